@@ -1,0 +1,3 @@
+#include "shell/SDLApp.h"
+
+int main() { return quarvane::SDLApp::run(); }

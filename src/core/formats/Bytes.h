@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "formats/FormatError.h"
+
+namespace quarvane {
+
+using Bytes = std::vector<std::uint8_t>;
+using ByteView = std::span<const std::uint8_t>;
+
+// Bounds guard of every reader: passes when 0 <= offset and offset + length <= size, else throws
+// FormatError "read of <length> bytes at <offset> outside <size>-byte buffer".
+void check(ByteView buffer, std::int64_t offset, std::int64_t length);
+
+// Little-endian unless the name says big-endian; every result is widened to signed 64 bits.
+std::int64_t u8(ByteView buffer, std::int64_t offset);
+std::int64_t s8(ByteView buffer, std::int64_t offset);
+std::int64_t u16(ByteView buffer, std::int64_t offset);
+std::int64_t s16(ByteView buffer, std::int64_t offset);
+std::int64_t u32(ByteView buffer, std::int64_t offset);
+std::int64_t s32(ByteView buffer, std::int64_t offset);
+std::int64_t u32be(ByteView buffer, std::int64_t offset);
+
+// Bytes start..<end clamped to the buffer; an inverted or outside range gives an empty buffer.
+Bytes slice(ByteView buffer, std::int64_t start, std::int64_t end);
+// The clamped range up to its first zero byte, read as Latin-1 and returned as UTF-8.
+std::string cString(ByteView buffer, std::int64_t start, std::int64_t end);
+// Offset of the first occurrence of the tag's bytes; throws "tag <tag> not found".
+std::int64_t find(ByteView buffer, std::string_view tag);
+
+// Latin-1 bytes (one character per byte) to UTF-8 text.
+std::string latin1ToUtf8(ByteView bytes);
+std::string latin1ToUtf8(std::string_view bytes);
+
+}  // namespace quarvane

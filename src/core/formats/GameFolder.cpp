@@ -1,0 +1,140 @@
+#include "formats/GameFolder.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <system_error>
+
+namespace quarvane {
+
+namespace fs = std::filesystem;
+
+std::string displayPath(const fs::path& location) {
+    std::string text = location.generic_string();
+    std::replace(text.begin(), text.end(), '/', '\\');
+    return text;
+}
+
+namespace {
+
+// Decodes one UTF-8 code point (invalid bytes stand for themselves) and folds the letters of
+// ASCII and Latin-1 to lower case.
+char32_t nextFolded(std::string_view s, std::size_t& i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    char32_t cp = c;
+    if (c >= 0xC2 && c <= 0xDF && i + 1 < s.size() && (static_cast<unsigned char>(s[i + 1]) & 0xC0) == 0x80) {
+        cp = (char32_t(c & 0x1F) << 6) | (static_cast<unsigned char>(s[i + 1]) & 0x3F);
+        i += 2;
+    } else {
+        i += 1;
+    }
+    if (cp >= U'A' && cp <= U'Z') return cp + 32;
+    if (cp >= 0xC0 && cp <= 0xDE && cp != 0xD7) return cp + 32;
+    return cp;
+}
+
+// Names of a folder in the platform's listing order; nothing when it cannot be listed.
+std::optional<std::vector<std::string>> listing(const fs::path& folder) {
+    std::error_code ec;
+    fs::directory_iterator it(folder, ec);
+    if (ec) return std::nullopt;
+    std::vector<std::string> names;
+    for (const fs::directory_iterator end; it != end; it.increment(ec)) {
+        if (ec) return std::nullopt;
+        names.push_back(it->path().filename().string());
+    }
+    if (ec) return std::nullopt;
+    return names;
+}
+
+std::optional<fs::path> resolveIn(const fs::path& start, std::string_view path) {
+    fs::path current = start;
+    std::size_t pos = 0;
+    while (pos <= path.size()) {
+        std::size_t slash = path.find('/', pos);
+        if (slash == std::string_view::npos) slash = path.size();
+        const std::string_view piece = path.substr(pos, slash - pos);
+        pos = slash + 1;
+        if (piece.empty()) continue;
+        auto names = listing(current);
+        if (!names) return std::nullopt;
+        auto match = std::find_if(names->begin(), names->end(),
+                                  [&](const std::string& name) { return namesEqualIgnoringCase(name, piece); });
+        if (match == names->end()) return std::nullopt;
+        current /= *match;
+    }
+    return current;
+}
+
+std::string extensionOf(std::string_view name) {
+    const auto dot = name.rfind('.');
+    return dot == std::string_view::npos ? std::string() : std::string(name.substr(dot + 1));
+}
+
+}  // namespace
+
+bool namesEqualIgnoringCase(std::string_view a, std::string_view b) {
+    std::size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (nextFolded(a, i) != nextFolded(b, j)) return false;
+    }
+    return i == a.size() && j == b.size();
+}
+
+std::optional<fs::path> GameFolder::resolve(std::string_view path) const { return resolveIn(url_, path); }
+
+Bytes GameFolder::read(std::string_view path) const {
+    auto location = resolve(path);
+    if (!location) throw FormatError(std::string(path) + " not found in " + displayPath(url_));
+    std::ifstream in(*location, std::ios::binary);
+    if (!in) throw FileReadError("could not read " + displayPath(*location) + ": " + std::strerror(errno));
+    Bytes data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) throw FileReadError("could not read " + displayPath(*location));
+    return data;
+}
+
+std::vector<std::string> GameFolder::list(std::string_view folder, std::optional<std::string_view> ext) const {
+    auto location = resolve(folder);
+    if (!location) return {};
+    auto names = listing(*location);
+    if (!names) return {};
+    std::vector<std::string> kept;
+    for (auto& name : *names) {
+        if (!ext || (name.find('.') != std::string::npos && namesEqualIgnoringCase(extensionOf(name), *ext)))
+            kept.push_back(std::move(name));
+    }
+    // Plain code-point order: for UTF-8 text this is the order of the bytes as unsigned values.
+    std::sort(kept.begin(), kept.end(), [](const std::string& x, const std::string& y) {
+        return std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end(), [](char p, char q) {
+            return static_cast<unsigned char>(p) < static_cast<unsigned char>(q);
+        });
+    });
+    return kept;
+}
+
+std::optional<GameFolder> GameFolder::fromEnvironment() {
+    const char* value = std::getenv("QUARVANE_DATA");
+    if (value == nullptr || *value == '\0') return std::nullopt;
+    fs::path p(value);
+    if (p.is_relative()) {
+        std::error_code ec;
+        auto cwd = fs::current_path(ec);
+        if (!ec) p = cwd / p;
+    }
+    return GameFolder(p);
+}
+
+bool GameFolder::isValid() const { return resolve("QUARVANE.EXE").has_value() && resolve("ROOMS").has_value(); }
+
+std::optional<fs::path> GameFolder::initgame() const { return resolve("INITGAME"); }
+
+std::optional<fs::path> GameFolder::gamedat() const {
+    fs::path normal = url_.lexically_normal();
+    // A trailing separator leaves an empty last component; drop it before taking the parent.
+    if (!normal.has_filename() && normal.has_parent_path()) normal = normal.parent_path();
+    return resolveIn(normal.parent_path(), "GAMEDAT");
+}
+
+}  // namespace quarvane

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "formats/Bytes.h"
+
+namespace quarvane {
+
+// A location as shown to the user or the log: its path with every '/' turned into '\'.
+std::string displayPath(const std::filesystem::path& location);
+
+// Case-insensitive equality of two names (ASCII and the Latin-1 letters), as the game's
+// file system compared them.
+bool namesEqualIgnoringCase(std::string_view a, std::string_view b);
+
+// The user's copy of the game's data folder. A plain value: it holds no cache and no open files,
+// and every operation looks at the disk anew.
+class GameFolder {
+public:
+    explicit GameFolder(std::filesystem::path url) : url_(std::move(url)) {}
+
+    const std::filesystem::path& url() const { return url_; }
+
+    // Finds an entry by a relative path of '/'-separated names, matching each name against the real
+    // folder listing ignoring case. Only names taken from a listing are ever appended, so no path
+    // ("..", an absolute path, "C:") can leave the game folder.
+    std::optional<std::filesystem::path> resolve(std::string_view path) const;
+    // Reads a whole file; a path that does not resolve throws FormatError
+    // "<path> not found in <displayPath>". A failing read throws FileReadError.
+    Bytes read(std::string_view path) const;
+    // Names in a folder (optionally only those with the extension, ignoring case), sorted by code point.
+    std::vector<std::string> list(std::string_view folder, std::optional<std::string_view> ext = std::nullopt) const;
+
+    // QUARVANE_DATA when it is set and not empty.
+    static std::optional<GameFolder> fromEnvironment();
+
+    bool isValid() const;
+    std::optional<std::filesystem::path> initgame() const;
+    // The folder GAMEDAT beside the game folder.
+    std::optional<std::filesystem::path> gamedat() const;
+
+private:
+    std::filesystem::path url_;
+};
+
+// The platform failed to read a file that exists (permissions, I/O error).
+class FileReadError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+}  // namespace quarvane
