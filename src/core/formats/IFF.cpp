@@ -12,7 +12,7 @@ struct Walk {
     // Chunks the tree may still take. A container's children are bounded by its own size, not by
     // its parent's range, so a crafted file can make one stretch of bytes be walked again at every
     // level of nesting and the tree grow exponentially. Chunks that do not overlap each own at
-    // least their 8 header bytes, so no sound file can need more than length / 8 of them.
+    // least their 8 header bytes, so no well-formed file needs more than length / 8 of them.
     std::int64_t budget;
 };
 
