@@ -1,0 +1,76 @@
+#include "support/LevelFileWriter.h"
+
+#include <algorithm>
+
+#include "support/IFFWriter.h"
+
+namespace quarvane::testing {
+
+namespace {
+void grow(Bytes& record, std::size_t size) {
+    if (record.size() < size) record.resize(size, 0);
+}
+}  // namespace
+
+void putS32(Bytes& record, std::size_t offset, std::int32_t value) {
+    grow(record, offset + 4);
+    const auto v = static_cast<std::uint32_t>(value);
+    for (int i = 0; i < 4; ++i) record[offset + i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+void putS16(Bytes& record, std::size_t offset, std::int16_t value) {
+    grow(record, offset + 2);
+    const auto v = static_cast<std::uint16_t>(value);
+    record[offset] = static_cast<std::uint8_t>(v);
+    record[offset + 1] = static_cast<std::uint8_t>(v >> 8);
+}
+
+void putText(Bytes& record, std::size_t offset, std::string_view text, std::size_t width) {
+    grow(record, offset + width);
+    std::fill_n(record.begin() + static_cast<std::ptrdiff_t>(offset), width, 0);
+    std::copy_n(text.begin(), std::min(text.size(), width), record.begin() + static_cast<std::ptrdiff_t>(offset));
+}
+
+Bytes levelRecord(std::string_view name, std::array<std::int32_t, 3> pos, std::size_t size) {
+    Bytes record;
+    putText(record, 0, name, 9);
+    for (std::size_t i = 0; i < 3; ++i) putS32(record, 9 + 4 * i, pos[i]);
+    record.resize(size);
+    return record;
+}
+
+Bytes cameraRecord(const CameraRecord& camera) {
+    Bytes record = levelRecord(camera.name, camera.pos, 102);
+    record[33] = camera.flag;
+    for (std::size_t i = 0; i < 9; ++i) putS32(record, 34 + 4 * i, camera.rotation[i]);
+    for (std::size_t i = 0; i < 3; ++i) putS32(record, 70 + 4 * i, camera.vec[i]);
+    for (std::size_t i = 0; i < 4; ++i) putS32(record, 82 + 4 * i, camera.extra[i]);
+    putS16(record, 98, camera.extra16[0]);
+    putS16(record, 100, camera.extra16[1]);
+    return record;
+}
+
+Bytes figureRecord(std::string_view type, std::array<std::int32_t, 3> pos, std::string_view instance, std::size_t size) {
+    Bytes record = levelRecord(type, pos, std::max<std::size_t>(size, 42));
+    putText(record, 33, instance, 9);
+    record.resize(size);
+    return record;
+}
+
+LevelFileWriter& LevelFileWriter::version(std::uint32_t number) {
+    const Bytes data{static_cast<std::uint8_t>(number), static_cast<std::uint8_t>(number >> 8),
+                     static_cast<std::uint8_t>(number >> 16), static_cast<std::uint8_t>(number >> 24)};
+    chunks_.push_back(IFFWriter::chunk("VERS", data));
+    return *this;
+}
+
+LevelFileWriter& LevelFileWriter::record(std::string_view tag, const Bytes& data) {
+    chunks_.push_back(IFFWriter::chunk(tag, data));
+    return *this;
+}
+
+Bytes LevelFileWriter::file(std::string_view container, std::string_view type) const {
+    return IFFWriter::container(container, type, chunks_);
+}
+
+}  // namespace quarvane::testing
