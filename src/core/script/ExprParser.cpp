@@ -1,0 +1,232 @@
+#include "script/ExprParser.h"
+
+#include <limits>
+
+#include "script/ScriptText.h"
+#include "script/ScriptTokens.h"
+#include "script/ScriptValue.h"
+
+namespace quarvane {
+
+namespace {
+
+// The index of a local in an identifier: an optionally signed decimal number, 0 when the text is
+// no number or does not fit 64 bits.
+std::int64_t localIndex(const std::string& text) {
+    std::size_t i = 0;
+    const bool negative = !text.empty() && text[0] == '-';
+    if (!text.empty() && (text[0] == '-' || text[0] == '+')) i = 1;
+    if (i == text.size()) return 0;
+    std::int64_t value = 0;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c < '0' || c > '9') return 0;
+        const int d = c - '0';
+        if (negative ? value < (std::numeric_limits<std::int64_t>::min() + d) / 10
+                     : value > (std::numeric_limits<std::int64_t>::max() - d) / 10)
+            return 0;
+        value = negative ? value * 10 - d : value * 10 + d;
+    }
+    return value;
+}
+
+bool isEnd(const Tok* tok) { return !tok || tok->kind == Tok::Kind::end; }
+
+}  // namespace
+
+const Tok* ExprParser::current() const { return p < t.size() ? &t[p] : nullptr; }
+
+bool ExprParser::isOp(const char* text) const {
+    const Tok* tok = current();
+    return tok && tok->kind == Tok::Kind::op && tok->s == text;
+}
+
+bool ExprParser::isWord(const char* upper) const {
+    const Tok* tok = current();
+    return tok && tok->kind == Tok::Kind::ident && scriptUpper(tok->s) == upper;
+}
+
+ScriptExpr ExprParser::full() {
+    ScriptExpr operand = and_();
+    while (isWord("OR") || isOp("||")) {
+        ++p;
+        operand = ScriptExpr::binary("OR", std::move(operand), and_());
+    }
+    return operand;
+}
+
+ScriptExpr ExprParser::and_() {
+    ScriptExpr operand = cmp();
+    while (isWord("AND") || isOp("&&")) {
+        ++p;
+        operand = ScriptExpr::binary("AND", std::move(operand), cmp());
+    }
+    return operand;
+}
+
+ScriptExpr ExprParser::cmp() {
+    ScriptExpr operand = add();
+    while (true) {
+        const Tok* tok = current();
+        if (tok && tok->kind == Tok::Kind::op && ScriptSyntax::comparisons().count(tok->s)) {
+            std::string op = tok->s;
+            ++p;
+            if (op == "=") op = "==";
+            else if (op == "=<") op = "<=";
+            else if (op == "=>") op = ">=";
+            operand = ScriptExpr::binary(std::move(op), std::move(operand), add());
+        } else if (isWord("IN") || isWord("NOTIN")) {
+            const bool negated = isWord("NOTIN");
+            ++p;
+            ScriptExpr first = add();
+            ScriptExpr list;
+            if (first.kind == ScriptExpr::Kind::list) {
+                list = std::move(first);
+            } else {
+                std::vector<ScriptExpr> items{std::move(first)};
+                while (isOp(",")) {
+                    ++p;
+                    items.push_back(add());
+                }
+                list = ScriptExpr::list(std::move(items));
+            }
+            operand = ScriptExpr::within(negated, std::move(operand), std::move(list));
+        } else {
+            return operand;
+        }
+    }
+}
+
+ScriptExpr ExprParser::add() {
+    ScriptExpr operand = mul();
+    while ((isOp("+") || isOp("-")) && binaryOK()) {
+        std::string op = t[p++].s;
+        operand = ScriptExpr::binary(std::move(op), std::move(operand), mul());
+    }
+    return operand;
+}
+
+ScriptExpr ExprParser::mul() {
+    ScriptExpr operand = unary();
+    while (isOp("*") || isOp("/") || isOp("%")) {
+        std::string op = t[p++].s;
+        operand = ScriptExpr::binary(std::move(op), std::move(operand), unary());
+    }
+    return operand;
+}
+
+ScriptExpr ExprParser::unary() {
+    // Every recursion of the grammar passes through here, so this bounds the parser's stack use.
+    struct Depth {
+        int& d;
+        explicit Depth(int& depth) : d(depth) { ++d; }
+        ~Depth() { --d; }
+    } depth(depth_);
+    if (depth_ > kMaxDepth) throw ScriptParseError("expression nested too deeply");
+    if (isOp("-") || isOp("+")) {
+        const bool minus = isOp("-");
+        ++p;
+        ScriptExpr operand = unary();
+        if (!minus) return operand;
+        if (operand.kind == ScriptExpr::Kind::num && operand.n != std::numeric_limits<std::int64_t>::min())
+            return ScriptExpr::num(-operand.n);
+        return ScriptExpr::unary("-", std::move(operand));
+    }
+    return atom();
+}
+
+ScriptExpr ExprParser::atom() {
+    const Tok* tok = current();
+    if (isEnd(tok)) throw ScriptParseError("unexpected end of expression");
+    ++p;
+    switch (tok->kind) {
+        case Tok::Kind::num: return ScriptExpr::num(tok->n);
+        case Tok::Kind::str: return ScriptExpr::str(tok->s);
+        case Tok::Kind::ident: return ident(tok->s);
+        default: break;
+    }
+    if (tok->s == "(") {
+        --p;
+        std::vector<ScriptExpr> items = groupItems();
+        if (items.size() == 1) return std::move(items.front());
+        return ScriptExpr::list(std::move(items));
+    }
+    throw ScriptParseError("unexpected " + pyRepr(std::string_view(tok->s)));
+}
+
+std::vector<ScriptExpr> ExprParser::groupItems() {
+    ++p;  // the "("
+    ++sym;
+    std::vector<ScriptExpr> items;
+    while (!isEnd(current()) && !isOp(")")) {
+        if (isOp(",")) {
+            ++p;
+        } else {
+            items.push_back(full());
+        }
+    }
+    --sym;
+    if (isOp(")")) ++p;  // a missing ")" is tolerated
+    return items;
+}
+
+std::vector<ScriptExpr> ExprParser::argSeq() {
+    ++sym;
+    std::vector<ScriptExpr> items;
+    while (true) {
+        if (!items.empty() && isOp(",") && p + 1 < t.size()) ++p;
+        if (!startable()) {
+            --sym;
+            return items;
+        }
+        items.push_back(add());
+    }
+}
+
+bool ExprParser::startable() const {
+    const Tok* tok = current();
+    if (!tok) return false;
+    switch (tok->kind) {
+        case Tok::Kind::num:
+        case Tok::Kind::str: return true;
+        case Tok::Kind::ident: return !ScriptSyntax::reserved().count(scriptUpper(tok->s));
+        case Tok::Kind::end: return false;
+        case Tok::Kind::op: break;
+    }
+    if (tok->s == "(") return true;
+    if (tok->s == "+" || tok->s == "-") {
+        if (!tok->sp || p + 1 >= t.size()) return false;
+        const Tok& next = t[p + 1];
+        return !next.sp && (next.kind == Tok::Kind::num || next.kind == Tok::Kind::ident ||
+                            (next.kind == Tok::Kind::op && next.s == "("));
+    }
+    return false;
+}
+
+bool ExprParser::binaryOK() const {
+    if (sym == 0) return true;
+    const Tok* tok = current();
+    const bool here = tok && tok->sp;
+    const bool next = p + 1 < t.size() && t[p + 1].sp;
+    return here == next;
+}
+
+ScriptExpr ExprParser::ident(const std::string& text) {
+    if (const auto member = text.find(".~"); member != std::string::npos)
+        return ScriptExpr::mlocal(scriptUpper(text.substr(0, member)), localIndex(text.substr(member + 2)));
+    if (!text.empty() && text[0] == '~') return ScriptExpr::local(localIndex(text.substr(1)));
+    std::string upper = scriptUpper(text);
+    if (calls && ScriptSyntax::functions().count(upper)) {
+        const std::int64_t id = ++defs.nextCallID;
+        std::vector<ScriptExpr> args = isOp("(") ? groupItems() : argSeq();
+        return ScriptExpr::call(std::move(upper), std::move(args), id);
+    }
+    if (!text.empty() && text[0] == '_') {
+        std::string lower = scriptLower(text);
+        if (const auto it = defs.consts.find(lower); it != defs.consts.end()) return ScriptExpr::constant(it->second);
+        if (defs.vars.count(lower)) return ScriptExpr::variable(std::move(lower));
+    }
+    return ScriptExpr::name(text);
+}
+
+}  // namespace quarvane

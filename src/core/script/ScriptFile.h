@@ -1,0 +1,116 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "script/ScriptDetokenizer.h"
+#include "script/ScriptExpr.h"
+#include "script/ScriptTable.h"
+
+namespace quarvane {
+
+class ScriptFile;
+struct ScriptStmt;
+using ScriptStmtList = std::vector<std::shared_ptr<ScriptStmt>>;
+
+// One statement of a routine or timeline. Its identity matters: compiled code and saves point at it.
+struct ScriptStmt {
+    ScriptStmt(std::string op, std::vector<ScriptExpr> args, std::int64_t line, std::optional<std::int64_t> ts,
+               std::optional<std::int64_t> col)
+        : op(std::move(op)), args(std::move(args)), line(line), ts(ts), col(col) {}
+
+    std::string op;                      // upper-case statement word, or BLOCK, LABEL, ASSIGN, EXPR
+    std::vector<ScriptExpr> args;
+    std::int64_t line;                   // logical line number
+    std::optional<std::int64_t> ts;      // timeline tick
+    std::string aop;                     // ASSIGN: the operator as written
+    std::optional<ScriptStmtList> then;  // IF: then part; SWITCH, BLOCK: enclosed statements
+    std::optional<ScriptStmtList> els;   // IF: else part, when an ELSE followed
+    bool braced = false;                 // IF: the then part was a braced list
+    std::optional<std::int64_t> defid;   // LABEL, CASE, DEFAULT: claimed definition number
+    std::optional<std::int64_t> idx;     // SWITCH: number within the file
+    std::optional<std::int64_t> col;     // decoded column of the first token
+    std::optional<ScriptExpr> initial;   // LOCALVAR with "="
+};
+
+// A routine ("{") or timeline ("[") of a script file, or a synthetic block of the VM ("native").
+//
+// Ownership: a file owns its blocks; a block links back to its file without owning it. Whoever
+// keeps a block beyond the life of the code that parsed it holds the handle from `retain()`, which
+// shares ownership of the whole file, so the block keeps its file alive and no reference cycle exists.
+class ScriptBlock : public std::enable_shared_from_this<ScriptBlock> {
+public:
+    ScriptBlock(std::string name, std::string kind, std::int64_t line, std::optional<std::int64_t> defid)
+        : name(std::move(name)), kind(std::move(kind)), line(line), defid(defid) {}
+    ScriptBlock(const ScriptBlock&) = delete;
+    ScriptBlock& operator=(const ScriptBlock&) = delete;
+
+    std::string name;  // as written in the header
+    std::string kind;  // "routine", "timeline" or "native"
+    std::int64_t line;
+    std::optional<std::int64_t> defid;
+    ScriptStmtList body;
+    std::vector<ScriptTable> tables;
+
+    // The file holding the block; null for synthetic blocks. Valid while any handle of the block lives.
+    ScriptFile* file() const { return file_; }
+    // A handle that keeps this block (and the file it belongs to) alive. The file must be held by a
+    // std::shared_ptr, and a synthetic block must itself have been made with std::make_shared.
+    std::shared_ptr<ScriptBlock> retain();
+
+private:
+    friend class ScriptFile;
+    ScriptFile* file_ = nullptr;
+};
+
+// One parsed script file.
+class ScriptFile : public std::enable_shared_from_this<ScriptFile> {
+public:
+    struct Failure {
+        std::int64_t line = 0;
+        std::string text;
+        std::string message;
+        bool operator==(const Failure&) const = default;
+    };
+    struct Position {
+        std::int64_t offset = 0;
+        std::shared_ptr<ScriptStmt> stmt;
+        ScriptBlock* block = nullptr;  // owned by this file
+    };
+
+    explicit ScriptFile(std::string name) : name_(std::move(name)) {}
+    ScriptFile(const ScriptFile&) = delete;
+    ScriptFile& operator=(const ScriptFile&) = delete;
+
+    const std::string& name() const { return name_; }
+    const std::vector<std::unique_ptr<ScriptBlock>>& blocks() const { return blocks_; }
+    // Takes ownership of a block, links it to this file and returns it.
+    ScriptBlock& addBlock(std::unique_ptr<ScriptBlock> block);
+
+    std::vector<ScriptTable> tables;
+    std::map<std::int64_t, ScriptBlock*> defs;  // definition number to the block that claimed it
+    std::vector<Failure> failures;
+    std::int64_t defCount = 0;
+    std::int64_t defClaimed = 0;
+    std::shared_ptr<const DecodedScript> source;
+
+    // The statements of a body and of everything it encloses, in source order (pre-order).
+    static ScriptStmtList walk(const ScriptStmtList& body);
+    // Every statement with a column and a source line, with its byte offset in the tokenised file,
+    // sorted by offset. Computed on the first call and kept.
+    const std::vector<Position>& positions() const;
+    // The (statement, block) pairs at or after a byte offset, in offset order.
+    std::vector<std::pair<std::shared_ptr<ScriptStmt>, ScriptBlock*>> statements(std::int64_t from) const;
+
+private:
+    std::string name_;
+    std::vector<std::unique_ptr<ScriptBlock>> blocks_;
+    mutable std::optional<std::vector<Position>> cached_;
+};
+
+}  // namespace quarvane

@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "formats/Bytes.h"
+#include "script/ScriptValue.h"
+
+namespace quarvane {
+namespace {
+
+using V = ScriptValue;
+
+std::string latin1(std::string_view bytes) { return latin1ToUtf8(bytes); }
+
+TEST(ScriptValue, QuotingOfTexts) {
+    struct Case {
+        std::string text;
+        std::string quoted;
+    };
+    const Case cases[] = {
+        {"", "''"},
+        {"'", "\"'\""},
+        {"\"", "'\"'"},
+        {"it's \"x\"", "'it\\'s \"x\"'"},
+        {"a\\b", "'a\\\\b'"},
+        {"\t\n\r", "'\\t\\n\\r'"},
+        {latin1(std::string_view("\x09\x1b\x7f\x85\xa0\xad\xe9", 7)), "'\\t\\x1b\\x7f\\x85\\xa0\\xad\xc3\xa9'"},
+        {latin1("\xa1\xff"), "'\xc2\xa1\xc3\xbf'"},
+        {"\xe2\x82\xac", "'\xe2\x82\xac'"},           // above U+00FF: kept
+        {std::string("\0", 1), "'\\x00'"},
+        {"\xe9z", "'\xc3\xa9z'"},                       // a stray byte reads as its Latin-1 character
+    };
+    for (const auto& c : cases) EXPECT_EQ(pyRepr(std::string_view(c.text)), c.quoted) << c.text;
+}
+
+TEST(ScriptValue, TextFormsOfValues) {
+    const V nested = V::ofList({V::ofInt(1), V::ofStr("A"), V::ofList({V::ofInt(2)})});
+    EXPECT_EQ(pyRepr(nested), "[1, 'A', [2]]");
+    EXPECT_EQ(pyStr(nested), "[1, 'A', [2]]");
+    EXPECT_EQ(pyStr(V::ofList({V::ofInt(-3), V::ofStr("a b")})), "[-3, 'a b']");
+    EXPECT_EQ(pyStr(V::ofList({})), "[]");
+    EXPECT_EQ(pyStr(V::ofStr("")), "");
+    EXPECT_EQ(pyStr(V::ofStr("it's")), "it's");
+    EXPECT_EQ(pyRepr(V::ofStr("it's")), "\"it's\"");
+    EXPECT_EQ(pyStr(V::ofInt(std::numeric_limits<std::int64_t>::min())), "-9223372036854775808");
+    EXPECT_EQ(debugText(V::ofList({V::ofInt(1), V::ofStr("1"), V::ofList({})})), "l:[i:1,s:'1',l:[]]");
+    EXPECT_EQ(debugText(V::ofInt(-3)), "i:-3");
+}
+
+TEST(ScriptValue, TruthAndEquality) {
+    EXPECT_TRUE(truth(V::ofInt(-1)));
+    EXPECT_FALSE(truth(V::ofInt(0)));
+    EXPECT_TRUE(truth(V::ofStr("0")));
+    EXPECT_FALSE(truth(V::ofStr("")));
+    EXPECT_FALSE(truth(V::ofList({})));
+    EXPECT_TRUE(truth(V::ofList({V::ofInt(0)})));
+    EXPECT_FALSE(truth(V()));
+
+    const V one = V::ofList({V::ofInt(1)});
+    EXPECT_EQ(one, V::ofList({V::ofInt(1)}));
+    EXPECT_NE(one, V::ofList({V::ofStr("1")}));
+    EXPECT_NE(one, V::ofInt(1));
+    EXPECT_NE(V::ofInt(1), V::ofStr("1"));
+    EXPECT_NE(V::ofInt(0), V::ofStr(""));
+    EXPECT_NE(V::ofInt(0), V::ofList({}));
+    EXPECT_NE(V::ofStr("a"), V::ofStr("A"));
+    EXPECT_NE(one, V::ofList({V::ofInt(1), V::ofInt(1)}));
+
+    V copy = one;  // copies share storage but behave as values
+    copy = V::ofList({V::ofInt(2)});
+    EXPECT_EQ(one, V::ofList({V::ofInt(1)}));
+    EXPECT_THROW(one.asInt(), std::bad_variant_access);
+}
+
+}  // namespace
+}  // namespace quarvane
