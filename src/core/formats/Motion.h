@@ -33,9 +33,10 @@ struct MotionHeader {
     std::string name;              // +0, 16 bytes, up to the first zero byte
     std::int32_t strength = 0;     // +24
     std::int32_t strikeLimb = 0;   // +25
-    // +28 is read as a one-byte count of the marker bytes that follow at +32. Another reading of
-    // the same header takes +28 as a 16-bit event-list length; the one-byte count is what the
-    // motions use, and the one place that reads it is here.
+    // +28 is read as a one-byte count of the marker bytes that follow at +32 (so +29 is never
+    // read). The item body events read the same two bytes as a 16-bit event-list length; until
+    // those are built on this reader, motions keep the one-byte count, and this is the one place
+    // that decides it.
     std::int32_t markerCount = 0;
     std::int32_t flags = 0;        // +30
     std::int32_t kind = 0;         // +31
