@@ -97,7 +97,7 @@ TEST(FixedRotation, Rot8LeavesSmallAnglesAndTurnsFromAQuarterDegree) {
 TEST(FixedRotation, Rotate8CutsToWholeDegrees) {
     const CosTable t = cosTable(executableWithCosineTable());
     struct Case {
-        std::int64_t z;
+        std::int32_t z;
         int quarterDegrees;  // signed turn of rows 0 and 1
     };
     // floor(45v / 32) degrees: 1 -> 1, 2 -> 2, -1 -> -2, and a whole turn more changes nothing.
@@ -115,7 +115,7 @@ TEST(FixedRotation, Rotate8CutsToWholeDegrees) {
 TEST(FixedRotation, Rotate8FollowsTheFloatingPointAxesAndSigns) {
     const CosTable t = cosTable(executableWithCosineTable());
     for (int axis = 0; axis < 3; ++axis) {
-        std::array<std::int64_t, 3> angles{0, 0, 0};
+        Vec3i angles{0, 0, 0};
         angles[axis] = 64;  // a quarter turn: exactly 90 degrees
         FixedMat3 m = fixedIdentity;
         rotate8(t, m, angles);

@@ -73,11 +73,11 @@ TEST(Mat3, QuarterTurnAboutEachAxis) {
 
 TEST(Mat3, InverseApplyUndoesApply) {
     const Mat3 frame = Mat3::identity.rotated(37, 2).rotated(-90, 0).rotated(300, 1);
-    const Point3 v{12.5, -7.0, 3.25};
-    const Point3 back = frame.inverseApply(frame.apply(v));
+    const Vec3d v{12.5, -7.0, 3.25};
+    const Vec3d back = frame.inverseApply(frame.apply(v));
     for (int k = 0; k < 3; ++k) EXPECT_NEAR(back[k], v[k], 1e-12);
     // apply maps the local axes onto the rows.
-    const Point3 y = frame.apply({0, 1, 0});
+    const Vec3d y = frame.apply({0, 1, 0});
     for (int k = 0; k < 3; ++k) EXPECT_EQ(y[k], frame.r[1][k]);
 }
 

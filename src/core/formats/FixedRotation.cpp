@@ -9,7 +9,6 @@ namespace {
 constexpr std::int64_t tableOffset = 0x106774;
 constexpr std::int64_t tableEnd = tableOffset + 361;  // one past the last entry
 constexpr std::int64_t quartersPerTurn = 1440;
-constexpr std::int64_t unitsPerTurn = 92160;  // 1/256 of a degree
 
 std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
     const std::int64_t q = a / b;
@@ -20,15 +19,8 @@ std::int64_t floorMod(std::int64_t a, std::int64_t b) { return a - floorDiv(a, b
 
 std::int64_t quarter(std::int64_t angle) { return floorMod(floorDiv(angle, 64), quartersPerTurn); }
 
-// Whole degrees, rounded down, of an angle in 1/256 of a turn, in 1/256 of a degree:
-// floor(45v / 32) * 256. A whole turn of input is exactly one turn of output, so large inputs are
-// reduced first; a non-zero multiple of a turn stays a full turn, as the unreduced value would.
-std::int64_t degreesOfTurnUnits(std::int64_t v) {
-    if (v == 0) return 0;
-    const std::int64_t reduced = floorMod(v, 256);
-    if (reduced == 0) return unitsPerTurn;
-    return floorDiv(45 * reduced, 32) * 256;
-}
+// Whole degrees, rounded down, of an angle in 1/256 of a turn, in 1/256 of a degree.
+std::int64_t degreesOfTurnUnits(std::int32_t v) { return floorDiv(45 * std::int64_t{v}, 32) * 256; }
 
 }  // namespace
 
@@ -82,7 +74,7 @@ void rot8(const CosTable& table, FixedMat3& m, std::int64_t angle, int i, int j,
     }
 }
 
-void rotate8(const CosTable& table, FixedMat3& m, const std::array<std::int64_t, 3>& angles) {
+void rotate8(const CosTable& table, FixedMat3& m, const Vec3i& angles) {
     rot8(table, m, degreesOfTurnUnits(angles[2]), 0, 1, 1);
     rot8(table, m, degreesOfTurnUnits(angles[0]), 1, 2, 1);
     rot8(table, m, degreesOfTurnUnits(angles[1]), 0, 2, -1);

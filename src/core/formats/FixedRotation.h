@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "formats/Bytes.h"
+#include "formats/Vec3.h"
 
 namespace quarvane {
 
@@ -35,6 +36,6 @@ void rot8(const CosTable& table, FixedMat3& m, std::int64_t angle, int i, int j,
 
 // Turns `m` by the angles (x, y, z) in 1/256 of a turn, each first cut down to whole degrees:
 // z on rows 0 and 1, then x on rows 1 and 2, then y on rows 0 and 2 with the sine negated.
-void rotate8(const CosTable& table, FixedMat3& m, const std::array<std::int64_t, 3>& angles);
+void rotate8(const CosTable& table, FixedMat3& m, const Vec3i& angles);
 
 }  // namespace quarvane

@@ -9,14 +9,14 @@ namespace quarvane {
 
 const Mat3 Mat3::identity{{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}};
 
-Point3 Mat3::apply(const Point3& v) const {
-    Point3 out{};
+Vec3d Mat3::apply(const Vec3d& v) const {
+    Vec3d out{};
     for (int k = 0; k < 3; ++k) out[k] = v[0] * r[0][k] + v[1] * r[1][k] + v[2] * r[2][k];
     return out;
 }
 
-Point3 Mat3::inverseApply(const Point3& v) const {
-    Point3 out{};
+Vec3d Mat3::inverseApply(const Vec3d& v) const {
+    Vec3d out{};
     for (int i = 0; i < 3; ++i) out[i] = r[i][0] * v[0] + r[i][1] * v[1] + r[i][2] * v[2];
     return out;
 }

@@ -4,20 +4,20 @@
 #include <cstdint>
 #include <utility>
 
-namespace quarvane {
+#include "formats/Vec3.h"
 
-using Point3 = std::array<double, 3>;
+namespace quarvane {
 
 // A frame: its three axes (rows) expressed in the outer frame. Joint angles are in 1/256 of a turn.
 struct Mat3 {
-    std::array<Point3, 3> r;
+    std::array<Vec3d, 3> r;
 
     static const Mat3 identity;
 
     // Local to outer: x * r0 + y * r1 + z * r2.
-    Point3 apply(const Point3& v) const;
+    Vec3d apply(const Vec3d& v) const;
     // Outer to local: the dot product with each row (the inverse of apply for orthonormal rows).
-    Point3 inverseApply(const Point3& v) const;
+    Vec3d inverseApply(const Vec3d& v) const;
     // The frame turned by `angle` about its own axis 0, 1 or 2 (any other axis leaves it unchanged).
     Mat3 rotated(std::int64_t angle, int axis) const;
 
