@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace quarvane {
+
+// Upper-casing of names from the game's files: the full case mapping of the Latin-1 letters,
+// applied to UTF-8 text ('ß' becomes "SS", 'ÿ' U+0178, 'µ' U+039C); every other character stays.
+std::string latin1UpperCased(std::string_view utf8);
+
+// Appends one code point as UTF-8.
+void appendUtf8(std::string& out, char32_t c);
+
+// The code points of UTF-8 text; each byte of a malformed sequence becomes U+FFFD.
+std::u32string decodeUtf8(std::string_view utf8);
+
+}  // namespace quarvane

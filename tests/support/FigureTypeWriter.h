@@ -1,0 +1,38 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "formats/EORMesh.h"
+#include "formats/Motion.h"
+#include "formats/Skeleton.h"
+#include "support/BedWriter.h"
+#include "support/TempGameFolder.h"
+
+namespace quarvane::testing {
+
+// Writes one figure type into a game folder's BODY folder: the .BED and the mesh, skeleton, skin,
+// motion and collision files it names.
+struct FigureTypeWriter {
+    std::string type = "Hero";
+    EORMesh mesh;  // integer vertex positions
+    std::vector<Limb> limbs;
+    std::vector<std::int32_t> links;
+    // Motion files by file name, in LIST order.
+    std::vector<std::pair<std::string, std::vector<Motion>>> motionFiles;
+    std::optional<std::vector<ColVolume>> col;  // no .COL file when absent
+
+    // A small standing figure: a body and a leg, four vertices, the motions STAND and WALK in
+    // one file, and one collision volume.
+    static FigureTypeWriter sample();
+
+    // REAL, SKEL, SKIN and LIST lines naming the files `write` creates.
+    BedWriter bed() const;
+    // Writes the files and the given body definition (by default `bed()`).
+    void write(TempGameFolder& folder) const;
+    void write(TempGameFolder& folder, const BedWriter& bed) const;
+};
+
+}  // namespace quarvane::testing
