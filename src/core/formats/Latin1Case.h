@@ -8,6 +8,8 @@ namespace quarvane {
 // Upper-casing of names from the game's files: the full case mapping of the Latin-1 letters,
 // applied to UTF-8 text ('ß' becomes "SS", 'ÿ' U+0178, 'µ' U+039C); every other character stays.
 std::string latin1UpperCased(std::string_view utf8);
+// The matching lower-casing (U+0178 becomes 'ÿ').
+std::string latin1LowerCased(std::string_view utf8);
 
 // Appends one code point as UTF-8.
 void appendUtf8(std::string& out, char32_t c);

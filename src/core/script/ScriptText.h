@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "formats/Bytes.h"
+#include "formats/Latin1Case.h"
 
 namespace quarvane {
 
@@ -25,7 +26,7 @@ inline std::string latin1String(std::string_view bytes) { return latin1ToUtf8(by
 
 // Upper- and lower-casing of script names: the full case mapping of the Latin-1 letters applied to
 // UTF-8 text ('ß' upper-cases to "SS", 'ÿ' to U+0178, 'µ' to U+039C); other characters stay.
-std::string scriptUpper(std::string_view utf8);
-std::string scriptLower(std::string_view utf8);
+inline std::string scriptUpper(std::string_view utf8) { return latin1UpperCased(utf8); }
+inline std::string scriptLower(std::string_view utf8) { return latin1LowerCased(utf8); }
 
 }  // namespace quarvane
