@@ -49,6 +49,13 @@ Bytes camImage(const std::vector<Bytes>& frames) {
     return out;
 }
 
+Bytes camFile(const Bytes& palette, const std::vector<FlexWriter::Entry>& images) {
+    FlexWriter writer(21);
+    writer.add(palette, "PALETTE");
+    for (const auto& e : images) writer.add(e.data, e.name, e.depth);
+    return writer.write();
+}
+
 CAMFrame solidFrame(int width, int height, std::uint8_t value, int hotX, int hotY) {
     const auto n = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     return CAMFrame{width, height, hotX, hotY, Bytes(n, value), Bytes(n, 1)};
