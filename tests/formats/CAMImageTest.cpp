@@ -197,20 +197,27 @@ TEST(CAMImage, RowOffsetOverflowOfAFullScreenPicture) {
 }
 
 TEST(CAMImage, HostileFramesAreRefusedWithoutHugeWork) {
-    // 65535 x 65535 pixels from a handful of bytes.
+    // 65535 x 65535 pixels from a handful of bytes; 1024 x 1025 is just too large.
     EXPECT_EQ(errorOf([&] { CAMImage::decodeFrame(Bytes{0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0}, 0); }),
               "CAM frame of 65535 x 65535 pixels exceeds the size limit");
+    EXPECT_EQ(errorOf([&] { CAMImage::decodeFrame(Bytes{0, 0, 0, 4, 1, 4, 0, 0, 0, 0}, 0); }),
+              "CAM frame of 1024 x 1025 pixels exceeds the size limit");
+    EXPECT_EQ(errorOf([&] { CAMImage::decodeFrame(Bytes{0, 0, 0, 4, 0, 4, 0, 0, 0, 0}, 0); }),
+              "read of 2 bytes at 10 outside 10-byte buffer");  // 1024 x 1024 is allowed
 
-    // Ten table entries naming one frame of 254 x 65535 pixels whose rows all read one shared byte
+    // Twenty table entries naming one frame of 254 x 4096 pixels whose rows all read one shared byte
     // (offset 254 points each row at the low byte of a later row offset, 0xFE, which ends the row).
-    Bytes big = camRawFrame(false, 254, 65535, 0, 0, {});
-    for (int r = 0; r < 65535; ++r) big.insert(big.end(), {0xFE, 0});
+    // Sixteen such frames fit the image's limit; the seventeenth does not.
+    Bytes big = camRawFrame(false, 254, 4096, 0, 0, {});
+    for (int r = 0; r < 4096; ++r) big.insert(big.end(), {0xFE, 0});
     big.insert(big.end(), 254, 0xFE);
-    Bytes image{0, 0, 0, 0, 10, 0};
-    for (int k = 0; k < 10; ++k) image.insert(image.end(), {66, 0, 0, 0, 0, 0});
+    Bytes image{0, 0, 0, 0, 20, 0};
+    for (int k = 0; k < 20; ++k) image.insert(image.end(), {126, 0, 0, 0, 0, 0});
     image.insert(image.end(), big.begin(), big.end());
-    EXPECT_EQ(CAMImage::decodeFrame(image, 66).height, 65535);
+    EXPECT_EQ(CAMImage::decodeFrame(image, 126).mask, Bytes(254 * 4096, 0));
     EXPECT_EQ(errorOf([&] { CAMImage::frames(image); }), "CAM image frames exceed the size limit");
+    image[4] = 16;
+    EXPECT_EQ(CAMImage::frames(image).size(), 16u);
 
     // Every row pointing at one long stretch of empty items.
     Bytes idle = camRawFrame(false, 10, 1000, 0, 0, {});

@@ -18,6 +18,11 @@ struct DecodeBudget {
     std::int64_t idleLimit = 0;  // as many as the image's bytes could hold without sharing
 };
 
+// One byte of the image; past its end, the bounds guard's error.
+inline std::int64_t byteAt(ByteView image, std::int64_t p) {
+    return static_cast<std::uint64_t>(p) < image.size() ? image[static_cast<std::size_t>(p)] : u8(image, p);
+}
+
 CAMFrame decode(ByteView image, std::int64_t o, DecodeBudget& budget) {
     const bool rle = u16(image, o) != 0;
     const std::int64_t width = u16(image, o + 2);
@@ -46,9 +51,9 @@ CAMFrame decode(ByteView image, std::int64_t o, DecodeBudget& budget) {
         std::int64_t p = slot + u16(image, slot);
         std::int64_t x = 0;
         while (x < width) {
-            const std::int64_t skip = u8(image, p);
+            const std::int64_t skip = byteAt(image, p);
             if (x + skip >= width) break;
-            const std::int64_t count = u8(image, p + 1);
+            const std::int64_t count = byteAt(image, p + 1);
             p += 2;
             x += skip;
             // A span is not cut at the end of its row: it runs on into the next row.
@@ -56,7 +61,7 @@ CAMFrame decode(ByteView image, std::int64_t o, DecodeBudget& budget) {
             std::int64_t n;
             if (rle && (count & 1)) {
                 n = count >> 1;
-                const auto value = static_cast<std::uint8_t>(u8(image, p));
+                const auto value = static_cast<std::uint8_t>(byteAt(image, p));
                 p += 1;
                 if (pos + n > total) throw FormatError("span past end of frame");
                 std::memset(pixels + pos, value, static_cast<std::size_t>(n));

@@ -13,11 +13,12 @@ namespace quarvane {
 // offsets (6 bytes apart from 6); each frame is a 10-byte header (flag, width, height, hot spot),
 // one 16-bit row offset per row, and rows of (skip, count, data) items, plain or run-length coded.
 struct CAMImage {
-    // Decoding refuses frames and images that would need more memory than any picture of the game,
-    // however the rows share their data: a frame of more than maxFramePixels pixels, and an image
-    // whose frames together cost more than maxImageCost ((width + 1) x height summed over frames).
-    static constexpr std::int64_t maxFramePixels = std::int64_t{1} << 24;
-    static constexpr std::int64_t maxImageCost = std::int64_t{1} << 26;
+    // Rows, and frames, may share their bytes, so a few hundred bytes can describe a frame of
+    // 65535 x 65535 pixels. Decoding refuses what no picture of a 320 x 200 game comes near: a frame
+    // of more than maxFramePixels pixels (16 screens), and an image whose frames together cost more
+    // than maxImageCost ((width + 1) x height summed over its frames; 256 screens).
+    static constexpr std::int64_t maxFramePixels = std::int64_t{1} << 20;
+    static constexpr std::int64_t maxImageCost = std::int64_t{1} << 24;
 
     // A 6-bit VGA palette (the first 768 bytes at most) widened to 8 bits per channel.
     static Bytes palette(ByteView bytes);

@@ -59,9 +59,8 @@ void Framebuffer::blit(const CAMFrame& frame, int x, int y) {
         const std::uint8_t* src = frame.pixels.data() + r * frame.width;
         const std::uint8_t* m = frame.mask.data() + r * frame.width;
         std::uint8_t* dst = pixels.data() + (c.top + r) * width + c.left;
-        for (std::int64_t col = c.c0; col < c.c1; ++col) {
-            if (m[col]) dst[col] = src[col];
-        }
+        // A select rather than a conditional store, so that the loop vectorises.
+        for (std::int64_t col = c.c0; col < c.c1; ++col) dst[col] = m[col] ? src[col] : dst[col];
     }
 }
 
