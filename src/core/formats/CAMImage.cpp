@@ -23,6 +23,23 @@ inline std::int64_t byteAt(ByteView image, std::int64_t p) {
     return static_cast<std::uint64_t>(p) < image.size() ? image[static_cast<std::size_t>(p)] : u8(image, p);
 }
 
+// Items are mostly a few bytes long: short ones are cheaper as plain loops than as library calls.
+inline void fill(std::uint8_t* to, std::uint8_t value, std::int64_t n) {
+    if (n > 16) {
+        std::memset(to, value, static_cast<std::size_t>(n));
+    } else {
+        for (std::int64_t i = 0; i < n; ++i) to[i] = value;
+    }
+}
+
+inline void copy(std::uint8_t* to, const std::uint8_t* from, std::int64_t n) {
+    if (n > 16) {
+        std::memcpy(to, from, static_cast<std::size_t>(n));
+    } else {
+        for (std::int64_t i = 0; i < n; ++i) to[i] = from[i];
+    }
+}
+
 CAMFrame decode(ByteView image, std::int64_t o, DecodeBudget& budget) {
     const bool rle = u16(image, o) != 0;
     const std::int64_t width = u16(image, o + 2);
@@ -64,7 +81,7 @@ CAMFrame decode(ByteView image, std::int64_t o, DecodeBudget& budget) {
                 const auto value = static_cast<std::uint8_t>(byteAt(image, p));
                 p += 1;
                 if (pos + n > total) throw FormatError("span past end of frame");
-                std::memset(pixels + pos, value, static_cast<std::size_t>(n));
+                fill(pixels + pos, value, n);
             } else {
                 n = rle ? count >> 1 : count;
                 const std::int64_t available = length - p;
@@ -74,10 +91,10 @@ CAMFrame decode(ByteView image, std::int64_t o, DecodeBudget& budget) {
                     if (available <= room) u8(image, p + available);
                     throw FormatError("span past end of frame");
                 }
-                std::memcpy(pixels + pos, image.data() + p, static_cast<std::size_t>(n));
+                copy(pixels + pos, image.data() + p, n);
                 p += n;
             }
-            std::memset(mask + pos, 1, static_cast<std::size_t>(n));
+            fill(mask + pos, 1, n);
             x += n;
             if (skip == 0 && n == 0 && ++budget.idleItems > budget.idleLimit)
                 throw FormatError("CAM frame has too many empty items");
@@ -100,7 +117,7 @@ void put16(Bytes& out, std::int64_t value) {
 // Encodes one row into `out`. `runs[c]` is scratch: the length of the run of equal bytes from c
 // to the end of the current span.
 void encodeRow(Bytes& out, const std::uint8_t* b, const std::uint8_t* opaque, std::int64_t width, bool rle,
-               std::int64_t minRun, std::vector<std::int64_t>& runs) {
+               std::int64_t minRun, std::vector<std::int32_t>& runs) {
     const std::int64_t longestLiteral = rle ? 127 : 255;  // with rle the count 2n must fit a byte
     auto isOpaque = [&](std::int64_t c) { return opaque == nullptr || opaque[c] != 0; };
     std::int64_t x = 0;
@@ -188,7 +205,7 @@ Bytes CAMImage::encodeFrame(int width, int height, ByteView pixels, int hotX, in
 
     Bytes rows;
     std::vector<std::int64_t> rowStart(static_cast<std::size_t>(h));
-    std::vector<std::int64_t> runs(static_cast<std::size_t>(w));
+    std::vector<std::int32_t> runs(static_cast<std::size_t>(h > 0 ? w : 0));
     for (std::int64_t r = 0; r < h; ++r) {
         rowStart[static_cast<std::size_t>(r)] = static_cast<std::int64_t>(rows.size());
         encodeRow(rows, pixels.data() + r * w, mask ? mask->data() + r * w : nullptr, w, rle, minRun, runs);

@@ -1,6 +1,7 @@
 #include "formats/Framebuffer.h"
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
 namespace quarvane {
@@ -59,8 +60,15 @@ void Framebuffer::blit(const CAMFrame& frame, int x, int y) {
         const std::uint8_t* src = frame.pixels.data() + r * frame.width;
         const std::uint8_t* m = frame.mask.data() + r * frame.width;
         std::uint8_t* dst = pixels.data() + (c.top + r) * width + c.left;
-        // A select rather than a conditional store, so that the loop vectorises.
-        for (std::int64_t col = c.c0; col < c.c1; ++col) dst[col] = m[col] ? src[col] : dst[col];
+        const auto count = static_cast<std::size_t>(c.c1 - c.c0);
+        // Opaque rows (whole backgrounds) are copied in one go.
+        if (std::memchr(m + c.c0, 0, count) == nullptr) {
+            std::memcpy(dst + c.c0, src + c.c0, count);
+            continue;
+        }
+        for (std::int64_t col = c.c0; col < c.c1; ++col) {
+            if (m[col]) dst[col] = src[col];
+        }
     }
 }
 
