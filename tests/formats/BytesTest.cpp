@@ -1,18 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "formats/Bytes.h"
+#include "support/Errors.h"
 
 namespace quarvane {
 namespace {
 
-std::string errorOf(auto&& f) {
-    try {
-        f();
-    } catch (const FormatError& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
+using testing::errorOf;
 
 TEST(Bytes, BoundsGuardMessage) {
     Bytes b(128, 0);

@@ -2,6 +2,7 @@
 
 #include "formats/CAMFile.h"
 #include "support/CAMWriter.h"
+#include "support/Errors.h"
 
 namespace quarvane {
 namespace {
@@ -11,14 +12,7 @@ using testing::camFrame;
 using testing::camImage;
 using testing::solidFrame;
 
-std::string errorOf(auto&& f) {
-    try {
-        f();
-    } catch (const FormatError& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
+using testing::errorOf;
 
 Bytes imageOf(int width, int height, std::uint8_t value) { return camImage({camFrame(solidFrame(width, height, value))}); }
 

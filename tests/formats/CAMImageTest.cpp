@@ -4,6 +4,7 @@
 
 #include "formats/CAMImage.h"
 #include "support/CAMWriter.h"
+#include "support/Errors.h"
 
 namespace quarvane {
 namespace {
@@ -12,14 +13,7 @@ using testing::camFrame;
 using testing::camImage;
 using testing::camRawFrame;
 
-std::string errorOf(auto&& f) {
-    try {
-        f();
-    } catch (const FormatError& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
+using testing::errorOf;
 
 // The row bytes of a one-row frame, as the encoder writes them.
 Bytes encodedRow(const Bytes& pixels, std::optional<Bytes> mask, bool rle, int minRun) {

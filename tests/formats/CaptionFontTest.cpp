@@ -2,6 +2,7 @@
 
 #include "formats/CaptionFont.h"
 #include "support/FNTWriter.h"
+#include "support/Errors.h"
 
 namespace quarvane {
 namespace {
@@ -10,14 +11,7 @@ using testing::fntFile;
 using testing::fntGlyph;
 using testing::fntRawGlyph;
 
-std::string errorOf(auto&& f) {
-    try {
-        f();
-    } catch (const FormatError& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
+using testing::errorOf;
 
 CaptionFont::Glyph blankGlyph(int width) {
     return CaptionFont::Glyph{width, 1, 0, 0, {Bytes(static_cast<std::size_t>(width), 0)}};

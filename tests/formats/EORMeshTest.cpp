@@ -3,6 +3,7 @@
 #include "formats/EORMesh.h"
 #include "support/EORWriter.h"
 #include "support/IFFWriter.h"
+#include "support/Errors.h"
 
 namespace quarvane {
 namespace {
@@ -10,14 +11,7 @@ namespace {
 using I = testing::IFFWriter;
 using W = testing::EORWriter;
 
-std::string errorOf(auto&& f) {
-    try {
-        f();
-    } catch (const FormatError& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
+using testing::errorOf;
 
 EORPoly poly(std::int32_t kind, std::int32_t color, std::vector<std::int32_t> vi) { return {kind, color, std::move(vi), {}, {}}; }
 

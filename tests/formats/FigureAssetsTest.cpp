@@ -6,6 +6,7 @@
 #include "support/FigureTypeWriter.h"
 #include "support/IFFWriter.h"
 #include "support/MotionWriter.h"
+#include "support/Errors.h"
 
 namespace quarvane {
 namespace {
@@ -14,14 +15,7 @@ using testing::BedWriter;
 using testing::FigureTypeWriter;
 using testing::TempGameFolder;
 
-std::string errorOf(auto&& f) {
-    try {
-        f();
-    } catch (const FormatError& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
+using testing::errorOf;
 
 Motion namedMotion(std::string name, int frames) {
     Motion m;

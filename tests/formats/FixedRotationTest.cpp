@@ -5,6 +5,7 @@
 #include "formats/FixedRotation.h"
 #include "formats/Mat3.h"
 #include "support/ExecutableWriter.h"
+#include "support/Errors.h"
 
 namespace quarvane {
 namespace {
@@ -12,14 +13,7 @@ namespace {
 using testing::executableWithCosineTable;
 using testing::plausibleCosineBytes;
 
-std::string errorOf(auto&& f) {
-    try {
-        f();
-    } catch (const FormatError& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
+using testing::errorOf;
 
 // A table whose neighbouring entries all differ, so a wrong index shows.
 std::array<std::uint8_t, 361> markerBytes() {

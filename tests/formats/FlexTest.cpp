@@ -2,6 +2,7 @@
 
 #include "formats/Flex.h"
 #include "support/FlexWriter.h"
+#include "support/Errors.h"
 
 namespace quarvane {
 namespace {
@@ -9,14 +10,7 @@ namespace {
 using testing::FlexWriter;
 using testing::putU32;
 
-std::string errorOf(auto&& f) {
-    try {
-        f();
-    } catch (const FormatError& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
+using testing::errorOf;
 
 TEST(Flex, NamedRecordsWithDepths) {
     FlexWriter writer(21);

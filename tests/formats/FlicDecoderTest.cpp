@@ -2,6 +2,7 @@
 
 #include "formats/FlicDecoder.h"
 #include "support/FlcWriter.h"
+#include "support/Errors.h"
 
 namespace quarvane {
 namespace {
@@ -10,14 +11,7 @@ using testing::FlcChunk;
 using testing::FlcWriter;
 using testing::putU16;
 
-std::string errorOf(auto&& f) {
-    try {
-        f();
-    } catch (const FormatError& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
+using testing::errorOf;
 
 // A picture with runs, noise and flat areas, different for every seed.
 Bytes picture(int width, int height, unsigned seed) {

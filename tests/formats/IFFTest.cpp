@@ -8,20 +8,14 @@
 #include "formats/IFF.h"
 #include "support/IFFWriter.h"
 #include "support/TempGameFolder.h"
+#include "support/Errors.h"
 
 namespace quarvane {
 namespace {
 
 using W = testing::IFFWriter;
 
-std::string errorOf(auto&& f) {
-    try {
-        f();
-    } catch (const FormatError& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
+using testing::errorOf;
 
 IFFNode plain(std::string id, std::int64_t offset, std::int64_t size) { return {std::move(id), {}, offset, size, {}}; }
 

@@ -5,6 +5,7 @@
 #include "formats/Motion.h"
 #include "support/IFFWriter.h"
 #include "support/MotionWriter.h"
+#include "support/Errors.h"
 
 namespace quarvane {
 namespace {
@@ -12,14 +13,7 @@ namespace {
 using I = testing::IFFWriter;
 using W = testing::MotionWriter;
 
-std::string errorOf(auto&& f) {
-    try {
-        f();
-    } catch (const FormatError& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
+using testing::errorOf;
 
 MotionHeader headerFor(std::int32_t limbs, std::int32_t frames, std::int32_t recordSize = 0) {
     MotionHeader h;

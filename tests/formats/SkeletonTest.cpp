@@ -2,20 +2,14 @@
 
 #include "formats/Skeleton.h"
 #include "support/SkeletonWriter.h"
+#include "support/Errors.h"
 
 namespace quarvane {
 namespace {
 
 using W = testing::SkeletonWriter;
 
-std::string errorOf(auto&& f) {
-    try {
-        f();
-    } catch (const FormatError& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
+using testing::errorOf;
 
 Bytes join(std::initializer_list<Bytes> parts) {
     Bytes out;
