@@ -58,7 +58,7 @@ struct Machine {
     // The ticks at which the engine received statements of this name.
     std::vector<std::int64_t> ticksOf(const std::string& name) const {
         std::vector<std::int64_t> ticks;
-        for (const auto& entry : engine->log)
+        for (const auto& entry : engine->log())
             if (entry.name == name) ticks.push_back(entry.tick);
         return ticks;
     }
@@ -94,7 +94,7 @@ TEST(ScriptEngine, RecordsWorldStatementsAndAnswersFunctions) {
         {4, "MAIN", CallKind::function, "HEALTH", {S("A")}},
         {4, "MAIN", CallKind::stmt, "DONE", {I(42)}},
     };
-    EXPECT_EQ(m.engine->log, expected);
+    EXPECT_EQ(m.engine->log(), expected);
     EXPECT_EQ(p->locals[1], I(0));
     EXPECT_EQ(p->locals[2], I(0));
     EXPECT_TRUE(p->done);
@@ -121,10 +121,46 @@ TEST(ScriptEngine, SubclassReceivesTheCallsAndVmReferenceExpires) {
         vm.spawn(S("main"));
         EXPECT_EQ(world->seen, (std::vector<std::string>{"HELLO", "ASK"}));
         EXPECT_EQ(vm.globals.at("_x"), I(7));
-        EXPECT_TRUE(world->log.empty());
+        EXPECT_TRUE(world->log().empty());
         EXPECT_EQ(world->vm(), &vm);
     }
     EXPECT_EQ(world->vm(), nullptr);
+}
+
+TEST(ScriptEngine, ReferentsAndEndOfWalkReachOnlyRecordingEngines) {
+    struct World : RecordingEngine {
+        std::shared_ptr<void> processReferent(ScriptProcess& p) override {
+            return std::make_shared<std::string>(p.owner + "/" + std::to_string(p.handle));
+        }
+        void endOfWalk() override { ++walks; }
+        int walks = 0;
+    };
+    auto world = std::make_shared<World>();
+    ScriptVM vm(world);
+    auto file = std::make_shared<ScriptFile>("W.scr");
+    ScriptBlock& b = file->addBlock(std::make_unique<ScriptBlock>("MAIN", "routine", 1, std::nullopt));
+    b.body = {st("WAIT", {E::num(5)})};
+    vm.blocks["MAIN"] = b.retain();
+    const auto p = vm.spawn(S("MAIN"), {}, ScriptContext{"HERO", std::nullopt, "global"});
+    EXPECT_EQ(*std::static_pointer_cast<std::string>(p->referent), "global/1");  // seen with its context
+    EXPECT_EQ(p->curFig, "HERO");
+    vm.runTicks(3);
+    world->setPaused(true);
+    vm.runTicks(3);
+    EXPECT_EQ(world->walks, 3);
+
+    // Any engine will do; one that is no RecordingEngine simply gets neither call.
+    struct Plain : ScriptEngine {
+        ScriptValue call(CallKind, const std::string&, const std::vector<ScriptValue>&, ScriptProcess&) override {
+            return I(1);
+        }
+    };
+    ScriptVM plain(std::make_shared<Plain>());
+    plain.blocks["MAIN"] = b.retain();
+    EXPECT_EQ(plain.spawn(S("MAIN"))->referent, nullptr);
+    plain.runTicks(6);
+    EXPECT_EQ(plain.tick, 6);
+    EXPECT_TRUE(plain.processes().empty());
 }
 
 TEST(ScriptVMState, ConstructionWarningsAndTable) {
@@ -180,10 +216,10 @@ TEST(ScriptVMScheduling, TimelineOffsetsCountFromTheFirstOffsetStatement) {
     m.load("[SHOW\nMUSIC 9\n0:00 MUSIC 0\n1:00 MUSIC 30\n2:00 MUSIC 60\nMUSIC 61\n]\n");
     m.vm.runTicks(4);
     const auto p = m.vm.spawn(S("SHOW"), {}, std::nullopt, false);
-    EXPECT_TRUE(m.engine->log.empty());
+    EXPECT_TRUE(m.engine->log().empty());
     m.vm.runTicks(100);
     std::vector<std::pair<std::int64_t, V>> calls;
-    for (const auto& entry : m.engine->log) calls.emplace_back(entry.tick, entry.args.at(0));
+    for (const auto& entry : m.engine->log()) calls.emplace_back(entry.tick, entry.args.at(0));
     EXPECT_EQ(calls, (std::vector<std::pair<std::int64_t, V>>{{4, I(9)}, {4, I(0)}, {34, I(30)}, {64, I(60)}, {64, I(61)}}));
     EXPECT_TRUE(p->done);
 }
@@ -225,6 +261,35 @@ TEST(ScriptVMScheduling, WaiterLaterInTheTableResumesOnTheNextTick) {
     EXPECT_EQ(m.ticksOf("RESUMED").size(), 3u);
 }
 
+TEST(ScriptVMScheduling, ConditionsAndSwitches) {
+    Machine m;
+    m.load("{PICK\n"
+           "IF ~0 > 1 THEN MUSIC 100\nELSE MUSIC 200\n"
+           "SWITCH ~0\n{\n"
+           "CASE 1:\nMUSIC 1\nBREAK\n"
+           "CASE 2:\nMUSIC 2\n"
+           "CASE \"two\":\nMUSIC 3\nBREAK 7\n"
+           "DEFAULT:\nMUSIC 4\n"
+           "}\nMUSIC 5\n}\n");
+    std::vector<std::vector<std::int64_t>> played;
+    for (const V& arg : {I(1), I(2), V::ofStr("two"), I(9)}) {
+        const std::size_t before = m.engine->log().size();
+        m.vm.spawn(S("PICK"), {I(0)});
+        const auto p = m.vm.spawn(S("PICK"), {arg}, std::nullopt, false);
+        p->locals[0] = arg;
+        m.vm.run(*p);
+        std::vector<std::int64_t> music;
+        for (std::size_t i = before; i < m.engine->log().size(); ++i) music.push_back(m.engine->log()[i].args.at(0).asInt());
+        played.push_back(music);
+    }
+    // The first run of each round has local 0 = 0: the else branch and the default.
+    EXPECT_EQ(played, (std::vector<std::vector<std::int64_t>>{{200, 4, 5, 200, 1, 5},
+                                                              {200, 4, 5, 100, 2, 3, 5},
+                                                              {200, 4, 5, 200, 3, 5},
+                                                              {200, 4, 5, 100, 4, 5}}));
+    EXPECT_EQ(m.vm.warnings, (std::vector<std::string>{"tick 0: PICK:13: BREAK 7 != innermost switch index 0"}));
+}
+
 TEST(ScriptVMScheduling, EngineDrivenEndYieldGotoAndWaitCondition) {
     struct World : RecordingEngine {
         ScriptValue call(CallKind kind, const std::string& name, const std::vector<ScriptValue>& args,
@@ -246,13 +311,13 @@ TEST(ScriptVMScheduling, EngineDrivenEndYieldGotoAndWaitCondition) {
     vm.blocks["MAIN"] = b.retain();
     const auto p = vm.spawn(S("MAIN"));
     // AGAIN loops twice to TOP, then PAUSE yields.
-    EXPECT_EQ(world->log.size(), 4u);
+    EXPECT_EQ(world->log().size(), 4u);
     vm.tickOnce();  // HOLD installs the condition and yields
     vm.runTicks(3);
-    EXPECT_EQ(world->log.back().name, "HOLD");
+    EXPECT_EQ(world->log().back().name, "HOLD");
     world->open = true;
     vm.tickOnce();  // STOP ends the process although it also asked for a jump
-    EXPECT_EQ(world->log.back().name, "STOP");
+    EXPECT_EQ(world->log().back().name, "STOP");
     EXPECT_TRUE(p->done);
     EXPECT_TRUE(vm.processes().empty());
 }
@@ -274,7 +339,7 @@ TEST(ScriptVMScheduling, SceneProcessesEndWhenTheSceneIsOver) {
     world->alive = false;
     vm.tickOnce();
     EXPECT_TRUE(p->done);
-    EXPECT_EQ(world->log.size(), 2u);
+    EXPECT_EQ(world->log().size(), 2u);
 }
 
 TEST(ScriptVMScheduling, FiringWatchReleasesAWait) {
@@ -285,7 +350,7 @@ TEST(ScriptVMScheduling, FiringWatchReleasesAWait) {
     const auto b = m.spawn("B", {I(a->handle)});
     b->jumpOn = ScriptProcess::JumpOn{"_door", b->code, 2};
     m.vm.runTicks(3);
-    EXPECT_TRUE(m.engine->log.empty());
+    EXPECT_TRUE(m.engine->log().empty());
     m.vm.setGlobal("_DOOR", I(1));
     m.vm.tickOnce();
     EXPECT_EQ(m.ticksOf("OPENED"), (std::vector<std::int64_t>{3}));
@@ -377,9 +442,9 @@ TEST_F(Eval, ValuesOfEveryKind) {
 TEST_F(Eval, AndOrDoNotEvaluateTheRightSideNeedlessly) {
     EXPECT_EQ(eval(bin("AND", E::num(0), E::call("FX", {}, 1))), I(0));
     EXPECT_EQ(eval(bin("OR", E::num(1), E::call("FX", {}, 2))), I(1));
-    EXPECT_TRUE(m.engine->log.empty());
+    EXPECT_TRUE(m.engine->log().empty());
     EXPECT_EQ(eval(bin("OR", E::num(0), E::call("FX", {}, 3))), I(0));
-    EXPECT_EQ(m.engine->log.size(), 1u);
+    EXPECT_EQ(m.engine->log().size(), 1u);
 }
 
 TEST_F(Eval, AssignmentToLocalsGlobalsAndObjectRecords) {

@@ -19,9 +19,10 @@ void RecordingEngine::attach(ScriptVM& vm) { vm_ = vm.weakSelf(); }
 ScriptValue RecordingEngine::call(CallKind kind, const std::string& name, const std::vector<ScriptValue>& args,
                                   ScriptProcess& process) {
     const ScriptVM* machine = vm();
-    log.push_back(Entry{machine ? machine->tick : 0, process.block->name, kind, name, args});
-    const auto found = returns.find(name);
-    return found != returns.end() ? found->second : ScriptValue::ofInt(0);
+    log().push_back(Entry{machine ? machine->tick : 0, process.block->name, kind, name, args});
+    const auto& answers = returns();
+    const auto found = answers.find(name);
+    return found != answers.end() ? found->second : ScriptValue::ofInt(0);
 }
 
 }  // namespace quarvane

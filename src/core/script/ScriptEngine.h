@@ -62,15 +62,14 @@ public:
         bool operator==(const Entry&) const = default;
     };
 
-    explicit RecordingEngine(std::map<std::string, ScriptValue> returns = {}) : returns(std::move(returns)) {}
+    explicit RecordingEngine(std::map<std::string, ScriptValue> returns = {}) : returns_(std::move(returns)) {}
 
     // One entry per call received; only grows.
-    std::vector<Entry> log;
+    virtual std::vector<Entry>& log() { return log_; }
     // Answers by exact (case-sensitive) call name; calls not listed answer integer 0.
-    std::map<std::string, ScriptValue> returns;
-
+    virtual std::map<std::string, ScriptValue>& returns() { return returns_; }
     // The attached VM, or null when none is attached or it no longer exists.
-    ScriptVM* vm() const;
+    virtual ScriptVM* vm() const;
     virtual void setPaused(bool paused) { paused_ = paused; }
 
     void attach(ScriptVM& vm) override;
@@ -90,6 +89,8 @@ public:
     virtual void endOfWalk() {}
 
 private:
+    std::vector<Entry> log_;
+    std::map<std::string, ScriptValue> returns_;
     std::weak_ptr<ScriptVM> vm_;
     bool paused_ = false;
 };
