@@ -17,7 +17,7 @@ bool inRecord(const std::vector<ScriptValue>& record, std::int64_t index) {
 
 ScriptValue flag(bool b) { return ScriptValue::ofInt(b ? 1 : 0); }
 
-ScriptValue arithmetic(const std::string& op, std::int64_t a, std::int64_t b) {
+ScriptValue arithmetic(std::string_view op, std::int64_t a, std::int64_t b) {
     if (op == "+") return ScriptValue::ofInt(wrapAdd(a, b));
     if (op == "-") return ScriptValue::ofInt(wrapSub(a, b));
     if (op == "*") return ScriptValue::ofInt(wrapMul(a, b));
@@ -50,18 +50,19 @@ ScriptValue ScriptVM::eval(ScriptProcess& p, const ScriptExpr& e) {
         case K::binary: {
             const ScriptExpr& left = e.items.at(0);
             const ScriptExpr& right = e.items.at(1);
-            if (e.s == "OR") return flag(truth(eval(p, left)) || truth(eval(p, right)));
-            if (e.s == "AND") return flag(truth(eval(p, left)) && truth(eval(p, right)));
+            const std::string_view op = e.s;  // compared by length first
+            if (op == "OR") return flag(truth(eval(p, left)) || truth(eval(p, right)));
+            if (op == "AND") return flag(truth(eval(p, left)) && truth(eval(p, right)));
             const ScriptValue a = eval(p, left);
             const ScriptValue b = eval(p, right);
-            if (e.s == "==") return flag(a == b);
-            if (e.s == "!=") return flag(!(a == b));
+            if (op == "==") return flag(a == b);
+            if (op == "!=") return flag(!(a == b));
             const std::int64_t x = intValue(a), y = intValue(b);
-            if (e.s == "<") return flag(x < y);
-            if (e.s == ">") return flag(x > y);
-            if (e.s == "<=") return flag(x <= y);
-            if (e.s == ">=") return flag(x >= y);
-            return arithmetic(e.s, x, y);
+            if (op == "<") return flag(x < y);
+            if (op == ">") return flag(x > y);
+            if (op == "<=") return flag(x <= y);
+            if (op == ">=") return flag(x >= y);
+            return arithmetic(op, x, y);
         }
         case K::within: {
             const ScriptValue value = eval(p, e.items.at(0));

@@ -16,7 +16,7 @@ bool isSecondsWord(const ScriptExpr& e) {
     return word == "SECOND" || word == "SECONDS";
 }
 
-std::int64_t compound(const std::string& aop, std::int64_t a, std::int64_t b) {
+std::int64_t compound(std::string_view aop, std::int64_t a, std::int64_t b) {
     if (aop == "+=" || aop == "++") return wrapAdd(a, b);
     if (aop == "-=" || aop == "--") return wrapSub(a, b);
     if (aop == "*=") return wrapMul(a, b);
@@ -26,7 +26,7 @@ std::int64_t compound(const std::string& aop, std::int64_t a, std::int64_t b) {
 }  // namespace
 
 ScriptVM::Step ScriptVM::stmt(ScriptProcess& p, const Ins& ins, const ScriptStmt& s) {
-    const std::string& op = s.op;
+    const std::string_view op = s.op;  // compared by length first
     const auto& args = s.args;
 
     if (op == "ASSIGN") {
@@ -77,7 +77,7 @@ ScriptVM::Step ScriptVM::stmt(ScriptProcess& p, const Ins& ins, const ScriptStmt
 
     // A statement of the world.
     const std::vector<ScriptValue> values = evalArgs(p, args);
-    engine_->call(CallKind::stmt, op, values, p);
+    engine_->call(CallKind::stmt, s.op, values, p);
     if (p.ended) return Step::end();
     if (p.yieldNow) {
         p.yieldNow = false;
@@ -120,14 +120,14 @@ ScriptValue literal(const ScriptExpr& e) {
 std::optional<std::pair<std::shared_ptr<const ScriptCode>, std::int64_t>> ScriptVM::jump(ScriptProcess& p,
                                                                                           const ScriptExpr& target,
                                                                                           const Ins& ins) {
-    const std::string prefix = p.block->name + ":" + std::to_string(ins.line);
+    const auto prefix = [&] { return p.block->name + ":" + std::to_string(ins.line); };
     if (target.kind == K::name) {
         const std::string label = scriptUpper(target.s);
         if (const auto found = p.code->labels().find(label); found != p.code->labels().end())
             return std::pair{p.code, found->second};
         if (label == scriptUpper(p.block->name)) return std::pair{p.code, std::int64_t{0}};
         if (const auto other = blocks.find(label); other != blocks.end()) {
-            warn(prefix + ": JUMP " + label + " targets another block");
+            warn(prefix() + ": JUMP " + label + " targets another block");
             return std::pair{code(other->second), std::int64_t{0}};
         }
         if (ScriptFile* file = p.block->file()) {
@@ -136,7 +136,7 @@ std::optional<std::pair<std::shared_ptr<const ScriptCode>, std::int64_t>> Script
                 std::shared_ptr<const ScriptCode> siblingCode = code(sibling->retain());
                 const auto found = siblingCode->labels().find(label);
                 if (found == siblingCode->labels().end()) continue;
-                warn(prefix + ": JUMP " + label + " targets a label in block " + sibling->name);
+                warn(prefix() + ": JUMP " + label + " targets a label in block " + sibling->name);
                 return std::pair{std::move(siblingCode), found->second};
             }
         }
@@ -149,10 +149,10 @@ std::optional<std::pair<std::shared_ptr<const ScriptCode>, std::int64_t>> Script
                 return std::pair{ownerCode, at != ownerCode->defidx().end() ? at->second : std::int64_t{0}};
             }
         }
-        warn(prefix + ": JUMP #" + std::to_string(target.n) + " unresolved; ignored");
+        warn(prefix() + ": JUMP #" + std::to_string(target.n) + " unresolved; ignored");
         return std::nullopt;
     }
-    warn(prefix + ": JUMP " + pyRepr(literal(target)) + " unresolved; ignored");
+    warn(prefix() + ": JUMP " + pyRepr(literal(target)) + " unresolved; ignored");
     return std::nullopt;
 }
 
