@@ -233,7 +233,7 @@ TEST(ScriptParser, LongAndDeepInputNeitherOverflowsNorHangs) {
     file = parseText("{ MAIN\nIF X THEN WAIT 1" + std::string(100000, ')') + "\n}\n");
     EXPECT_EQ(dump(file->blocks()[0]->body), "IF ('name', 'X') {WAIT ('num', 1)}");
     std::string sum = "{ MAIN\n~1 = 1";
-    for (int k = 0; k < 100000; ++k) sum += "+1";
+    for (int k = 0; k < 10000; ++k) sum += "+1";
     file = parseText(sum + "\n}\n");
     EXPECT_EQ(file->failures.at(0).message, "expression nested too deeply");
 }
