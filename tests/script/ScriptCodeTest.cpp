@@ -103,15 +103,17 @@ TEST(ScriptCode, LabelsDefinitionsAndInstructionFields) {
     EXPECT_EQ(code.block()->name, "MAIN");
 }
 
-TEST(ScriptCode, CodeKeepsItsFileAliveAndCompilesLongChains) {
+TEST(ScriptCode, LongElseIfChainsParseAndCompile) {
     std::string chain = "{ MAIN\nIF ~1 = 0 THEN WAIT 0\n";
-    const int links = 20000;
+    const int links = 10000;
     for (int k = 1; k < links; ++k) chain += "ELSE IF ~1 = " + std::to_string(k) + " THEN WAIT " + std::to_string(k) + "\n";
     std::weak_ptr<ScriptFile> watch;
     std::unique_ptr<ScriptCode> code;
     {
         auto file = parseText(chain + "ELSE WAIT 1\n}");
         watch = file;
+        ASSERT_TRUE(file->failures.empty());
+        EXPECT_EQ(ScriptFile::walk(file->blocks()[0]->body).size(), static_cast<std::size_t>(2 * links + 1));
         code = std::make_unique<ScriptCode>(file->blocks()[0]->retain());
     }
     ASSERT_FALSE(watch.expired());

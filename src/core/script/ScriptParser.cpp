@@ -236,7 +236,9 @@ std::shared_ptr<ScriptStmt> ScriptParser::statementForm(std::vector<Tok> toks, c
         if (p.p < p.t.size() && isOp(p.t[p.p], ":")) ++p.p;
         if (p.p >= p.t.size()) return label;
         // A statement on the same line as its CASE: both go into one BLOCK.
-        auto after = stmtToks(std::vector<Tok>(p.t.begin() + static_cast<std::ptrdiff_t>(p.p), p.t.end()), line, std::nullopt);
+        std::vector<Tok> rest = std::move(p.t);
+        rest.erase(rest.begin(), rest.begin() + static_cast<std::ptrdiff_t>(p.p));
+        auto after = stmtToks(std::move(rest), line, std::nullopt);
         auto both = make("BLOCK", {});
         both->then = ScriptStmtList{std::move(label), std::move(after)};
         return both;
@@ -314,7 +316,7 @@ std::shared_ptr<ScriptStmt> ScriptParser::assignment(const std::vector<Tok>& tok
     return s;
 }
 
-std::shared_ptr<ScriptStmt> ScriptParser::ifHead(const std::vector<Tok>& toks, const Line& line, std::optional<std::int64_t> ts) {
+std::shared_ptr<ScriptStmt> ScriptParser::ifHead(std::vector<Tok> toks, const Line& line, std::optional<std::int64_t> ts) {
     std::size_t then = 1;
     while (then < toks.size() && !(toks[then].kind == Tok::Kind::ident && scriptUpper(toks[then].s) == "THEN")) ++then;
     ExprParser c(std::vector<Tok>(toks.begin() + 1, toks.begin() + static_cast<std::ptrdiff_t>(then)), defs, true);
@@ -323,12 +325,15 @@ std::shared_ptr<ScriptStmt> ScriptParser::ifHead(const std::vector<Tok>& toks, c
     for (std::size_t q = c.p; q < c.t.size(); ++q)
         if (!isOp(c.t[q], ")")) throw unexpected(c, "in condition");
 
-    std::vector<Tok> rest;
-    if (then < toks.size()) rest.assign(toks.begin() + static_cast<std::ptrdiff_t>(then) + 1, toks.end());
+    const std::int64_t col = line.col0 + toks.front().pos;
+    // The statement after THEN keeps the rest of the tokens (moved, not copied: IF chains on one line
+    // would otherwise copy the line once per IF).
+    std::vector<Tok> rest = std::move(toks);
+    rest.erase(rest.begin(), rest.begin() + static_cast<std::ptrdiff_t>(std::min(then + 1, rest.size())));
     auto count = [&rest](const char* op) { return std::count_if(rest.begin(), rest.end(), [op](const Tok& t) { return isOp(t, op); }); };
-    while (!rest.empty() && isOp(rest.back(), ")") && count(")") > count("(")) rest.pop_back();
+    for (auto surplus = count(")") - count("("); surplus > 0 && !rest.empty() && isOp(rest.back(), ")"); --surplus) rest.pop_back();
 
-    auto s = std::make_shared<ScriptStmt>("IF", std::vector<ScriptExpr>{std::move(cond)}, line.no, ts, line.col0 + toks.front().pos);
+    auto s = std::make_shared<ScriptStmt>("IF", std::vector<ScriptExpr>{std::move(cond)}, line.no, ts, col);
     if (rest.size() == 1 && isOp(rest[0], "{")) {
         s->then = stmts(false);
         s->braced = true;
@@ -347,7 +352,7 @@ std::shared_ptr<ScriptStmt> ScriptParser::ifStmt(std::vector<Tok> toks, const Li
     // An ELSE line whose statement is another IF makes that IF the else part, which may take the next
     // ELSE line in turn. Such chains are followed in a loop rather than by recursion, so that they may
     // be of any length; everything else about each IF is as for the first.
-    std::shared_ptr<ScriptStmt> first = ifHead(toks, line, ts);
+    std::shared_ptr<ScriptStmt> first = ifHead(std::move(toks), line, ts);
     ScriptStmt* current = first.get();
     while (i < lines.size() && isElse(lines[i])) {
         const Line& elseLine = lines[i++];
@@ -363,7 +368,7 @@ std::shared_ptr<ScriptStmt> ScriptParser::ifStmt(std::vector<Tok> toks, const Li
             current->els = ScriptStmtList{stmtToks(std::move(rest), elseLine, std::nullopt)};
             break;
         }
-        auto next = ifHead(rest, elseLine, std::nullopt);
+        auto next = ifHead(std::move(rest), elseLine, std::nullopt);
         current->els = ScriptStmtList{next};
         current = next.get();
     }
