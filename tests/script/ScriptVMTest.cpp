@@ -288,6 +288,17 @@ TEST(ScriptVMScheduling, ConditionsAndSwitches) {
                                                               {200, 4, 5, 200, 3, 5},
                                                               {200, 4, 5, 100, 4, 5}}));
     EXPECT_EQ(m.vm.warnings, (std::vector<std::string>{"tick 0: PICK:13: BREAK 7 != innermost switch index 0"}));
+
+    // Conditions and switch values missing from hand-made statements count as 0.
+    auto bare = st("IF");
+    bare->then = Stmts{st("MUSIC", {E::num(6)})};
+    auto sw = st("SWITCH");
+    sw->then = Stmts{st("CASE", {E::num(0)}), st("MUSIC", {E::num(7)})};
+    m.block("BARE", {bare, sw});
+    const std::size_t before = m.engine->log().size();
+    m.spawn("BARE");
+    ASSERT_EQ(m.engine->log().size(), before + 1);
+    EXPECT_EQ(m.engine->log().back().args, std::vector<V>{I(7)});
 }
 
 TEST(ScriptVMScheduling, EngineDrivenEndYieldGotoAndWaitCondition) {

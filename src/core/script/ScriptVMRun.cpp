@@ -7,6 +7,12 @@ namespace quarvane {
 
 namespace {
 
+// An instruction's expression; one made from a statement without arguments has none and counts as 0.
+const ScriptExpr& operandOf(const Ins& ins) {
+    static const ScriptExpr zero = ScriptExpr::num(0);
+    return ins.expr ? *ins.expr : zero;
+}
+
 // Clears the walking flag however the walk ends.
 struct WalkGuard {
     bool& walking;
@@ -109,11 +115,15 @@ ScriptVM::Step ScriptVM::step(ScriptProcess& p, const Ins& ins) {
     switch (ins.op) {
         case Ins::Op::end: return Step::end();
         case Ins::Op::jz:
-            p.pc = truth(eval(p, *ins.expr)) ? p.pc + 1 : ins.target;
+            p.pc = truth(eval(p, operandOf(ins))) ? wrapAdd(p.pc, 1) : ins.target;
             return Step::next();
         case Ins::Op::jmp: p.pc = ins.target; return Step::next();
         case Ins::Op::switch_: {
-            const ScriptValue v = eval(p, *ins.expr);
+            const ScriptValue v = eval(p, operandOf(ins));
+            if (!ins.sw) {
+                p.pc = wrapAdd(p.pc, 1);
+                return Step::next();
+            }
             const SwitchCtx& sw = *ins.sw;
             for (const auto& [value, target] : sw.cases) {
                 if (eval(p, value) == v) {
