@@ -301,6 +301,25 @@ TEST(ScriptVMScheduling, ConditionsAndSwitches) {
     EXPECT_EQ(m.engine->log().back().args, std::vector<V>{I(7)});
 }
 
+TEST(ScriptVMScheduling, WaitsAtTheEdgesOfTheTickRange) {
+    Machine m;
+    m.block("LONG", {st("WAIT", {E::num(kInt64Max)}), st("NEVER")});
+    m.block("WRAP", {st("WAIT", {E::num(kInt64Max / 30 + 1), E::name("seconds")}), st("SOON")});  // n x 30 wraps below 1
+    m.block("SELF", {st("SUSPENDWHILE", {E::call("ME", {}, 1)}), st("NEVER")});
+    m.engine->returns()["ME"] = I(3);
+    m.vm.runTicks(5);
+    const auto a = m.spawn("LONG");
+    m.spawn("WRAP");
+    const auto self = m.spawn("SELF");
+    EXPECT_EQ(a->wake, kInt64Max);
+    m.vm.runTicks(3);
+    EXPECT_EQ(m.ticksOf("SOON"), (std::vector<std::int64_t>{6}));
+    EXPECT_TRUE(m.ticksOf("NEVER").empty());
+    EXPECT_EQ(self->waitOn, self);
+    m.vm.stop(*self);  // leaves no reference cycle behind (the leak checker would report one)
+    EXPECT_EQ(self->waitOn, nullptr);
+}
+
 TEST(ScriptVMScheduling, EngineDrivenEndYieldGotoAndWaitCondition) {
     struct World : RecordingEngine {
         ScriptValue call(CallKind kind, const std::string& name, const std::vector<ScriptValue>& args,

@@ -171,6 +171,7 @@ void ScriptVM::finish(ScriptProcess& p) {
     const std::shared_ptr<ScriptProcess> keep = p.shared_from_this();
     p.done = true;
     if (procs.find(p.handle) == &p) procs.remove(p.handle);
+    if (p.waitOn.get() == &p) p.waitOn.reset();  // a process waiting for itself would keep itself alive
     std::vector<std::weak_ptr<ScriptProcess>> waiters = std::move(p.waiters);
     p.waiters.clear();
     for (const std::weak_ptr<ScriptProcess>& weak : waiters) {
