@@ -105,6 +105,12 @@ TEST(ExprParser, DeepNestingFailsCleanly) {
              std::string s;
              for (int i = 0; i < 10000; ++i) s += "- ";
              return s + "1";
+         }(),
+         [] {
+             // A long flat chain builds a tree as deep as it is long.
+             std::string s = "1";
+             for (int i = 0; i < 10000; ++i) s += i % 2 ? "+1" : " AND 1";
+             return s;
          }()}) {
         ScriptDefs defs;
         ExprParser parser(tokenise(b(text), 0), defs, true);
@@ -117,6 +123,9 @@ TEST(ExprParser, DeepNestingFailsCleanly) {
     }
     std::string deep = std::string(ExprParser::kMaxDepth - 1, '(') + "1";
     EXPECT_EQ(parse(deep), "('num', 1)");
+    std::string chain = "1";
+    for (int i = 0; i < 150; ++i) chain += "*2";
+    EXPECT_EQ(parse(chain).rfind("('bin', '*', ('bin', '*', ", 0), 0u);
 }
 
 }  // namespace

@@ -32,6 +32,25 @@ std::int64_t localIndex(const std::string& text) {
 
 bool isEnd(const Tok* tok) { return !tok || tok->kind == Tok::Kind::end; }
 
+// Every operator folded into a left operand makes the tree one level deeper, so each counts as one
+// level of nesting until its loop ends: a long chain such as 1+1+...+1 fails like deep parentheses
+// instead of building a tree too deep to walk or destroy.
+class Folds {
+public:
+    explicit Folds(int& depth) : depth_(depth) {}
+    ~Folds() { depth_ -= count_; }
+    Folds(const Folds&) = delete;
+    Folds& operator=(const Folds&) = delete;
+    void add() {
+        ++depth_;
+        ++count_;
+    }
+
+private:
+    int& depth_;
+    int count_ = 0;
+};
+
 }  // namespace
 
 const Tok* ExprParser::current() const { return p < t.size() ? &t[p] : nullptr; }
@@ -48,8 +67,10 @@ bool ExprParser::isWord(const char* upper) const {
 
 ScriptExpr ExprParser::full() {
     ScriptExpr operand = and_();
+    Folds folds(depth_);
     while (isWord("OR") || isOp("||")) {
         ++p;
+        folds.add();
         operand = ScriptExpr::binary("OR", std::move(operand), and_());
     }
     return operand;
@@ -57,8 +78,10 @@ ScriptExpr ExprParser::full() {
 
 ScriptExpr ExprParser::and_() {
     ScriptExpr operand = cmp();
+    Folds folds(depth_);
     while (isWord("AND") || isOp("&&")) {
         ++p;
+        folds.add();
         operand = ScriptExpr::binary("AND", std::move(operand), cmp());
     }
     return operand;
@@ -66,11 +89,13 @@ ScriptExpr ExprParser::and_() {
 
 ScriptExpr ExprParser::cmp() {
     ScriptExpr operand = add();
+    Folds folds(depth_);
     while (true) {
         const Tok* tok = current();
         if (tok && tok->kind == Tok::Kind::op && ScriptSyntax::comparisons().count(tok->s)) {
             std::string op = tok->s;
             ++p;
+            folds.add();
             if (op == "=") op = "==";
             else if (op == "=<") op = "<=";
             else if (op == "=>") op = ">=";
@@ -78,6 +103,7 @@ ScriptExpr ExprParser::cmp() {
         } else if (isWord("IN") || isWord("NOTIN")) {
             const bool negated = isWord("NOTIN");
             ++p;
+            folds.add();
             ScriptExpr first = add();
             ScriptExpr list;
             if (first.kind == ScriptExpr::Kind::list) {
@@ -99,7 +125,9 @@ ScriptExpr ExprParser::cmp() {
 
 ScriptExpr ExprParser::add() {
     ScriptExpr operand = mul();
+    Folds folds(depth_);
     while ((isOp("+") || isOp("-")) && binaryOK()) {
+        folds.add();
         std::string op = t[p++].s;
         operand = ScriptExpr::binary(std::move(op), std::move(operand), mul());
     }
@@ -108,7 +136,9 @@ ScriptExpr ExprParser::add() {
 
 ScriptExpr ExprParser::mul() {
     ScriptExpr operand = unary();
+    Folds folds(depth_);
     while (isOp("*") || isOp("/") || isOp("%")) {
+        folds.add();
         std::string op = t[p++].s;
         operand = ScriptExpr::binary(std::move(op), std::move(operand), unary());
     }

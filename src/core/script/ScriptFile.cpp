@@ -4,6 +4,27 @@
 
 namespace quarvane {
 
+ScriptStmt::~ScriptStmt() {
+    ScriptStmtList pending;
+    auto take = [&pending](std::optional<ScriptStmtList>& list) {
+        if (!list) return;
+        for (auto& s : *list) pending.push_back(std::move(s));
+        list.reset();
+    };
+    take(then);
+    take(els);
+    while (!pending.empty()) {
+        std::shared_ptr<ScriptStmt> s = std::move(pending.back());
+        pending.pop_back();
+        // Only statements held by nobody else die here; their lists are emptied first so that their
+        // own destructors find nothing to release.
+        if (s.use_count() == 1) {
+            take(s->then);
+            take(s->els);
+        }
+    }
+}
+
 std::shared_ptr<ScriptBlock> ScriptBlock::retain() {
     if (file_) return std::shared_ptr<ScriptBlock>(file_->shared_from_this(), this);
     return shared_from_this();

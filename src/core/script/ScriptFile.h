@@ -23,6 +23,10 @@ struct ScriptStmt {
     ScriptStmt(std::string op, std::vector<ScriptExpr> args, std::int64_t line, std::optional<std::int64_t> ts,
                std::optional<std::int64_t> col)
         : op(std::move(op)), args(std::move(args)), line(line), ts(ts), col(col) {}
+    ScriptStmt(const ScriptStmt&) = default;
+    ScriptStmt& operator=(const ScriptStmt&) = default;
+    // Releases nested statements without recursion: ELSE IF chains may be arbitrarily long.
+    ~ScriptStmt();
 
     std::string op;                      // upper-case statement word, or BLOCK, LABEL, ASSIGN, EXPR
     std::vector<ScriptExpr> args;

@@ -1,0 +1,135 @@
+#include "script/ScriptCode.h"
+
+#include <stdexcept>
+#include <unordered_map>
+
+#include "script/ScriptText.h"
+
+namespace quarvane {
+
+namespace {
+
+const ScriptStmtList kNoStatements;
+
+const ScriptStmtList& listOf(const std::optional<ScriptStmtList>& list) { return list ? *list : kNoStatements; }
+
+std::optional<ScriptExpr> firstArg(const ScriptStmt& s) {
+    if (s.args.empty()) return std::nullopt;
+    return s.args.front();
+}
+
+}  // namespace
+
+ScriptCode::ScriptCode(std::shared_ptr<ScriptBlock> block) : block_(std::move(block)) {
+    if (!block_) throw std::invalid_argument("ScriptCode: no block");
+    gen(block_->body);
+    append(Ins::Op::end, std::nullopt, nullptr);
+}
+
+std::int64_t ScriptCode::append(Ins::Op op, std::optional<ScriptExpr> expr, std::shared_ptr<ScriptStmt> stmt) {
+    ins_.emplace_back(op, std::move(expr), std::move(stmt));
+    return static_cast<std::int64_t>(ins_.size()) - 1;
+}
+
+void ScriptCode::gen(const ScriptStmtList& body) {
+    // Statement lists nest (IF parts, SWITCH and BLOCK bodies, long ELSE IF chains): walked with an
+    // explicit stack of open lists, each remembering what to finish once its statements are done.
+    enum class Then { nothing, ifThen, ifElse, switchBody };
+    struct Open {
+        const ScriptStmtList* list;
+        std::size_t next = 0;
+        Then then = Then::nothing;
+        std::shared_ptr<ScriptStmt> stmt;  // the IF or SWITCH the list belongs to
+        std::int64_t j = 0;                 // the IF's jz
+        std::int64_t m = 0;                 // the IF's jmp
+    };
+    std::vector<Open> open{{&body, 0, Then::nothing, nullptr}};
+    std::vector<std::shared_ptr<SwitchCtx>> switches;
+    std::unordered_map<const ScriptStmt*, std::int64_t> elseStart;
+    auto here = [this] { return static_cast<std::int64_t>(ins_.size()); };
+
+    while (!open.empty()) {
+        Open& top = open.back();
+        if (top.next < top.list->size()) {
+            const std::shared_ptr<ScriptStmt>& s = (*top.list)[top.next++];
+            const std::int64_t n = here();
+            const std::string& op = s->op;
+            if (op == "LABEL") {
+                const bool named = !s->args.empty() && s->args.front().kind == ScriptExpr::Kind::name;
+                labels_.try_emplace(named ? scriptUpper(s->args.front().s) : std::string(), n);
+                if (s->defid) defidx_[*s->defid] = n;
+            } else if (op == "BLOCK") {
+                open.push_back({&listOf(s->then), 0, Then::nothing, nullptr});
+            } else if (op == "IF") {
+                const std::int64_t j = append(Ins::Op::jz, firstArg(*s), s);
+                open.push_back({&listOf(s->then), 0, Then::ifThen, s, j, 0});
+            } else if (op == "SWITCH") {
+                auto ctx = std::make_shared<SwitchCtx>(s->idx.value_or(0));
+                const std::int64_t k = append(Ins::Op::switch_, firstArg(*s), s);
+                ins_[static_cast<std::size_t>(k)].sw = ctx;
+                switches.push_back(std::move(ctx));
+                open.push_back({&listOf(s->then), 0, Then::switchBody, s, 0, 0});
+            } else if (op == "CASE") {
+                // A CASE without a value (never made by the parser) has nothing to match.
+                if (!switches.empty()) {
+                    if (!s->args.empty()) switches.back()->cases.emplace_back(s->args.front(), n);
+                    if (s->defid) defidx_[*s->defid] = n;
+                }
+            } else if (op == "DEFAULT") {
+                if (!switches.empty()) {
+                    switches.back()->defaultTarget = n;
+                    if (s->defid) defidx_[*s->defid] = n;
+                }
+            } else if (op == "BREAK") {
+                if (!switches.empty()) {
+                    const std::int64_t k = append(Ins::Op::break_, firstArg(*s), s);
+                    ins_[static_cast<std::size_t>(k)].sw = switches.back();
+                    switches.back()->breaks.push_back(k);
+                }
+            } else {
+                append(Ins::Op::stmt, std::nullopt, s);
+            }
+            continue;
+        }
+
+        const Open done = std::move(top);
+        open.pop_back();
+        switch (done.then) {
+            case Then::nothing: break;
+            case Then::ifThen: {
+                const ScriptStmt& s = *done.stmt;
+                Ins& jz = ins_[static_cast<std::size_t>(done.j)];
+                if (s.els) {
+                    const std::int64_t m = append(Ins::Op::jmp, std::nullopt, nullptr);
+                    ins_[static_cast<std::size_t>(done.j)].target = m + 1;
+                    elseStart[&s] = m + 1;
+                    open.push_back({&*s.els, 0, Then::ifElse, done.stmt, done.j, m});
+                    break;
+                }
+                // An unbraced IF whose only statement is an IF with an else part: a false outer
+                // condition goes to that else part too.
+                const ScriptStmtList& then = listOf(s.then);
+                if (then.size() == 1 && then[0]->op == "IF" && !s.braced) {
+                    if (const auto inner = elseStart.find(then[0].get()); inner != elseStart.end()) {
+                        jz.target = inner->second;
+                        elseStart[&s] = inner->second;
+                        break;
+                    }
+                }
+                jz.target = here();
+                break;
+            }
+            case Then::ifElse: ins_[static_cast<std::size_t>(done.m)].target = here(); break;
+            case Then::switchBody: {
+                SwitchCtx& ctx = *switches.back();
+                ctx.end = here();
+                if (!ctx.defaultTarget) ctx.defaultTarget = ctx.end;
+                for (const std::int64_t k : ctx.breaks) ins_[static_cast<std::size_t>(k)].target = ctx.end;
+                switches.pop_back();
+                break;
+            }
+        }
+    }
+}
+
+}  // namespace quarvane

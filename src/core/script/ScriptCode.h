@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "script/ScriptExpr.h"
+#include "script/ScriptFile.h"
+
+namespace quarvane {
+
+// One SWITCH of compiled code: where each CASE and the DEFAULT begin and where the switch ends.
+// Shared by the switch's `switch_` instruction and its `break_` instructions.
+struct SwitchCtx {
+    explicit SwitchCtx(std::int64_t idx) : idx(idx) {}
+
+    std::int64_t idx;  // the SWITCH's number within its file (0 when it has none)
+    std::vector<std::pair<ScriptExpr, std::int64_t>> cases;  // CASE value, index where its statements begin
+    std::vector<std::int64_t> breaks;                         // indexes of this switch's break_ instructions
+    std::optional<std::int64_t> defaultTarget;               // the switch's `end` when it has no DEFAULT
+    std::int64_t end = 0;                                     // index just after the switch's statements
+};
+
+// One instruction. A process's position is the index of an instruction in its ScriptCode.
+struct Ins {
+    enum class Op {
+        end,      // the process has finished its block
+        jz,       // continue at `target` when `expr` is false
+        jmp,      // continue at `target`
+        switch_,  // continue at the first case of `sw` matching `expr`, else at its default
+        break_,   // continue at `target` (the switch's end); `expr`, when present, names the switch to leave
+        stmt,     // execute `stmt`
+    };
+
+    // ts and line are taken from the statement (absent and 0 without one).
+    Ins(Op op, std::optional<ScriptExpr> expr, std::shared_ptr<ScriptStmt> stmt)
+        : op(op), expr(std::move(expr)), stmt(std::move(stmt)), ts(this->stmt ? this->stmt->ts : std::nullopt),
+          line(this->stmt ? this->stmt->line : 0) {}
+
+    Op op;
+    std::optional<ScriptExpr> expr;  // jz: the condition; switch_: the value; break_: the optional operand
+    std::int64_t target = 0;
+    std::shared_ptr<const SwitchCtx> sw;  // switch_ and break_: the switch they belong to
+    std::shared_ptr<ScriptStmt> stmt;     // the statement it was made from; absent for end and jmp
+    std::optional<std::int64_t> ts;       // the statement's timeline tick
+    std::int64_t line;                    // the statement's line number
+};
+
+// A block compiled to a flat instruction list: IF and SWITCH become conditional and computed jumps,
+// and JUMP finds its target through `labels` and `defidx`. Built once per block and never changed;
+// it keeps the block (and so the block's file) alive.
+class ScriptCode {
+public:
+    // Compiles the block (which must not be null); never fails.
+    explicit ScriptCode(std::shared_ptr<ScriptBlock> block);
+
+    const std::shared_ptr<ScriptBlock>& block() const { return block_; }
+    // The last instruction is always `end`.
+    const std::vector<Ins>& ins() const { return ins_; }
+    // Upper-cased label name to instruction index; the first label of a name wins.
+    const std::map<std::string, std::int64_t>& labels() const { return labels_; }
+    // Definition number (of a label, CASE or DEFAULT) to instruction index.
+    const std::map<std::int64_t, std::int64_t>& defidx() const { return defidx_; }
+
+private:
+    void gen(const ScriptStmtList& body);
+    std::int64_t append(Ins::Op op, std::optional<ScriptExpr> expr, std::shared_ptr<ScriptStmt> stmt);
+
+    std::shared_ptr<ScriptBlock> block_;
+    std::vector<Ins> ins_;
+    std::map<std::string, std::int64_t> labels_;
+    std::map<std::int64_t, std::int64_t> defidx_;
+};
+
+}  // namespace quarvane

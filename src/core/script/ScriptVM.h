@@ -1,0 +1,164 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "formats/IntMath.h"
+#include "script/ScriptDefs.h"
+#include "script/ScriptEngine.h"
+#include "script/ScriptExpr.h"
+#include "script/ScriptFile.h"
+#include "script/ScriptProcess.h"
+#include "script/ScriptValue.h"
+
+namespace quarvane {
+
+class ScriptCode;
+struct Ins;
+
+// Runs compiled scripts as cooperative processes, one tick (1/30 s) at a time. Reaches the world
+// only through its engine. Not copyable; hands out a weak reference of itself (weakSelf) that
+// expires when it is destroyed.
+class ScriptVM {
+public:
+    static constexpr std::int64_t ticksPerSecond = 30;
+    // The 100,000th pass of one run executes nothing and forces a yield.
+    static constexpr std::int64_t kStatementBudget = 100000;
+
+    struct Change {  // a change of a global variable
+        std::int64_t tick = 0;
+        std::string name;
+        ScriptValue old;
+        ScriptValue value;
+        bool operator==(const Change&) const = default;
+    };
+    struct Duplicate {  // a block not registered because its name was taken
+        std::string name;
+        std::string file;
+        std::int64_t line = 0;
+        bool operator==(const Duplicate&) const = default;
+    };
+
+    // The result of one instruction.
+    struct Step {
+        enum class Kind { next, yield, end, jump };
+        Kind kind = Kind::next;
+        std::shared_ptr<const ScriptCode> code;  // jump: where to continue
+        std::int64_t index = 0;
+        static Step next() { return {}; }
+        static Step yield() { return {Kind::yield, nullptr, 0}; }
+        static Step end() { return {Kind::end, nullptr, 0}; }
+        static Step jump(std::shared_ptr<const ScriptCode> code, std::int64_t index) {
+            return {Kind::jump, std::move(code), index};
+        }
+    };
+
+    // Without an engine the VM makes its own RecordingEngine with no answers. The globals start as
+    // the definitions' variables. The engine is attached as the last step.
+    explicit ScriptVM(std::shared_ptr<ScriptEngine> engine = nullptr, std::shared_ptr<ScriptDefs> defs = nullptr);
+    ~ScriptVM();
+    ScriptVM(const ScriptVM&) = delete;
+    ScriptVM& operator=(const ScriptVM&) = delete;
+
+    std::weak_ptr<ScriptVM> weakSelf() const { return self_; }
+    const std::shared_ptr<ScriptDefs>& defs() const { return defs_; }
+    ScriptEngine& engine() const { return *engine_; }
+    const std::shared_ptr<ScriptEngine>& sharedEngine() const { return engine_; }
+
+    // --- State ---
+    std::map<std::string, ScriptValue> globals;                  // by lower-case name with its '_'
+    std::map<std::string, std::vector<ScriptValue>> objects;     // object records by object key
+    std::map<std::string, std::shared_ptr<ScriptBlock>> blocks;  // by upper-case name
+    std::vector<std::shared_ptr<ScriptFile>> files;              // in load order
+    ProcessTable procs;
+    std::int64_t nextHandle = 1;
+    std::int64_t tick = 0;
+    bool walking = false;  // true while a tick walks the process table
+    std::vector<Change> changes;
+    std::vector<std::string> warnings;  // "tick <n>: <text>", each text once
+    std::vector<Duplicate> duplicates;
+    std::optional<std::string> godKey;  // the object whose first record value may not be lowered
+
+    std::vector<std::shared_ptr<ScriptProcess>> processes() const { return procs.values(); }
+    std::vector<std::string> objectKeys() const;
+    ScriptProcess* process(std::int64_t handle) const { return procs.find(handle); }
+    // Logs a warning text the first time it is raised in the VM's life.
+    void warn(const std::string& text);
+
+    // --- Compiled code ---
+    // The block's compiled code, built on first use and kept.
+    std::shared_ptr<const ScriptCode> code(const std::shared_ptr<ScriptBlock>& block);
+    std::int64_t instructionCount(const std::shared_ptr<ScriptBlock>& block);
+
+    // --- Processes and scheduling ---
+    // Makes a process of the block (by name: an integer, text or list as text, upper-cased) with
+    // integer arguments as locals and the context; registers it and, when `run` is set, runs it at
+    // once. Unknown names log "unknown block <target>" and answer null.
+    std::shared_ptr<ScriptProcess> spawn(const ScriptValue& target, const std::vector<ScriptValue>& args = {},
+                                         const std::optional<ScriptContext>& ctx = std::nullopt, bool run = true,
+                                         const std::optional<std::string>& owner = std::nullopt);
+    // Stores a process under its handle in the table.
+    void registerProcess(std::shared_ptr<ScriptProcess> process) { procs.add(std::move(process)); }
+
+    // One scheduler tick: every live process in table order, then the tick counter advances.
+    void tickOnce();
+    void runTicks(std::int64_t count);
+    // Runs one process until it yields, waits, ends or spends its statement budget.
+    void run(ScriptProcess& p);
+    // Executes one instruction; may throw Blocked.
+    Step step(ScriptProcess& p, const Ins& ins);
+    // Ends a process and releases its waiters.
+    void finish(ScriptProcess& p);
+    void stop(ScriptProcess& p) { finish(p); }
+    // Tests a process's JUMPON watch and, when its variable is true, continues at the watch.
+    bool watchFires(ScriptProcess& p);
+    // Makes p wait until q ends.
+    void waitFor(ScriptProcess& p, const std::shared_ptr<ScriptProcess>& q);
+
+    // --- Statements and functions ---
+    // Runs a statement the VM knows (assignment, expression, waits, return, jump) or hands it to the
+    // engine and reads back what the engine asked of the process (end, yield, goto, wait condition).
+    Step stmt(ScriptProcess& p, const Ins& ins, const ScriptStmt& s);
+    // The value of a function call: the engine's answer to the name and the evaluated arguments.
+    ScriptValue call(ScriptProcess& p, const std::string& name, const std::vector<ScriptExpr>& args, std::int64_t id);
+    // Resolves a JUMP target: a label of the current code, the current block, another block, or a
+    // label of a sibling block of the same file; a label reference by its number. Null when unresolved.
+    std::optional<std::pair<std::shared_ptr<const ScriptCode>, std::int64_t>> jump(ScriptProcess& p,
+                                                                                   const ScriptExpr& target,
+                                                                                   const Ins& ins);
+
+    // --- Expressions and assignment ---
+    ScriptValue eval(ScriptProcess& p, const ScriptExpr& expr);
+    void assign(ScriptProcess& p, const ScriptExpr& target, const ScriptValue& value);
+    void setGlobal(const std::string& name, const ScriptValue& value);
+    // The object key a member-local reference means for a process (CURFIG, CURITEM resolved).
+    std::string objectName(const ScriptProcess& p, const std::string& name);
+    // The stored record, or a new record of ten integer zeros (not stored).
+    std::vector<ScriptValue> objectRecord(const std::string& key) const;
+    void addToObject(const std::string& key, std::int64_t index, std::int64_t delta);
+    void renameObject(const std::string& from, const std::string& to);
+    // The record as it may be stored under the key: while godKey names the key, its first value
+    // is not lowered below the stored one.
+    std::vector<ScriptValue> godGuarded(const std::string& key, std::vector<ScriptValue> record) const;
+
+private:
+    std::vector<ScriptValue> evalArgs(ScriptProcess& p, const std::vector<ScriptExpr>& args);
+
+    std::shared_ptr<ScriptVM> self_;  // non-owning; only its weak references are handed out
+    std::shared_ptr<ScriptDefs> defs_;
+    std::shared_ptr<ScriptEngine> engine_;
+    RecordingEngine* recording_ = nullptr;  // the engine, when it is a RecordingEngine
+    std::map<const ScriptBlock*, std::shared_ptr<const ScriptCode>> codes_;
+    std::set<std::string> warned_;
+};
+
+// The integer a value stands for where an integer is needed: texts and lists count as 0.
+inline std::int64_t intValue(const ScriptValue& v) { return v.isInt() ? v.asInt() : 0; }
+
+}  // namespace quarvane

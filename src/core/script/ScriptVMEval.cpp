@@ -1,0 +1,174 @@
+// Expression evaluation, assignment and the object records of the script machine.
+#include "formats/IntMath.h"
+#include "script/ScriptText.h"
+#include "script/ScriptVM.h"
+
+namespace quarvane {
+
+namespace {
+
+using K = ScriptExpr::Kind;
+
+std::vector<ScriptValue> zeroRecord() { return std::vector<ScriptValue>(ScriptProcess::kLocals, ScriptValue::ofInt(0)); }
+
+bool inRecord(const std::vector<ScriptValue>& record, std::int64_t index) {
+    return index >= 0 && static_cast<std::uint64_t>(index) < record.size();
+}
+
+ScriptValue flag(bool b) { return ScriptValue::ofInt(b ? 1 : 0); }
+
+ScriptValue arithmetic(std::string_view op, std::int64_t a, std::int64_t b) {
+    if (op == "+") return ScriptValue::ofInt(wrapAdd(a, b));
+    if (op == "-") return ScriptValue::ofInt(wrapSub(a, b));
+    if (op == "*") return ScriptValue::ofInt(wrapMul(a, b));
+    if (op == "/") return ScriptValue::ofInt(truncDiv(a, b));
+    return ScriptValue::ofInt(truncRem(a, b));
+}
+
+}  // namespace
+
+ScriptValue ScriptVM::eval(ScriptProcess& p, const ScriptExpr& e) {
+    switch (e.kind) {
+        case K::num:
+        case K::constant: return ScriptValue::ofInt(e.n);
+        case K::str:
+        case K::name: return ScriptValue::ofStr(e.s);
+        case K::variable: {
+            const auto found = globals.find(e.s);
+            return found != globals.end() ? found->second : ScriptValue::ofInt(0);
+        }
+        case K::local:
+            return e.n >= 0 && e.n < static_cast<std::int64_t>(ScriptProcess::kLocals) ? p.locals[static_cast<std::size_t>(e.n)]
+                                                                                     : ScriptValue::ofInt(0);
+        case K::mlocal: {
+            const std::string key = objectName(p, e.s);
+            auto found = objects.find(key);
+            if (found == objects.end()) found = objects.emplace(key, zeroRecord()).first;
+            return inRecord(found->second, e.n) ? found->second[static_cast<std::size_t>(e.n)] : ScriptValue::ofInt(0);
+        }
+        case K::unary: return ScriptValue::ofInt(wrapNeg(intValue(eval(p, e.items.at(0)))));
+        case K::binary: {
+            const ScriptExpr& left = e.items.at(0);
+            const ScriptExpr& right = e.items.at(1);
+            const std::string_view op = e.s;  // compared by length first
+            if (op == "OR") return flag(truth(eval(p, left)) || truth(eval(p, right)));
+            if (op == "AND") return flag(truth(eval(p, left)) && truth(eval(p, right)));
+            const ScriptValue a = eval(p, left);
+            const ScriptValue b = eval(p, right);
+            if (op == "==") return flag(a == b);
+            if (op == "!=") return flag(!(a == b));
+            const std::int64_t x = intValue(a), y = intValue(b);
+            if (op == "<") return flag(x < y);
+            if (op == ">") return flag(x > y);
+            if (op == "<=") return flag(x <= y);
+            if (op == ">=") return flag(x >= y);
+            return arithmetic(op, x, y);
+        }
+        case K::within: {
+            const ScriptValue value = eval(p, e.items.at(0));
+            const ScriptValue listed = eval(p, e.items.at(1));
+            const ScriptValue::List single{listed};
+            const ScriptValue::List& list = listed.isList() ? listed.asList() : single;
+            bool found = false;
+            if (list.size() == 2 && list[0].isInt() && list[1].isInt()) {
+                const std::int64_t v = intValue(value);
+                found = list[0].asInt() <= v && v <= list[1].asInt();
+            } else {
+                for (const ScriptValue& item : list)
+                    if (item == value) {
+                        found = true;
+                        break;
+                    }
+            }
+            return flag(found != e.negated);
+        }
+        case K::call: return call(p, e.s, e.items, e.id);
+        case K::list: return ScriptValue::ofList(evalArgs(p, e.items));
+        case K::defid: return ScriptValue::ofInt(0);  // a label reference has no value
+    }
+    return ScriptValue::ofInt(0);
+}
+
+std::vector<ScriptValue> ScriptVM::evalArgs(ScriptProcess& p, const std::vector<ScriptExpr>& args) {
+    std::vector<ScriptValue> values;
+    values.reserve(args.size());
+    for (const ScriptExpr& arg : args) values.push_back(eval(p, arg));
+    return values;
+}
+
+ScriptValue ScriptVM::call(ScriptProcess& p, const std::string& name, const std::vector<ScriptExpr>& args,
+                           std::int64_t id) {
+    (void)id;
+    const std::vector<ScriptValue> values = evalArgs(p, args);
+    return engine_->call(CallKind::function, name, values, p);
+}
+
+void ScriptVM::assign(ScriptProcess& p, const ScriptExpr& target, const ScriptValue& value) {
+    switch (target.kind) {
+        case K::name:
+        case K::variable: setGlobal(target.s, value); return;
+        case K::mlocal: {
+            const std::string key = objectName(p, target.s);
+            std::vector<ScriptValue> record = objectRecord(key);
+            if (!inRecord(record, target.n)) return;  // records hold ten values; other indices have no place
+            record[static_cast<std::size_t>(target.n)] = value;
+            objects[key] = godGuarded(key, std::move(record));
+            return;
+        }
+        case K::local:
+            if (target.n >= 0 && target.n < static_cast<std::int64_t>(ScriptProcess::kLocals))
+                p.locals[static_cast<std::size_t>(target.n)] = value;
+            return;
+        default: warn(p.block->name + ": cannot assign to " + pyRepr(target)); return;
+    }
+}
+
+void ScriptVM::setGlobal(const std::string& name, const ScriptValue& value) {
+    const std::string key = scriptLower(name);
+    auto [at, added] = globals.try_emplace(key, ScriptValue::ofInt(0));
+    ScriptValue old = at->second;
+    at->second = value;
+    if (!(old == value)) changes.push_back(Change{tick, key, std::move(old), value});
+    (void)added;
+}
+
+std::string ScriptVM::objectName(const ScriptProcess& p, const std::string& name) {
+    std::string resolved = name;
+    if (name == "CURFIG" && p.curFig && !p.curFig->empty()) resolved = *p.curFig;
+    else if (name == "CURITEM" && p.curItem && !p.curItem->empty()) resolved = *p.curItem;
+    return engine_->objectKey(resolved);
+}
+
+std::vector<ScriptValue> ScriptVM::objectRecord(const std::string& key) const {
+    const auto found = objects.find(key);
+    return found != objects.end() ? found->second : zeroRecord();
+}
+
+void ScriptVM::addToObject(const std::string& key, std::int64_t index, std::int64_t delta) {
+    std::vector<ScriptValue> record = objectRecord(key);
+    if (!inRecord(record, index)) return;
+    ScriptValue& slot = record[static_cast<std::size_t>(index)];
+    slot = ScriptValue::ofInt(wrapAdd(intValue(slot), delta));
+    objects[key] = godGuarded(key, std::move(record));
+}
+
+void ScriptVM::renameObject(const std::string& from, const std::string& to) {
+    const auto found = objects.find(from);
+    if (found == objects.end()) {
+        objects.erase(to);
+        return;
+    }
+    std::vector<ScriptValue> record = std::move(found->second);
+    objects.erase(found);
+    objects[to] = std::move(record);
+}
+
+std::vector<ScriptValue> ScriptVM::godGuarded(const std::string& key, std::vector<ScriptValue> record) const {
+    if (!godKey || *godKey != key || record.empty() || !record[0].isInt()) return record;
+    const auto found = objects.find(key);
+    if (found == objects.end() || found->second.empty() || !found->second[0].isInt()) return record;
+    if (record[0].asInt() < found->second[0].asInt()) record[0] = found->second[0];
+    return record;
+}
+
+}  // namespace quarvane

@@ -1,0 +1,573 @@
+#include <gtest/gtest.h>
+
+#include "formats/IntMath.h"
+#include "script/ScriptParser.h"
+#include "script/ScriptText.h"
+#include "script/ScriptVM.h"
+
+namespace quarvane {
+namespace {
+
+using E = ScriptExpr;
+using V = ScriptValue;
+using Stmts = ScriptStmtList;
+
+V I(std::int64_t n) { return V::ofInt(n); }
+V S(std::string s) { return V::ofStr(std::move(s)); }
+
+std::shared_ptr<ScriptStmt> st(std::string op, std::vector<E> args = {}, std::optional<std::int64_t> ts = std::nullopt) {
+    static std::int64_t line = 0;
+    return std::make_shared<ScriptStmt>(std::move(op), std::move(args), ++line, ts, std::nullopt);
+}
+std::shared_ptr<ScriptStmt> assignStmt(E target, std::string aop, E value) {
+    auto s = st("ASSIGN", {std::move(target), std::move(value)});
+    s->aop = std::move(aop);
+    return s;
+}
+std::shared_ptr<ScriptStmt> label(std::string name) { return st("LABEL", {E::name(std::move(name))}); }
+
+// A VM on a recording engine, with blocks made from statement lists in one script file.
+struct Machine {
+    explicit Machine(std::map<std::string, V> returns = {}, std::map<std::string, std::int64_t> vars = {})
+        : engine(std::make_shared<RecordingEngine>(std::move(returns))), vm(engine, defsWith(std::move(vars))) {
+        vm.files.push_back(file);
+    }
+    static std::shared_ptr<ScriptDefs> defsWith(std::map<std::string, std::int64_t> vars) {
+        auto defs = std::make_shared<ScriptDefs>();
+        defs->vars = std::move(vars);
+        return defs;
+    }
+    void block(const std::string& name, Stmts body, const std::string& kind = "routine") {
+        ScriptBlock& b = file->addBlock(std::make_unique<ScriptBlock>(name, kind, 1, std::nullopt));
+        b.body = std::move(body);
+        vm.blocks[name] = b.retain();
+    }
+    // Parses script text and registers its blocks.
+    void load(std::string_view text) {
+        DecodedScript script;
+        script.name = "LOADED.scr";
+        script.text.assign(text.begin(), text.end());
+        auto parsed = ScriptParser::parse(script, *vm.defs());
+        ASSERT_TRUE(parsed->failures.empty()) << parsed->failures[0].message;
+        for (const auto& b : parsed->blocks()) vm.blocks[scriptUpper(b->name)] = b->retain();
+        vm.files.push_back(parsed);
+    }
+    std::shared_ptr<ScriptProcess> spawn(const std::string& name, std::vector<V> args = {}) {
+        return vm.spawn(S(name), args);
+    }
+    // The ticks at which the engine received statements of this name.
+    std::vector<std::int64_t> ticksOf(const std::string& name) const {
+        std::vector<std::int64_t> ticks;
+        for (const auto& entry : engine->log())
+            if (entry.name == name) ticks.push_back(entry.tick);
+        return ticks;
+    }
+
+    std::shared_ptr<ScriptFile> file = std::make_shared<ScriptFile>("TEST.scr");
+    std::shared_ptr<RecordingEngine> engine;
+    ScriptVM vm;
+};
+
+TEST(ScriptEngine, CallKindRawValues) {
+    EXPECT_EQ(rawValue(CallKind::stmt), "stmt");
+    EXPECT_EQ(rawValue(CallKind::function), "func");
+    EXPECT_EQ(callKind("stmt"), CallKind::stmt);
+    EXPECT_EQ(callKind("func"), CallKind::function);
+    EXPECT_EQ(callKind("function"), std::nullopt);
+}
+
+TEST(ScriptEngine, RecordsWorldStatementsAndAnswersFunctions) {
+    Machine m({{"COORDX", I(42)}});
+    m.block("MAIN", {st("PLAYSOUND", {E::name("BANG"), E::num(3)}), st("WAIT", {E::num(2)}),
+                     assignStmt(E::local(0), "=", E::call("COORDX", {}, 1)),
+                     assignStmt(E::local(1), "=", E::call("coordx", {}, 2)),
+                     assignStmt(E::local(2), "=", E::call("HEALTH", {E::str("A")}, 3)), st("DONE", {E::local(0)})});
+    m.vm.tickOnce();
+    m.vm.tickOnce();
+    const auto p = m.spawn("MAIN");  // runs at once, at tick 2, up to the WAIT
+    m.vm.runTicks(3);
+    using Entry = RecordingEngine::Entry;
+    const std::vector<Entry> expected = {
+        {2, "MAIN", CallKind::stmt, "PLAYSOUND", {S("BANG"), I(3)}},
+        {4, "MAIN", CallKind::function, "COORDX", {}},
+        {4, "MAIN", CallKind::function, "coordx", {}},
+        {4, "MAIN", CallKind::function, "HEALTH", {S("A")}},
+        {4, "MAIN", CallKind::stmt, "DONE", {I(42)}},
+    };
+    EXPECT_EQ(m.engine->log(), expected);
+    EXPECT_EQ(p->locals[1], I(0));
+    EXPECT_EQ(p->locals[2], I(0));
+    EXPECT_TRUE(p->done);
+    EXPECT_EQ(m.engine->vm(), &m.vm);
+}
+
+TEST(ScriptEngine, SubclassReceivesTheCallsAndVmReferenceExpires) {
+    struct World : RecordingEngine {
+        ScriptValue call(CallKind kind, const std::string& name, const std::vector<ScriptValue>& args,
+                         ScriptProcess& process) override {
+            seen.push_back(name);
+            (void)kind, (void)args, (void)process;
+            return I(7);
+        }
+        std::vector<std::string> seen;
+    };
+    auto world = std::make_shared<World>();
+    {
+        ScriptVM vm(world);
+        auto file = std::make_shared<ScriptFile>("W.scr");
+        ScriptBlock& b = file->addBlock(std::make_unique<ScriptBlock>("MAIN", "routine", 1, std::nullopt));
+        b.body = {st("HELLO"), assignStmt(E::variable("_x"), "=", E::call("ASK", {}, 1))};
+        vm.blocks["MAIN"] = b.retain();
+        vm.spawn(S("main"));
+        EXPECT_EQ(world->seen, (std::vector<std::string>{"HELLO", "ASK"}));
+        EXPECT_EQ(vm.globals.at("_x"), I(7));
+        EXPECT_TRUE(world->log().empty());
+        EXPECT_EQ(world->vm(), &vm);
+    }
+    EXPECT_EQ(world->vm(), nullptr);
+}
+
+TEST(ScriptEngine, ReferentsAndEndOfWalkReachOnlyRecordingEngines) {
+    struct World : RecordingEngine {
+        std::shared_ptr<void> processReferent(ScriptProcess& p) override {
+            return std::make_shared<std::string>(p.owner + "/" + std::to_string(p.handle));
+        }
+        void endOfWalk() override { ++walks; }
+        int walks = 0;
+    };
+    auto world = std::make_shared<World>();
+    ScriptVM vm(world);
+    auto file = std::make_shared<ScriptFile>("W.scr");
+    ScriptBlock& b = file->addBlock(std::make_unique<ScriptBlock>("MAIN", "routine", 1, std::nullopt));
+    b.body = {st("WAIT", {E::num(5)})};
+    vm.blocks["MAIN"] = b.retain();
+    const auto p = vm.spawn(S("MAIN"), {}, ScriptContext{"HERO", std::nullopt, "global"});
+    EXPECT_EQ(*std::static_pointer_cast<std::string>(p->referent), "global/1");  // seen with its context
+    EXPECT_EQ(p->curFig, "HERO");
+    vm.runTicks(3);
+    world->setPaused(true);
+    vm.runTicks(3);
+    EXPECT_EQ(world->walks, 3);
+
+    // Any engine will do; one that is no RecordingEngine simply gets neither call.
+    struct Plain : ScriptEngine {
+        ScriptValue call(CallKind, const std::string&, const std::vector<ScriptValue>&, ScriptProcess&) override {
+            return I(1);
+        }
+    };
+    ScriptVM plain(std::make_shared<Plain>());
+    plain.blocks["MAIN"] = b.retain();
+    EXPECT_EQ(plain.spawn(S("MAIN"))->referent, nullptr);
+    plain.runTicks(6);
+    EXPECT_EQ(plain.tick, 6);
+    EXPECT_TRUE(plain.processes().empty());
+}
+
+TEST(ScriptVMState, ConstructionWarningsAndTable) {
+    Machine m({}, {{"_door", 0}, {"_lives", 3}});
+    EXPECT_EQ(m.vm.globals, (std::map<std::string, V>{{"_door", I(0)}, {"_lives", I(3)}}));
+    ScriptVM bare;  // makes its own recording engine
+    EXPECT_NE(dynamic_cast<RecordingEngine*>(&bare.engine()), nullptr);
+
+    m.vm.runTicks(5);
+    m.vm.warn("odd");
+    m.vm.runTicks(4);
+    m.vm.warn("odd");
+    m.vm.warn("other");
+    EXPECT_EQ(m.vm.warnings, (std::vector<std::string>{"tick 5: odd", "tick 9: other"}));
+
+    m.block("IDLE", {st("WAIT", {E::num(100)})});
+    const auto a = m.spawn("IDLE"), b = m.spawn("idle"), c = m.spawn("IDLE");
+    EXPECT_EQ(m.spawn("NOPE"), nullptr);
+    EXPECT_EQ(m.vm.warnings.back(), "tick 9: unknown block 'NOPE'");
+    EXPECT_EQ(std::vector<std::int64_t>({a->handle, b->handle, c->handle}), (std::vector<std::int64_t>{1, 2, 3}));
+    EXPECT_EQ(m.vm.nextHandle, 4);
+    const ScriptVM& vm = m.vm;
+    EXPECT_EQ(b->owner, "level");
+    EXPECT_EQ(b->retval, I(0));
+    EXPECT_EQ(b->locals[9], I(0));
+    EXPECT_EQ(b->wake, 9 + 100);
+
+    m.vm.procs.remove(7);  // not in the table: nothing
+    m.vm.procs.remove(2);
+    EXPECT_EQ(vm.process(2), nullptr);
+    EXPECT_EQ(vm.processes(), (std::vector<std::shared_ptr<ScriptProcess>>{a, c}));
+    m.vm.registerProcess(b);  // registered again: appended after the others
+    m.vm.registerProcess(a);  // already present: keeps its place
+    EXPECT_EQ(vm.processes(), (std::vector<std::shared_ptr<ScriptProcess>>{a, c, b}));
+}
+
+TEST(ScriptVMScheduling, PausedEngineFreezesTheTick) {
+    Machine m;
+    m.block("TICKER", {label("TOP"), st("BEEP"), st("WAIT", {E::num(1)}), st("JUMP", {E::name("TOP")})});
+    m.spawn("TICKER");
+    m.vm.runTicks(2);
+    m.engine->setPaused(true);
+    m.vm.runTicks(5);
+    EXPECT_EQ(m.vm.tick, 2);
+    m.engine->setPaused(false);
+    m.vm.runTicks(2);
+    EXPECT_EQ(m.vm.tick, 4);
+    EXPECT_EQ(m.ticksOf("BEEP"), (std::vector<std::int64_t>{0, 1, 2, 3}));
+}
+
+TEST(ScriptVMScheduling, TimelineOffsetsCountFromTheFirstOffsetStatement) {
+    Machine m;
+    m.load("[SHOW\nMUSIC 9\n0:00 MUSIC 0\n1:00 MUSIC 30\n2:00 MUSIC 60\nMUSIC 61\n]\n");
+    m.vm.runTicks(4);
+    const auto p = m.vm.spawn(S("SHOW"), {}, std::nullopt, false);
+    EXPECT_TRUE(m.engine->log().empty());
+    m.vm.runTicks(100);
+    std::vector<std::pair<std::int64_t, V>> calls;
+    for (const auto& entry : m.engine->log()) calls.emplace_back(entry.tick, entry.args.at(0));
+    EXPECT_EQ(calls, (std::vector<std::pair<std::int64_t, V>>{{4, I(9)}, {4, I(0)}, {34, I(30)}, {64, I(60)}, {64, I(61)}}));
+    EXPECT_TRUE(p->done);
+}
+
+TEST(ScriptVMScheduling, RunawayLoopSpendsItsBudgetAndWarnsOnce) {
+    Machine m;
+    m.load("{SPIN\n:TOP\n~0 += 1\nJUMP TOP\n}\n");
+    const auto p = m.vm.spawn(S("SPIN"), {}, std::nullopt, false);
+    m.vm.tickOnce();
+    // 99,999 instructions alternate the increment and the jump, beginning with the increment.
+    EXPECT_EQ(p->locals[0], I(50000));
+    EXPECT_EQ(p->wake, 1);
+    m.vm.tickOnce();  // resumes at the jump it stopped before
+    EXPECT_EQ(p->locals[0], I(50000 + 49999));
+    EXPECT_EQ(m.vm.warnings, (std::vector<std::string>{"tick 0: SPIN: statement budget exhausted (runaway loop?), forcing a yield"}));
+}
+
+TEST(ScriptVMScheduling, WaiterLaterInTheTableResumesOnTheNextTick) {
+    Machine m;
+    m.block("A", {st("WAIT", {E::num(3)})});
+    m.block("B", {st("SUSPENDWHILE", {E::local(0)}), st("RESUMED")});
+    const auto a = m.spawn("A");                  // handle 1, ends in the walk of tick 3
+    const auto b = m.spawn("B", {I(a->handle)});  // handle 2, waits for A
+    EXPECT_EQ(b->waitOn, a);
+    m.vm.runTicks(5);
+    EXPECT_EQ(m.ticksOf("RESUMED"), (std::vector<std::int64_t>{4}));
+
+    // Ended between ticks by the world: the waiter runs in the next tick as usual.
+    const auto c = m.spawn("A");
+    const auto d = m.spawn("B", {I(c->handle)});
+    m.vm.stop(*c);
+    EXPECT_EQ(d->waitOn, nullptr);
+    EXPECT_FALSE(d->hold);
+    m.vm.tickOnce();
+    EXPECT_EQ(m.ticksOf("RESUMED"), (std::vector<std::int64_t>{4, 5}));
+
+    // Waiting on a process that has ended, or on a text, continues at once.
+    m.spawn("B", {I(c->handle)});
+    EXPECT_EQ(m.ticksOf("RESUMED").size(), 3u);
+}
+
+TEST(ScriptVMScheduling, ConditionsAndSwitches) {
+    Machine m;
+    m.load("{PICK\n"
+           "IF ~0 > 1 THEN MUSIC 100\nELSE MUSIC 200\n"
+           "SWITCH ~0\n{\n"
+           "CASE 1:\nMUSIC 1\nBREAK\n"
+           "CASE 2:\nMUSIC 2\n"
+           "CASE \"two\":\nMUSIC 3\nBREAK 7\n"
+           "DEFAULT:\nMUSIC 4\n"
+           "}\nMUSIC 5\n}\n");
+    std::vector<std::vector<std::int64_t>> played;
+    for (const V& arg : {I(1), I(2), V::ofStr("two"), I(9)}) {
+        const std::size_t before = m.engine->log().size();
+        m.vm.spawn(S("PICK"), {I(0)});
+        const auto p = m.vm.spawn(S("PICK"), {arg}, std::nullopt, false);
+        p->locals[0] = arg;
+        m.vm.run(*p);
+        std::vector<std::int64_t> music;
+        for (std::size_t i = before; i < m.engine->log().size(); ++i) music.push_back(m.engine->log()[i].args.at(0).asInt());
+        played.push_back(music);
+    }
+    // The first run of each round has local 0 = 0: the else branch and the default.
+    EXPECT_EQ(played, (std::vector<std::vector<std::int64_t>>{{200, 4, 5, 200, 1, 5},
+                                                              {200, 4, 5, 100, 2, 3, 5},
+                                                              {200, 4, 5, 200, 3, 5},
+                                                              {200, 4, 5, 100, 4, 5}}));
+    EXPECT_EQ(m.vm.warnings, (std::vector<std::string>{"tick 0: PICK:13: BREAK 7 != innermost switch index 0"}));
+
+    // Conditions and switch values missing from hand-made statements count as 0.
+    auto bare = st("IF");
+    bare->then = Stmts{st("MUSIC", {E::num(6)})};
+    auto sw = st("SWITCH");
+    sw->then = Stmts{st("CASE", {E::num(0)}), st("MUSIC", {E::num(7)})};
+    m.block("BARE", {bare, sw});
+    const std::size_t before = m.engine->log().size();
+    m.spawn("BARE");
+    ASSERT_EQ(m.engine->log().size(), before + 1);
+    EXPECT_EQ(m.engine->log().back().args, std::vector<V>{I(7)});
+}
+
+TEST(ScriptVMScheduling, WaitsAtTheEdgesOfTheTickRange) {
+    Machine m;
+    m.block("LONG", {st("WAIT", {E::num(kInt64Max)}), st("NEVER")});
+    m.block("WRAP", {st("WAIT", {E::num(kInt64Max / 30 + 1), E::name("seconds")}), st("SOON")});  // n x 30 wraps below 1
+    m.block("SELF", {st("SUSPENDWHILE", {E::call("ME", {}, 1)}), st("NEVER")});
+    m.engine->returns()["ME"] = I(3);
+    m.vm.runTicks(5);
+    const auto a = m.spawn("LONG");
+    m.spawn("WRAP");
+    const auto self = m.spawn("SELF");
+    EXPECT_EQ(a->wake, kInt64Max);
+    m.vm.runTicks(3);
+    EXPECT_EQ(m.ticksOf("SOON"), (std::vector<std::int64_t>{6}));
+    EXPECT_TRUE(m.ticksOf("NEVER").empty());
+    EXPECT_EQ(self->waitOn, self);
+    m.vm.stop(*self);  // leaves no reference cycle behind (the leak checker would report one)
+    EXPECT_EQ(self->waitOn, nullptr);
+}
+
+TEST(ScriptVMScheduling, EngineDrivenEndYieldGotoAndWaitCondition) {
+    struct World : RecordingEngine {
+        ScriptValue call(CallKind kind, const std::string& name, const std::vector<ScriptValue>& args,
+                         ScriptProcess& p) override {
+            if (name == "STOP") p.ended = true, p.gotoLabel = "TOP";
+            if (name == "PAUSE") p.yieldNow = true;
+            if (name == "AGAIN" && ++again < 3) p.gotoLabel = "TOP";
+            if (name == "HOLD") p.waitPred = [this] { return open; };
+            return RecordingEngine::call(kind, name, args, p);
+        }
+        int again = 0;
+        bool open = false;
+    };
+    auto world = std::make_shared<World>();
+    ScriptVM vm(world);
+    auto file = std::make_shared<ScriptFile>("W.scr");
+    ScriptBlock& b = file->addBlock(std::make_unique<ScriptBlock>("MAIN", "routine", 1, std::nullopt));
+    b.body = {label("TOP"), st("AGAIN"), st("PAUSE"), st("HOLD"), st("STOP"), st("NEVER")};
+    vm.blocks["MAIN"] = b.retain();
+    const auto p = vm.spawn(S("MAIN"));
+    // AGAIN loops twice to TOP, then PAUSE yields.
+    EXPECT_EQ(world->log().size(), 4u);
+    vm.tickOnce();  // HOLD installs the condition and yields
+    vm.runTicks(3);
+    EXPECT_EQ(world->log().back().name, "HOLD");
+    world->open = true;
+    vm.tickOnce();  // STOP ends the process although it also asked for a jump
+    EXPECT_EQ(world->log().back().name, "STOP");
+    EXPECT_TRUE(p->done);
+    EXPECT_TRUE(vm.processes().empty());
+}
+
+TEST(ScriptVMScheduling, SceneProcessesEndWhenTheSceneIsOver) {
+    struct World : RecordingEngine {
+        bool sceneAlive() const override { return alive; }
+        bool alive = true;
+    };
+    auto world = std::make_shared<World>();
+    ScriptVM vm(world);
+    auto file = std::make_shared<ScriptFile>("W.scr");
+    ScriptBlock& b = file->addBlock(std::make_unique<ScriptBlock>("LOOP", "routine", 1, std::nullopt));
+    b.body = {label("TOP"), st("TICK"), st("WAIT", {E::num(1)}), st("JUMP", {E::name("TOP")})};
+    vm.blocks["LOOP"] = b.retain();
+    const auto p = vm.spawn(S("LOOP"));
+    p->scene = true;
+    vm.runTicks(2);
+    world->alive = false;
+    vm.tickOnce();
+    EXPECT_TRUE(p->done);
+    EXPECT_EQ(world->log().size(), 2u);
+}
+
+TEST(ScriptVMScheduling, FiringWatchReleasesAWait) {
+    Machine m({}, {{"_door", 0}});
+    m.block("A", {st("WAIT", {E::num(1000)})});
+    m.block("B", {st("SUSPENDWHILE", {E::local(0)}), st("NEVER"), label("OPENED"), st("OPENED")});
+    const auto a = m.spawn("A");
+    const auto b = m.spawn("B", {I(a->handle)});
+    b->jumpOn = ScriptProcess::JumpOn{"_door", b->code, 2};
+    m.vm.runTicks(3);
+    EXPECT_TRUE(m.engine->log().empty());
+    m.vm.setGlobal("_DOOR", I(1));
+    m.vm.tickOnce();
+    EXPECT_EQ(m.ticksOf("OPENED"), (std::vector<std::int64_t>{3}));
+    EXPECT_TRUE(a->waiters.empty());
+    EXPECT_FALSE(b->jumpOn);
+}
+
+TEST(ScriptVMScheduling, LongWaitChainIsReleasedWithoutRecursion) {
+    ScriptVM vm;
+    auto block = std::make_shared<ScriptBlock>("NATIVE", "native", 0, std::nullopt);
+    const auto code = vm.code(block);
+    std::shared_ptr<ScriptProcess> head;
+    for (std::int64_t h = 1; h <= 200000; ++h) {
+        auto p = std::make_shared<ScriptProcess>(vm, h, block, code);
+        p->waitOn = std::move(head);
+        head = std::move(p);
+    }
+    head.reset();  // would overflow the stack if each process released the next from its destructor
+    SUCCEED();
+}
+
+// ---- Expressions and assignment ----
+
+struct Eval : ::testing::Test {
+    Eval() {
+        m.block("B", {});
+        p = m.vm.spawn(S("B"), {}, std::nullopt, false);
+    }
+    V eval(const E& e) { return m.vm.eval(*p, e); }
+    static E bin(const char* op, E a, E b) { return E::binary(op, std::move(a), std::move(b)); }
+    Machine m;
+    std::shared_ptr<ScriptProcess> p;
+};
+
+TEST_F(Eval, IntegerArithmetic) {
+    struct Case {
+        const char* op;
+        std::int64_t a, b, result;
+    };
+    const Case cases[] = {
+        {"/", 7, 2, 3},          {"/", -7, 2, -3},        {"%", 7, -2, 1},         {"%", -7, 2, -1},
+        {"/", 5, 0, 0},          {"%", 5, 0, 0},          {"+", kInt64Max, 1, kInt64Min},
+        {"/", kInt64Min, -1, kInt64Min}, {"%", kInt64Min, -1, 0}, {"-", kInt64Min, 1, kInt64Max},
+        {"*", kInt64Max, 2, -2}, {"*", kInt64Min, -1, kInt64Min}, {"<", -1, 0, 1}, {">=", 3, 3, 1},
+        {">", 3, 3, 0},          {"<=", 4, 3, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.a) + " " + c.op + " " + std::to_string(c.b));
+        EXPECT_EQ(eval(bin(c.op, E::num(c.a), E::num(c.b))), I(c.result));
+    }
+    EXPECT_EQ(eval(E::unary("-", E::num(kInt64Min))), I(kInt64Min));
+    EXPECT_EQ(eval(E::unary("-", E::str("x"))), I(0));
+}
+
+TEST_F(Eval, ValuesOfEveryKind) {
+    const E list12 = E::list({E::num(1), E::num(2)});
+    struct Case {
+        E expr;
+        V value;
+    };
+    const Case cases[] = {
+        {bin("==", E::str("ab"), E::str("ab")), I(1)},
+        {bin("==", E::str("1"), E::num(1)), I(0)},
+        {bin("!=", E::str("1"), E::num(1)), I(1)},
+        {bin("==", list12, list12), I(1)},
+        {bin("<", E::str("x"), E::num(1)), I(1)},
+        {bin("+", E::str("x"), E::num(2)), I(2)},
+        {E::within(false, E::num(3), E::list({E::num(1), E::num(5)})), I(1)},
+        {E::within(false, E::num(3), E::list({E::num(1), E::num(5), E::num(9)})), I(0)},
+        {E::within(false, E::num(3), E::list({E::num(5), E::num(1)})), I(0)},
+        {E::within(false, E::str("a"), E::list({E::num(1), E::str("a"), E::num(3)})), I(1)},
+        {E::within(false, E::str("a"), E::list({E::num(1), E::num(5)})), I(0)},
+        {E::within(false, E::num(0), E::num(0)), I(1)},
+        {E::within(true, E::num(3), E::list({E::num(1), E::num(5)})), I(0)},
+        {E::name("DOOR"), S("DOOR")},
+        {E::variable("_none"), I(0)},
+        {E::constant(12), I(12)},
+        {E::defid(4), I(0)},
+        {E::list({E::num(1), E::list({E::str("a")})}), V::ofList({I(1), V::ofList({S("a")})})},
+        {bin("AND", E::num(2), E::str("x")), I(1)},
+        {bin("OR", E::num(0), E::list({})), I(0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(pyRepr(c.expr));
+        EXPECT_EQ(eval(c.expr), c.value);
+    }
+}
+
+TEST_F(Eval, AndOrDoNotEvaluateTheRightSideNeedlessly) {
+    EXPECT_EQ(eval(bin("AND", E::num(0), E::call("FX", {}, 1))), I(0));
+    EXPECT_EQ(eval(bin("OR", E::num(1), E::call("FX", {}, 2))), I(1));
+    EXPECT_TRUE(m.engine->log().empty());
+    EXPECT_EQ(eval(bin("OR", E::num(0), E::call("FX", {}, 3))), I(0));
+    EXPECT_EQ(m.engine->log().size(), 1u);
+}
+
+TEST_F(Eval, AssignmentToLocalsGlobalsAndObjectRecords) {
+    m.vm.assign(*p, E::local(3), S("t"));
+    EXPECT_EQ(p->locals[3], S("t"));
+
+    m.vm.runTicks(2);
+    m.vm.assign(*p, E::variable("_x"), I(3));
+    m.vm.assign(*p, E::variable("_x"), I(3));  // unchanged: no record
+    m.vm.assign(*p, E::name("_Y"), I(0));      // absent and 0: created without a record
+    m.vm.assign(*p, E::name("_Y"), I(5));
+    EXPECT_EQ(m.vm.globals.at("_y"), I(5));
+    const std::vector<ScriptVM::Change> changes = {{2, "_x", I(0), I(3)}, {2, "_y", I(0), I(5)}};
+    EXPECT_EQ(m.vm.changes, changes);
+
+    // Reading a member local stores a record of ten zeros for the key.
+    EXPECT_EQ(eval(E::mlocal("GUARD", 4)), I(0));
+    EXPECT_EQ(m.vm.objects.at("GUARD"), std::vector<V>(10, I(0)));
+
+    // CURFIG stands for the current figure; unset, it stays the word.
+    m.vm.assign(*p, E::mlocal("CURFIG", 1), I(9));
+    EXPECT_EQ(m.vm.objects.at("CURFIG")[1], I(9));
+    p->curFig = "HERO";
+    p->curItem = "";
+    m.vm.assign(*p, E::mlocal("CURFIG", 1), I(8));
+    m.vm.assign(*p, E::mlocal("CURITEM", 0), I(7));
+    EXPECT_EQ(m.vm.objects.at("HERO")[1], I(8));
+    EXPECT_EQ(m.vm.objects.at("CURITEM")[0], I(7));
+    EXPECT_EQ(eval(E::mlocal("CURFIG", 1)), I(8));
+
+    m.vm.assign(*p, E::num(3), I(1));
+    m.vm.assign(*p, E::binary("+", E::local(0), E::num(1)), I(1));
+    EXPECT_EQ(m.vm.warnings, (std::vector<std::string>{"tick 2: B: cannot assign to ('num', 3)",
+                                                       "tick 2: B: cannot assign to ('bin', '+', ('local', 0), ('num', 1))"}));
+    // Indices outside the record have no place; nothing is stored.
+    m.vm.assign(*p, E::mlocal("GUARD", 10), I(1));
+    m.vm.assign(*p, E::local(-1), I(1));
+    EXPECT_EQ(eval(E::mlocal("GUARD", 12)), I(0));
+    EXPECT_EQ(eval(E::local(10)), I(0));
+    EXPECT_EQ(m.vm.objects.at("GUARD").size(), 10u);
+}
+
+TEST_F(Eval, CompoundAssignmentWraps) {
+    m.block("C", {assignStmt(E::variable("_a"), "+=", E::num(1)), assignStmt(E::variable("_b"), "/=", E::num(0)),
+                  assignStmt(E::variable("_c"), "+=", E::num(5)), assignStmt(E::variable("_d"), "/=", E::num(-1)),
+                  assignStmt(E::local(0), "*=", E::num(2))});
+    m.vm.globals["_a"] = I(kInt64Max);
+    m.vm.globals["_b"] = I(9);
+    m.vm.globals["_c"] = S("text");
+    m.vm.globals["_d"] = I(kInt64Min);
+    const auto c = m.vm.spawn(S("C"), {I(kInt64Min)});
+    EXPECT_EQ(m.vm.globals.at("_a"), I(kInt64Min));
+    EXPECT_EQ(m.vm.globals.at("_b"), I(0));
+    EXPECT_EQ(m.vm.globals.at("_c"), I(5));
+    EXPECT_EQ(m.vm.globals.at("_d"), I(kInt64Min));
+    EXPECT_EQ(c->locals[0], I(0));
+}
+
+TEST_F(Eval, ObjectKeysComeFromTheEngine) {
+    struct World : RecordingEngine {
+        std::string objectKey(const std::string& name) override { return "K:" + name; }
+    };
+    ScriptVM vm(std::make_shared<World>());
+    vm.assign(*p, E::mlocal("DOOR", 2), I(1));  // p belongs to another VM; only its context is read
+    EXPECT_EQ(vm.objectKeys(), (std::vector<std::string>{"K:DOOR"}));
+}
+
+TEST_F(Eval, GodModeGuardsTheFirstRecordValue) {
+    m.vm.godKey = "PLAYER";
+    m.vm.objects["PLAYER"] = {I(50), I(1)};
+    m.vm.objects["OTHER"] = {I(50)};
+    m.vm.assign(*p, E::mlocal("PLAYER", 0), I(40));
+    EXPECT_EQ(m.vm.objects.at("PLAYER")[0], I(50));
+    m.vm.addToObject("PLAYER", 0, -5);
+    EXPECT_EQ(m.vm.objects.at("PLAYER")[0], I(50));
+    m.vm.assign(*p, E::mlocal("PLAYER", 1), I(-3));  // other values change freely
+    EXPECT_EQ(m.vm.objects.at("PLAYER")[1], I(-3));
+    m.vm.assign(*p, E::mlocal("PLAYER", 0), I(60));
+    EXPECT_EQ(m.vm.objects.at("PLAYER")[0], I(60));
+    m.vm.addToObject("OTHER", 0, -5);
+    EXPECT_EQ(m.vm.objects.at("OTHER")[0], I(45));
+    m.vm.addToObject("FRESH", 2, kInt64Min);
+    m.vm.addToObject("FRESH", 2, -1);
+    EXPECT_EQ(m.vm.objects.at("FRESH")[2], I(kInt64Max));
+
+    m.vm.renameObject("OTHER", "MOVED");
+    EXPECT_EQ(m.vm.objects.count("OTHER"), 0u);
+    EXPECT_EQ(m.vm.objects.at("MOVED")[0], I(45));
+    m.vm.renameObject("NONE", "MOVED");  // no record under the old key: the new key's goes too
+    EXPECT_EQ(m.vm.objects.count("MOVED"), 0u);
+    EXPECT_EQ(m.vm.objectRecord("NONE"), std::vector<V>(10, I(0)));
+    EXPECT_EQ(m.vm.objects.count("NONE"), 0u);
+}
+
+}  // namespace
+}  // namespace quarvane
