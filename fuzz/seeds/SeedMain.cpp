@@ -23,7 +23,8 @@ int add(const std::string& target, SeedMaker maker) {
 
 int main(int argc, char** argv) {
     namespace fs = std::filesystem;
-    if (argc != 2) {
+    // An option-looking argument is a mistake, not a folder name.
+    if (argc != 2 || argv[1][0] == '-') {
         std::fprintf(stderr, "usage: make_fuzz_seeds <folder>\n");
         return 2;
     }
