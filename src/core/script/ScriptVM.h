@@ -124,8 +124,9 @@ public:
     void waitFor(ScriptProcess& p, const std::shared_ptr<ScriptProcess>& q);
 
     // --- Statements and functions ---
-    // Runs a statement the VM knows (assignment, expression, waits, return, jump) or hands it to the
-    // engine and reads back what the engine asked of the process (end, yield, goto, wait condition).
+    // Runs a statement the VM knows (assignment, expression, waits, return, jumps and loops, process
+    // control, JUMPON, timeline reset, flags) or hands it to the engine and reads back what the
+    // engine asked of the process (end, yield, goto, wait condition).
     Step stmt(ScriptProcess& p, const Ins& ins, const ScriptStmt& s);
     // The value of a function call: the engine's answer to the name and the evaluated arguments.
     ScriptValue call(ScriptProcess& p, const std::string& name, const std::vector<ScriptExpr>& args, std::int64_t id);
