@@ -30,7 +30,12 @@ public:
     virtual ~ScriptEngine() = default;
 
     // A statement (kind stmt; the answer is dropped) or a function (kind function; the answer is its
-    // value) with the upper-case name, the arguments evaluated left to right and the calling process.
+    // value) with the upper-case name, the arguments evaluated left to right (a bare word as its
+    // text) and the calling process. While handling a statement the engine may set on the caller
+    // `ended` (it ends after the statement, whatever else was asked), `yieldNow`, `gotoLabel` (a
+    // label of its current code), `waitPred` (tested from the next tick on) and `hold`, and it may
+    // start, stop or clear other processes (a level change does all of that). JUMPON arrives here
+    // before the VM arms its watch.
     virtual ScriptValue call(CallKind kind, const std::string& name, const std::vector<ScriptValue>& args,
                              ScriptProcess& process) = 0;
     // Told once, as the last step of building the VM.

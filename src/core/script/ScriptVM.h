@@ -23,6 +23,7 @@
 namespace quarvane {
 
 class ScriptCode;
+class ScriptLibrary;
 struct Ins;
 
 // Runs compiled scripts as cooperative processes, one tick (1/30 s) at a time. Reaches the world
@@ -194,12 +195,49 @@ public:
     // is not lowered below the stored one.
     std::vector<ScriptValue> godGuarded(const std::string& key, std::vector<ScriptValue> record) const;
 
+    // --- Starting blocks, events and level scripts ---
+    // spawn with the block named by a text.
+    std::shared_ptr<ScriptProcess> spawn(const std::string& name, const std::vector<ScriptValue>& args = {},
+                                         const std::optional<ScriptContext>& ctx = std::nullopt, bool run = true,
+                                         const std::optional<std::string>& owner = std::nullopt);
+    // Starts the named block now, without arguments or context; its handle, or none without such a block.
+    std::optional<std::int64_t> fire(const std::string& name, const std::optional<std::string>& owner = std::nullopt);
+    // Starts a block at one of its labels and runs it; null (and no warning) when either is missing.
+    std::shared_ptr<ScriptProcess> spawnAt(const std::string& name, const std::string& label,
+                                           const std::vector<ScriptValue>& args = {},
+                                           const std::optional<ScriptContext>& ctx = std::nullopt,
+                                           const std::optional<std::string>& owner = std::nullopt);
+    // Parses a decoded script and registers its blocks; a name already taken keeps its first block
+    // and the newcomer is listed in `duplicates`.
+    std::shared_ptr<ScriptFile> load(std::shared_ptr<const DecodedScript> script);
+    // Loads the scripts the level lists; scripts the library lacks are logged and skipped. Throws
+    // when the level's list cannot be read.
+    std::vector<std::shared_ptr<ScriptFile>> loadLevel(std::string_view level, const ScriptLibrary& library);
+    // Forgets every loaded script; live processes keep running the code they have.
+    void unloadScripts();
+    // The process, the process whose pending CALL holds it, that one's caller, and so on.
+    std::vector<std::shared_ptr<ScriptProcess>> callChain(ScriptProcess& p) const;
+    // Ends every live process outside the caller's call chain except the kept handle, without
+    // releasing their waiters; answers how many ended.
+    std::int64_t killLevelOwned(ScriptProcess* caller, std::optional<std::int64_t> keep);
+    // Ends the level-owned processes of the caller's chain whose script is no longer loaded; the
+    // caller itself ends after its current statement.
+    void endUnloaded(ScriptProcess& caller);
+
+    // Arms the process's JUMPON watch from the statement's values (the first two texts: variable,
+    // label), or logs why it cannot; any earlier watch is dropped either way.
+    void jumpOn(ScriptProcess& p, const std::vector<ScriptValue>& values);
+
     // CALL and PROCESS run the new process inside the caller's run; a chain of such runs deeper
     // than this (a block calling itself without ever waiting) stops with a warning.
     static constexpr int kMaxCallDepth = 32;
 
 private:
     std::vector<ScriptValue> evalArgs(ScriptProcess& p, const std::vector<ScriptExpr>& args);
+    // The statements the VM runs itself besides those of stmt; none for a statement of the world.
+    std::optional<Step> builtin(ScriptProcess& p, const Ins& ins, const ScriptStmt& s);
+    // Ends processes without releasing their waiters; a waiter that lives on is logged.
+    void endKeepingWaiters(const std::vector<std::shared_ptr<ScriptProcess>>& ending);
     ScriptValue startBlock(ScriptProcess& p, const std::string& name, const std::vector<ScriptExpr>& args,
                            std::int64_t id);
     ScriptValue query(ScriptProcess& p, std::string_view fn, const std::vector<ScriptExpr>& args);

@@ -75,6 +75,8 @@ ScriptVM::Step ScriptVM::stmt(ScriptProcess& p, const Ins& ins, const ScriptStmt
         return Step::next();
     }
 
+    if (std::optional<Step> own = builtin(p, ins, s)) return *own;
+
     // A statement of the world.
     const std::vector<ScriptValue> values = evalArgs(p, args);
     engine_->call(CallKind::stmt, s.op, values, p);
