@@ -73,8 +73,10 @@ TEST(ScriptVMNative, GeneratorsAndNativeHandles) {
     EXPECT_EQ(p->wake, m.vm.tick + 1000000000);
     m.vm.runTicks(50);
     ASSERT_EQ(m.vm.process(sound), p);
+    const std::weak_ptr<ScriptBlock> block = p->block;
     m.vm.stop(*p);  // its owner ends it
     EXPECT_TRUE(m.vm.processes().empty());
+    EXPECT_TRUE(block.expired());  // a native block goes with its process, not kept by the code cache
 }
 
 TEST(ScriptVMNative, AdoptedProcessesKeepTheirHandles) {
