@@ -89,6 +89,8 @@ TEST(ScriptVMNative, AdoptedProcessesKeepTheirHandles) {
 
     // A timer leaves the next handle to the caller; a script process raises it above its own.
     m.vm.adoptTimed(40, 10);
+    EXPECT_EQ(m.vm.process(40)->wake, 10);
+    EXPECT_EQ(m.vm.process(40)->owner, "level");
     EXPECT_EQ(m.vm.nextHandle, 3);
     const auto adopted = m.vm.adopt(guard, 1, 40, ScriptContext{"HERO", "KEY", "global"});
     ASSERT_NE(adopted, nullptr);

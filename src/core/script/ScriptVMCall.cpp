@@ -30,8 +30,7 @@ private:
 ScriptValue ScriptVM::query(ScriptProcess& p, std::string_view fn, const std::vector<ScriptExpr>& args) {
     if (fn == "ISPROCESSVALID") {
         if (args.empty()) return ScriptValue::ofInt(0);
-        const ScriptValue handle = eval(p, args[0]);
-        return ScriptValue::ofInt(handle.isInt() && procs.find(handle.asInt()) ? 1 : 0);
+        return ScriptValue::ofInt(procs.find(intValue(eval(p, args[0]))) ? 1 : 0);
     }
     if (args.size() < 2) return ScriptValue::ofInt(0);
     const std::int64_t v = intValue(eval(p, args[0]));
@@ -95,11 +94,9 @@ ScriptValue ScriptVM::startBlock(ScriptProcess& p, const std::string& name, cons
             tooDeep();
             runNow = false;
         }
-        std::shared_ptr<ScriptProcess> started;
-        {
-            const Nested nested(callDepth_);
-            started = spawn(target, passed, ctx, runNow);
-        }
+        std::optional<Nested> nested;
+        if (runNow) nested.emplace(callDepth_);
+        const std::shared_ptr<ScriptProcess> started = spawn(target, passed, ctx, runNow);
         return ScriptValue::ofInt(started ? started->handle : 0);
     }
 
