@@ -70,33 +70,44 @@ TEST(ScriptVMCall, CallOfAnUnknownBlockAnswersZeroAtOnce) {
 }
 
 TEST(ScriptVMCall, RecursionThatNeverWaitsStopsAtTheDepthCap) {
-    ScriptMachine m({{"_depth", 0}});
-    // The CALL sits deep inside its expression, nearly as deep as the parser allows, so that each level of
-    // recursion takes as much stack as a script can make it take.
-    std::string expr = "CALL REC";
-    for (int i = 0; i < 95; ++i) expr = "1 + (" + expr + ")";
-    std::string args = "CALL(DEEP)";
-    for (int i = 0; i < 190; ++i) args = "GETFLAG(" + args + ", 0)";
-    m.load("{REC\n_depth += 1\n~0 = " + expr + "\nRETURN ~0\n}\n"
-           "{DEEP\n_depth += 1\nRETURN " + args + "\n}\n"
-           "{SPAWNER\n_depth += 1\n~0 = PROCESS SPAWNER\n}\n");
-    const auto top = m.spawn("REC");
-    EXPECT_EQ(m.vm.globals.at("_depth"), I(ScriptVM::kMaxCallDepth + 1));
-    // The innermost call answers 0; every level above adds its 95.
-    EXPECT_EQ(top->retval, I(95 * (ScriptVM::kMaxCallDepth + 1)));
-    EXPECT_TRUE(m.vm.processes().empty());
-    EXPECT_EQ(m.vm.warnings, (std::vector<std::string>{"tick 0: REC: CALL 'REC' nested deeper than 32 runs"}));
-
-    m.vm.globals["_depth"] = I(0);
-    m.spawn("DEEP");
-    EXPECT_EQ(m.vm.globals.at("_depth"), I(ScriptVM::kMaxCallDepth + 1));
+    // A block that counts its runs in _depth and calls itself inside the given expression; the
+    // innermost CALL answers 0 and each level adds what its expression adds.
+    struct Case {
+        std::string expr;    // around "CALL(REC)"
+        std::int64_t runs;   // how many runs of REC there are
+        std::int64_t added;  // what each level adds to the value of its call
+        std::string warning;
+    };
+    const auto wrap = [](std::string before, std::string after, int times) {
+        std::string expr = "CALL(REC)";
+        for (int i = 0; i < times; ++i) expr = before + expr + after;
+        return expr;
+    };
+    const Case cases[] = {
+        {"1 + CALL(REC)", 33, 1, "REC: CALL 'REC' nested deeper than 32 runs"},
+        // As deep as scripts can nest expressions: 96 or 191 levels open at each call, so fewer runs
+        // fit below the expression limit (each takes the most stack an expression can take).
+        {wrap("1 + (", ")", 95), 7, 95, "REC: CALL 'REC' inside more than 600 expression levels"},
+        {wrap("RANDOM(", ")", 190), 4, 0, "REC: CALL 'REC' inside more than 600 expression levels"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.runs);
+        ScriptMachine m({{"_depth", 0}});
+        m.load("{REC\n_depth += 1\nRETURN " + c.expr + "\n}\n");
+        const auto top = m.spawn("REC");
+        EXPECT_EQ(m.vm.globals.at("_depth"), I(c.runs));
+        EXPECT_EQ(top->retval, I(c.added * c.runs));
+        EXPECT_TRUE(m.vm.processes().empty());
+        EXPECT_EQ(m.vm.warnings, std::vector<std::string>{"tick 0: " + c.warning});
+    }
 
     // PROCESS from a routine nests the same way; beyond the cap the new process is left to the
     // scheduler, which runs one more level per tick.
-    m.vm.globals["_depth"] = I(0);
+    ScriptMachine m({{"_depth", 0}});
+    m.load("{SPAWNER\n_depth += 1\n~0 = PROCESS SPAWNER\n}\n");
     m.spawn("SPAWNER");
     EXPECT_EQ(m.vm.globals.at("_depth"), I(ScriptVM::kMaxCallDepth + 1));
-    EXPECT_EQ(m.vm.warnings.back(), "tick 0: SPAWNER: PROCESS 'SPAWNER' nested deeper than 32 runs");
+    EXPECT_EQ(m.vm.warnings, std::vector<std::string>{"tick 0: SPAWNER: PROCESS 'SPAWNER' nested deeper than 32 runs"});
     EXPECT_EQ(m.vm.processes().size(), 1u);
 }
 

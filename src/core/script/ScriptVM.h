@@ -228,9 +228,13 @@ public:
     // label), or logs why it cannot; any earlier watch is dropped either way.
     void jumpOn(ScriptProcess& p, const std::vector<ScriptValue>& values);
 
-    // CALL and PROCESS run the new process inside the caller's run; a chain of such runs deeper
-    // than this (a block calling itself without ever waiting) stops with a warning.
+    // CALL and PROCESS run the new process inside the caller's run, so a block that calls itself
+    // without ever waiting would nest without end. A CALL or PROCESS that would run its process
+    // deeper than kMaxCallDepth nested runs, or while more than kMaxEvalDepth expression levels are
+    // being evaluated (deep expressions in every run of a chain take stack too), does not run it:
+    // it logs a warning and CALL answers 0.
     static constexpr int kMaxCallDepth = 32;
+    static constexpr int kMaxEvalDepth = 600;
 
 private:
     std::vector<ScriptValue> evalArgs(ScriptProcess& p, const std::vector<ScriptExpr>& args);
@@ -252,6 +256,19 @@ private:
     std::map<const ScriptBlock*, std::shared_ptr<const ScriptCode>> codes_;
     std::set<std::string> warned_;
     int callDepth_ = 0;  // runs started by CALL and PROCESS that have not returned yet
+    int evalDepth_ = 0;  // expression levels being evaluated, across nested runs
+
+    // Counts one level for as long as it lives.
+    class Nesting {
+    public:
+        explicit Nesting(int& depth) : depth_(depth) { ++depth_; }
+        ~Nesting() { --depth_; }
+        Nesting(const Nesting&) = delete;
+        Nesting& operator=(const Nesting&) = delete;
+
+    private:
+        int& depth_;
+    };
 };
 
 // The integer a value stands for where an integer is needed: texts and lists count as 0.

@@ -12,18 +12,6 @@ namespace {
 
 using K = ScriptExpr::Kind;
 
-// Counts one run started by CALL or PROCESS for as long as it lasts.
-class Nested {
-public:
-    explicit Nested(int& depth) : depth_(depth) { ++depth_; }
-    ~Nested() { --depth_; }
-    Nested(const Nested&) = delete;
-    Nested& operator=(const Nested&) = delete;
-
-private:
-    int& depth_;
-};
-
 }  // namespace
 
 // ISPROCESSVALID and GETFLAG.
@@ -58,7 +46,8 @@ ScriptValue ScriptVM::engineFunction(ScriptProcess& p, const std::string& name, 
     return engine_->call(CallKind::function, name, values, p);
 }
 
-// Kept free of locals: expressions nest calls, and CALL nests whole runs, through this frame.
+// Kept free of locals (the work is done in functions never inlined here): expressions nest calls,
+// and CALL nests whole runs, through this frame.
 ScriptValue ScriptVM::call(ScriptProcess& p, const std::string& name, const std::vector<ScriptExpr>& args,
                            std::int64_t id) {
     if (name == "CALL" || name == "PROCESS") return startBlock(p, name, args, id);
@@ -80,9 +69,14 @@ ScriptValue ScriptVM::startBlock(ScriptProcess& p, const std::string& name, cons
         return out;
     };
     const ScriptContext ctx{p.curFig, p.curItem, p.owner};
+    // Whether running the new process now would nest too deeply; logs why.
     const auto tooDeep = [&] {
-        warn(p.block->name + ": " + name + " " + pyRepr(target) + " nested deeper than " +
-             std::to_string(kMaxCallDepth) + " runs");
+        const std::string what = p.block->name + ": " + name + " " + pyRepr(target);
+        if (callDepth_ >= kMaxCallDepth) warn(what + " nested deeper than " + std::to_string(kMaxCallDepth) + " runs");
+        else if (evalDepth_ > kMaxEvalDepth)
+            warn(what + " inside more than " + std::to_string(kMaxEvalDepth) + " expression levels");
+        else return false;
+        return true;
     };
 
     if (name == "PROCESS") {
@@ -90,11 +84,8 @@ ScriptValue ScriptVM::startBlock(ScriptProcess& p, const std::string& name, cons
         // Started from a routine the new process runs at once; from a timeline it waits for the
         // scheduler, which first visits it in the next tick.
         bool runNow = p.block->kind == "routine";
-        if (runNow && callDepth_ >= kMaxCallDepth) {
-            tooDeep();
-            runNow = false;
-        }
-        std::optional<Nested> nested;
+        if (runNow && tooDeep()) runNow = false;
+        std::optional<Nesting> nested;
         if (runNow) nested.emplace(callDepth_);
         const std::shared_ptr<ScriptProcess> started = spawn(target, passed, ctx, runNow);
         return ScriptValue::ofInt(started ? started->handle : 0);
@@ -104,14 +95,11 @@ ScriptValue ScriptVM::startBlock(ScriptProcess& p, const std::string& name, cons
     if (const auto found = p.pending.find(id); found != p.pending.end()) {
         callee = found->second;
     } else {
-        if (callDepth_ >= kMaxCallDepth) {
-            tooDeep();
-            return ScriptValue::ofInt(0);
-        }
+        if (tooDeep()) return ScriptValue::ofInt(0);
         callee = spawn(target, values(), ctx, false);
         if (!callee) return ScriptValue::ofInt(0);
         p.pending[id] = callee;
-        const Nested nested(callDepth_);
+        const Nesting nested(callDepth_);
         run(*callee);
     }
     if (callee->done) {

@@ -25,61 +25,10 @@ ScriptValue arithmetic(std::string_view op, std::int64_t a, std::int64_t b) {
     return ScriptValue::ofInt(truncRem(a, b));
 }
 
-// The cases of evaluation that need locals live in functions of their own: eval recurses once per
-// level of an expression, and CALL nests whole runs inside it, so its own frame is kept small.
-ScriptValue logicValue(ScriptVM& vm, ScriptProcess& p, const ScriptExpr& e, bool isOr) {
-    if (isOr) return flag(truth(vm.eval(p, e.items.at(0))) || truth(vm.eval(p, e.items.at(1))));
-    return flag(truth(vm.eval(p, e.items.at(0))) && truth(vm.eval(p, e.items.at(1))));
-}
-
-ScriptValue binaryValue(ScriptVM& vm, ScriptProcess& p, const ScriptExpr& e) {
-    const std::string_view op = e.s;  // compared by length first
-    if (op == "OR" || op == "AND") return logicValue(vm, p, e, op == "OR");
-    const ScriptValue a = vm.eval(p, e.items.at(0));
-    const ScriptValue b = vm.eval(p, e.items.at(1));
-    if (op == "==") return flag(a == b);
-    if (op == "!=") return flag(!(a == b));
-    const std::int64_t x = intValue(a), y = intValue(b);
-    if (op == "<") return flag(x < y);
-    if (op == ">") return flag(x > y);
-    if (op == "<=") return flag(x <= y);
-    if (op == ">=") return flag(x >= y);
-    return arithmetic(op, x, y);
-}
-
-ScriptValue withinValue(ScriptVM& vm, ScriptProcess& p, const ScriptExpr& e) {
-    const ScriptValue value = vm.eval(p, e.items.at(0));
-    const ScriptValue listed = vm.eval(p, e.items.at(1));
-    const ScriptValue::List single{listed};
-    const ScriptValue::List& list = listed.isList() ? listed.asList() : single;
-    bool found = false;
-    if (list.size() == 2 && list[0].isInt() && list[1].isInt()) {
-        const std::int64_t v = intValue(value);
-        found = list[0].asInt() <= v && v <= list[1].asInt();
-    } else {
-        for (const ScriptValue& item : list)
-            if (item == value) {
-                found = true;
-                break;
-            }
-    }
-    return flag(found != e.negated);
-}
-
-ScriptValue negated(ScriptVM& vm, ScriptProcess& p, const ScriptExpr& e) {
-    return ScriptValue::ofInt(wrapNeg(intValue(vm.eval(p, e.items.at(0)))));
-}
-
-ScriptValue memberValue(ScriptVM& vm, ScriptProcess& p, const ScriptExpr& e) {
-    const std::string key = vm.objectName(p, e.s);
-    auto found = vm.objects.find(key);
-    if (found == vm.objects.end()) found = vm.objects.emplace(key, zeroRecord()).first;
-    return inRecord(found->second, e.n) ? found->second[static_cast<std::size_t>(e.n)] : ScriptValue::ofInt(0);
-}
-
 }  // namespace
 
 ScriptValue ScriptVM::eval(ScriptProcess& p, const ScriptExpr& e) {
+    const Nesting open(evalDepth_);  // counted for CALL, whose nested runs stack up expressions
     switch (e.kind) {
         case K::num:
         case K::constant: return ScriptValue::ofInt(e.n);
@@ -92,10 +41,48 @@ ScriptValue ScriptVM::eval(ScriptProcess& p, const ScriptExpr& e) {
         case K::local:
             return e.n >= 0 && e.n < static_cast<std::int64_t>(ScriptProcess::kLocals) ? p.locals[static_cast<std::size_t>(e.n)]
                                                                                      : ScriptValue::ofInt(0);
-        case K::mlocal: return memberValue(*this, p, e);
-        case K::unary: return negated(*this, p, e);
-        case K::binary: return binaryValue(*this, p, e);
-        case K::within: return withinValue(*this, p, e);
+        case K::mlocal: {
+            const std::string key = objectName(p, e.s);
+            auto found = objects.find(key);
+            if (found == objects.end()) found = objects.emplace(key, zeroRecord()).first;
+            return inRecord(found->second, e.n) ? found->second[static_cast<std::size_t>(e.n)] : ScriptValue::ofInt(0);
+        }
+        case K::unary: return ScriptValue::ofInt(wrapNeg(intValue(eval(p, e.items.at(0)))));
+        case K::binary: {
+            const ScriptExpr& left = e.items.at(0);
+            const ScriptExpr& right = e.items.at(1);
+            const std::string_view op = e.s;  // compared by length first
+            if (op == "OR") return flag(truth(eval(p, left)) || truth(eval(p, right)));
+            if (op == "AND") return flag(truth(eval(p, left)) && truth(eval(p, right)));
+            const ScriptValue a = eval(p, left);
+            const ScriptValue b = eval(p, right);
+            if (op == "==") return flag(a == b);
+            if (op == "!=") return flag(!(a == b));
+            const std::int64_t x = intValue(a), y = intValue(b);
+            if (op == "<") return flag(x < y);
+            if (op == ">") return flag(x > y);
+            if (op == "<=") return flag(x <= y);
+            if (op == ">=") return flag(x >= y);
+            return arithmetic(op, x, y);
+        }
+        case K::within: {
+            const ScriptValue value = eval(p, e.items.at(0));
+            const ScriptValue listed = eval(p, e.items.at(1));
+            const ScriptValue::List single{listed};
+            const ScriptValue::List& list = listed.isList() ? listed.asList() : single;
+            bool found = false;
+            if (list.size() == 2 && list[0].isInt() && list[1].isInt()) {
+                const std::int64_t v = intValue(value);
+                found = list[0].asInt() <= v && v <= list[1].asInt();
+            } else {
+                for (const ScriptValue& item : list)
+                    if (item == value) {
+                        found = true;
+                        break;
+                    }
+            }
+            return flag(found != e.negated);
+        }
         case K::call: return call(p, e.s, e.items, e.id);
         case K::list: return ScriptValue::ofList(evalArgs(p, e.items));
         case K::defid: return ScriptValue::ofInt(0);  // a label reference has no value
