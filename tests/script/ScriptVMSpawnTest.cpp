@@ -115,6 +115,28 @@ TEST(ScriptVMSpawn, CallChainAndKillLevelOwned) {
     p[1]->pending.clear();  // the cycle above would keep both alive
 }
 
+TEST(ScriptVMSpawn, ProcessesWaitingForEachOtherAreFreed) {
+    std::weak_ptr<ScriptProcess> killedA, killedB, selfWaiting, liveA, liveB;
+    {
+        ScriptVM vm;
+        vm.load(decoded("K.scr", "{IDLE\nWAIT 100\n}\n"));
+        auto a = vm.spawn("IDLE"), b = vm.spawn("IDLE");
+        vm.waitFor(*a, b);
+        vm.waitFor(*b, a);
+        killedA = a, killedB = b;
+        vm.killLevelOwned(nullptr, std::nullopt);
+        a.reset(), b.reset();
+        EXPECT_TRUE(killedA.expired() && killedB.expired());
+
+        auto self = vm.spawn("IDLE"), c = vm.spawn("IDLE"), d = vm.spawn("IDLE");
+        vm.waitFor(*self, self);
+        vm.waitFor(*c, d);
+        vm.waitFor(*d, c);
+        selfWaiting = self, liveA = c, liveB = d;
+    }
+    EXPECT_TRUE(selfWaiting.expired() && liveA.expired() && liveB.expired());  // gone with the machine
+}
+
 TEST(ScriptVMSpawn, EndUnloadedEndsTheChainWhoseScriptsAreGone) {
     ScriptVM vm;
     const char* gone = "{CALLEE\nWAIT 100\n}\n{MID\nWAIT 100\n}\n{OUTER\nWAIT 100\n}\n";

@@ -17,6 +17,9 @@ ScriptVM::ScriptVM(std::shared_ptr<ScriptEngine> engine, std::shared_ptr<ScriptD
 ScriptVM::~ScriptVM() {
     // Weak references handed out (the engine's) expire before anything else goes.
     self_.reset();
+    // Waits that loop back (a process waiting for itself, or two for each other) would otherwise
+    // keep their processes, and the code they run, alive after the machine is gone.
+    for (const std::shared_ptr<ScriptProcess>& p : procs.values()) p->waitOn.reset();
 }
 
 std::vector<std::string> ScriptVM::objectKeys() const {

@@ -126,8 +126,9 @@ public:
     void waitFor(ScriptProcess& p, const std::shared_ptr<ScriptProcess>& q);
 
     // --- Statements and functions ---
-    // Runs a statement the VM knows (assignment, expression, waits, return, jump) or hands it to the
-    // engine and reads back what the engine asked of the process (end, yield, goto, wait condition).
+    // Runs a statement the VM knows (assignment, expression, waits, return, jumps and loops, process
+    // control, JUMPON, timeline reset, flags) or hands it to the engine and reads back what the
+    // engine asked of the process (end, yield, goto, wait condition).
     Step stmt(ScriptProcess& p, const Ins& ins, const ScriptStmt& s);
     // The value of a function call. CALL, PROCESS, ISPROCESSVALID, GETFLAG and MODIFYVAREVERYNTH
     // are the machine's own; SETCURRENTFIGURE, SETCURRENTITEM and RUNFLIC do some work here before

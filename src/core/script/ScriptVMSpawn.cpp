@@ -103,6 +103,8 @@ void ScriptVM::endKeepingWaiters(const std::vector<std::shared_ptr<ScriptProcess
     for (const auto& q : ending) {
         q->done = true;
         q->waiters.clear();
+        // An ended process waits for nothing; holding on would keep waits that loop back alive.
+        q->waitOn.reset();
         if (procs.find(q->handle) == q.get()) procs.remove(q->handle);
     }
 }
