@@ -195,10 +195,10 @@ TEST(ScriptVMCall, ModifyVarEveryNthSteps) {
     EXPECT_EQ(m.vm.processes().size(), 1u);
 }
 
-TEST(ScriptVMCall, RampsStopWhenKilledAndHoldNoProcessAlive) {
+TEST(ScriptVMCall, RampsStopWhenKilledAndKeepNoProcessAlive) {
     ScriptMachine m({{"_x", 0}, {"_h", 0}});
     m.load("{STOPPED\n~0 = MODIFYVAREVERYNTH _x 1 0 100 1\nWAIT 2\nKILLPROCESS ~0\n}\n"
-           "{WAITER\n_h = MODIFYVAREVERYNTH _x 1 0 100 1\nSUSPENDWHILE _h\n}\n");
+           "{STARTER\n_h = MODIFYVAREVERYNTH _x 1 0 2 1\n}\n");
     const auto stopped = m.spawn("STOPPED");
     ASSERT_TRUE(m.vm.process(stopped->locals[0].asInt())->ramp);
     EXPECT_EQ(m.vm.process(stopped->locals[0].asInt())->ramp->value(), 0);
@@ -206,12 +206,13 @@ TEST(ScriptVMCall, RampsStopWhenKilledAndHoldNoProcessAlive) {
     EXPECT_EQ(m.vm.globals.at("_x"), I(1));  // killed in tick 2 before its turn came
     EXPECT_TRUE(m.vm.processes().empty());
 
-    // A caller waiting for its ramp, both cleared by a level change: neither keeps the other.
-    std::weak_ptr<ScriptProcess> waiter = m.spawn("WAITER");
+    // A ramp does not keep its caller once that has ended, nor itself once it has ended.
+    std::weak_ptr<ScriptProcess> caller = m.spawn("STARTER");
     std::weak_ptr<ScriptProcess> ramp = m.vm.procs.get(m.vm.globals.at("_h").asInt());
-    m.vm.runTicks(2);
-    EXPECT_EQ(m.vm.killLevelOwned(nullptr, std::nullopt), 2);
-    EXPECT_TRUE(waiter.expired());
+    EXPECT_TRUE(caller.expired());
+    EXPECT_FALSE(ramp.expired());
+    m.vm.runTicks(3);  // 0, 1, 2: the end
+    EXPECT_EQ(m.vm.globals.at("_x"), I(2));
     EXPECT_TRUE(ramp.expired());
 }
 

@@ -150,8 +150,8 @@ TEST(ScriptVMNative, AdoptedRampsResumeAndCanBeSavedAgain) {
     EXPECT_TRUE(ramp->done);
 
     // At its end already: ends at once without assigning.
-    const auto finished = m.vm.adoptRamp(8, E::variable("_y"), 8, 4, 1, 8, 3, 0);
-    EXPECT_TRUE(finished->done);
+    const std::weak_ptr<ScriptProcess> finished = m.vm.adoptRamp(8, E::variable("_y"), 8, 4, 1, 8, 3, 0);
+    EXPECT_TRUE(finished.expired());  // ended, and not kept alive by its own generator
     EXPECT_TRUE(m.vm.processes().empty());
     EXPECT_TRUE(changesOf(m.vm, "_y").empty());
 
