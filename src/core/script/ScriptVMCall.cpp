@@ -46,8 +46,6 @@ ScriptValue ScriptVM::engineFunction(ScriptProcess& p, const std::string& name, 
     return engine_->call(CallKind::function, name, values, p);
 }
 
-// Kept free of locals (the work is done in functions never inlined here): expressions nest calls,
-// and CALL nests whole runs, through this frame.
 ScriptValue ScriptVM::call(ScriptProcess& p, const std::string& name, const std::vector<ScriptExpr>& args,
                            std::int64_t id) {
     if (name == "CALL" || name == "PROCESS") return startBlock(p, name, args, id);
