@@ -92,8 +92,8 @@ public:
     }
     // Called once per tick after every process has had its turn, before the tick counter advances.
     virtual void endOfWalk() {}
-    // True only for the game world, which keeps a process's current item itself and takes more
-    // from some calls than a recording engine does.
+    // True only for the game world, which sets a process's current item itself (to the key of the
+    // item it finds) and takes the name of the variable a film reports its position in.
     virtual bool isGameWorld() const { return false; }
 
 private:

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -128,13 +130,57 @@ public:
     // control, JUMPON, timeline reset, flags) or hands it to the engine and reads back what the
     // engine asked of the process (end, yield, goto, wait condition).
     Step stmt(ScriptProcess& p, const Ins& ins, const ScriptStmt& s);
-    // The value of a function call: the engine's answer to the name and the evaluated arguments.
+    // The value of a function call. CALL, PROCESS, ISPROCESSVALID, GETFLAG and MODIFYVAREVERYNTH
+    // are the machine's own; SETCURRENTFIGURE, SETCURRENTITEM and RUNFLIC do some work here before
+    // the engine answers them; every other function is the engine's answer. A CALL whose callee
+    // has to wait makes p wait for it and throws Blocked; the statement then runs again once the
+    // callee has ended, and the same call site collects its result.
     ScriptValue call(ScriptProcess& p, const std::string& name, const std::vector<ScriptExpr>& args, std::int64_t id);
+    // MODIFYVAREVERYNTH target step start end period: a native process that assigns start to the
+    // target at once, then one step more every period ticks until it reaches or passes end.
+    // Answers its handle, or integer 0 with fewer than five arguments.
+    ScriptValue modifyVar(ScriptProcess& p, const std::vector<ScriptExpr>& args);
     // Resolves a JUMP target: a label of the current code, the current block, another block, or a
     // label of a sibling block of the same file; a label reference by its number. Null when unresolved.
     std::optional<std::pair<std::shared_ptr<const ScriptCode>, std::int64_t>> jump(ScriptProcess& p,
                                                                                    const ScriptExpr& target,
                                                                                    const Ins& ins);
+
+    // --- Native processes ---
+    // What a native process's generator answers each time it runs: ticks to sleep, or none to end.
+    using Generator = std::function<std::optional<std::int64_t>()>;
+    // Each of these registers a new native process under nextHandle, runs it once at once (which
+    // sets its first wake) and answers its handle.
+    // A timer "TIMED": sleeps max(ticks, 1) ticks once, then ends.
+    std::int64_t timedHandle(std::int64_t ticks, const std::string& owner = "level");
+    // A handle that lives until its owner ends it (it would end by itself after 10^9 ticks).
+    std::int64_t nativeHandle(const std::string& name, const std::string& owner = "level");
+    std::int64_t nativeGenerator(const std::string& name, const std::string& owner, Generator gen);
+
+    // --- Saved processes ---
+    // A script process of the block at an instruction index under a saved handle, not run before the
+    // next tick; nextHandle is raised above the handle. An index outside the block's code installs
+    // nothing: the reason is logged and the answer is null.
+    std::shared_ptr<ScriptProcess> adopt(const std::shared_ptr<ScriptBlock>& block, std::int64_t index,
+                                         std::int64_t handle, const std::optional<ScriptContext>& ctx = std::nullopt);
+    // Timers, native handles and ramps under saved handles, owned by "level", run once at once so
+    // that they resume their remaining time. They leave nextHandle alone (see reserveHandles).
+    std::shared_ptr<ScriptProcess> adoptTimed(std::int64_t handle, std::int64_t ticks);
+    std::shared_ptr<ScriptProcess> adoptNative(const std::string& name, std::int64_t handle);
+    // A MODIFYVAREVERYNTH ramp at its saved value with `left` ticks to its next step. It keeps the
+    // start value it was saved with, so that saving it again writes the same ramp.
+    std::shared_ptr<ScriptProcess> adoptRamp(std::int64_t handle, const ScriptExpr& target, std::int64_t value,
+                                             std::int64_t left, std::int64_t step, std::int64_t end,
+                                             std::int64_t period, std::int64_t start);
+    // The instruction index of the block's first statement at or after a byte offset of its
+    // tokenised file; the end instruction when there is none there, or the block has no file.
+    std::int64_t locate(const std::shared_ptr<ScriptBlock>& block, std::int64_t offset);
+    // nextHandle becomes at least `upTo`.
+    void reserveHandles(std::int64_t upTo) { nextHandle = std::max(nextHandle, upTo); }
+    // Stores an object's record through the god-mode guard.
+    void setObject(const std::string& key, std::vector<ScriptValue> record) {
+        objects[key] = godGuarded(key, std::move(record));
+    }
 
     // --- Expressions and assignment ---
     ScriptValue eval(ScriptProcess& p, const ScriptExpr& expr);
@@ -183,12 +229,26 @@ public:
     // label), or logs why it cannot; any earlier watch is dropped either way.
     void jumpOn(ScriptProcess& p, const std::vector<ScriptValue>& values);
 
+    // CALL and PROCESS run the new process inside the caller's run, so a block that calls itself
+    // without ever waiting would nest without end. A CALL or PROCESS that would run its process
+    // deeper than kMaxCallDepth nested runs, or while more than kMaxEvalDepth expression levels are
+    // being evaluated (deep expressions in every run of a chain take stack too), does not run it:
+    // it logs a warning and CALL answers 0.
+    static constexpr int kMaxCallDepth = 32;
+    static constexpr int kMaxEvalDepth = 600;
+
 private:
     std::vector<ScriptValue> evalArgs(ScriptProcess& p, const std::vector<ScriptExpr>& args);
     // The statements the VM runs itself besides those of stmt; none for a statement of the world.
     std::optional<Step> builtin(ScriptProcess& p, const Ins& ins, const ScriptStmt& s);
     // Ends processes without releasing their waiters; a waiter that lives on is logged.
     void endKeepingWaiters(const std::vector<std::shared_ptr<ScriptProcess>>& ending);
+    ScriptValue startBlock(ScriptProcess& p, const std::string& name, const std::vector<ScriptExpr>& args,
+                           std::int64_t id);
+    ScriptValue query(ScriptProcess& p, std::string_view fn, const std::vector<ScriptExpr>& args);
+    ScriptValue engineFunction(ScriptProcess& p, const std::string& name, const std::vector<ScriptExpr>& args);
+    // A native process of its own block (compiled without the cache, so that it goes with the process).
+    std::shared_ptr<ScriptProcess> makeNative(const std::string& name, std::int64_t handle, const std::string& owner);
 
     std::shared_ptr<ScriptVM> self_;  // non-owning; only its weak references are handed out
     std::shared_ptr<ScriptDefs> defs_;
@@ -196,6 +256,20 @@ private:
     RecordingEngine* recording_ = nullptr;  // the engine, when it is a RecordingEngine
     std::map<const ScriptBlock*, std::shared_ptr<const ScriptCode>> codes_;
     std::set<std::string> warned_;
+    int callDepth_ = 0;  // runs started by CALL and PROCESS that have not returned yet
+    int evalDepth_ = 0;  // expression levels being evaluated, across nested runs
+
+    // Counts one level for as long as it lives.
+    class Nesting {
+    public:
+        explicit Nesting(int& depth) : depth_(depth) { ++depth_; }
+        ~Nesting() { --depth_; }
+        Nesting(const Nesting&) = delete;
+        Nesting& operator=(const Nesting&) = delete;
+
+    private:
+        int& depth_;
+    };
 };
 
 // The integer a value stands for where an integer is needed: texts and lists count as 0.

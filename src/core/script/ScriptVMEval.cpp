@@ -28,6 +28,7 @@ ScriptValue arithmetic(std::string_view op, std::int64_t a, std::int64_t b) {
 }  // namespace
 
 ScriptValue ScriptVM::eval(ScriptProcess& p, const ScriptExpr& e) {
+    const Nesting open(evalDepth_);  // counted for CALL, whose nested runs stack up expressions
     switch (e.kind) {
         case K::num:
         case K::constant: return ScriptValue::ofInt(e.n);
@@ -94,13 +95,6 @@ std::vector<ScriptValue> ScriptVM::evalArgs(ScriptProcess& p, const std::vector<
     values.reserve(args.size());
     for (const ScriptExpr& arg : args) values.push_back(eval(p, arg));
     return values;
-}
-
-ScriptValue ScriptVM::call(ScriptProcess& p, const std::string& name, const std::vector<ScriptExpr>& args,
-                           std::int64_t id) {
-    (void)id;
-    const std::vector<ScriptValue> values = evalArgs(p, args);
-    return engine_->call(CallKind::function, name, values, p);
 }
 
 void ScriptVM::assign(ScriptProcess& p, const ScriptExpr& target, const ScriptValue& value) {

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "script/ScriptVM.h"
+
+namespace quarvane::testing {
+
+// A script machine on a recording engine, with script text parsed straight into its block table.
+struct ScriptMachine {
+    // A machine with globals for the variables, on a new RecordingEngine with the canned answers.
+    explicit ScriptMachine(std::map<std::string, std::int64_t> vars = {},
+                           std::map<std::string, ScriptValue> returns = {});
+    // A machine on the given engine (a RecordingEngine or one derived from it).
+    ScriptMachine(std::shared_ptr<RecordingEngine> engine, std::map<std::string, std::int64_t> vars);
+
+    // Parses decoded script text as one file and registers its blocks under their upper-case
+    // names; a line the parser rejects throws std::runtime_error with its message.
+    std::shared_ptr<ScriptFile> load(std::string_view text, const std::string& name = "TEST.scr");
+    // Starts the named block (run at once unless told otherwise) with integer or other arguments.
+    std::shared_ptr<ScriptProcess> spawn(const std::string& name, std::vector<ScriptValue> args = {}, bool run = true);
+    // The ticks at which the engine received calls of this name, and their arguments.
+    std::vector<std::int64_t> ticksOf(const std::string& name) const;
+    std::vector<std::vector<ScriptValue>> argsOf(const std::string& name) const;
+
+    std::shared_ptr<RecordingEngine> engine;
+    ScriptVM vm;
+};
+
+}  // namespace quarvane::testing
