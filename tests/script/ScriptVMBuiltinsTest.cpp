@@ -3,21 +3,15 @@
 #include "formats/IntMath.h"
 #include "script/ScriptCode.h"
 #include "script/ScriptVM.h"
+#include "support/ScriptMachine.h"
 
 namespace quarvane {
 namespace {
 
 using V = ScriptValue;
-
-V I(std::int64_t n) { return V::ofInt(n); }
-V S(std::string s) { return V::ofStr(std::move(s)); }
-
-std::shared_ptr<const DecodedScript> decoded(std::string name, std::string_view text) {
-    auto script = std::make_shared<DecodedScript>();
-    script->name = std::move(name);
-    script->text.assign(text.begin(), text.end());
-    return script;
-}
+using testing::I;
+using testing::S;
+using testing::decoded;
 
 // A VM on a recording engine that loads scripts from plain text.
 struct Machine {

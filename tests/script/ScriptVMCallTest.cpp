@@ -9,9 +9,8 @@ namespace {
 using testing::ScriptMachine;
 using E = ScriptExpr;
 using V = ScriptValue;
-
-V I(std::int64_t n) { return V::ofInt(n); }
-V S(std::string s) { return V::ofStr(std::move(s)); }
+using testing::I;
+using testing::S;
 
 // The values a global took, by the tick in which it changed.
 std::vector<std::pair<std::int64_t, V>> changesOf(const ScriptVM& vm, const std::string& name) {

@@ -13,8 +13,7 @@ namespace {
 using testing::ScriptMachine;
 using E = ScriptExpr;
 using V = ScriptValue;
-
-V I(std::int64_t n) { return V::ofInt(n); }
+using testing::I;
 
 std::vector<std::pair<std::int64_t, V>> changesOf(const ScriptVM& vm, const std::string& name) {
     std::vector<std::pair<std::int64_t, V>> out;

@@ -4,22 +4,16 @@
 #include "script/ScriptLibrary.h"
 #include "script/ScriptVM.h"
 #include "support/ScriptLibraryBuilder.h"
+#include "support/ScriptMachine.h"
 
 namespace quarvane {
 namespace {
 
 using V = ScriptValue;
+using testing::I;
+using testing::S;
+using testing::decoded;
 using Procs = std::vector<std::shared_ptr<ScriptProcess>>;
-
-V I(std::int64_t n) { return V::ofInt(n); }
-V S(std::string s) { return V::ofStr(std::move(s)); }
-
-std::shared_ptr<const DecodedScript> decoded(std::string name, std::string_view text) {
-    auto script = std::make_shared<DecodedScript>();
-    script->name = std::move(name);
-    script->text.assign(text.begin(), text.end());
-    return script;
-}
 
 std::vector<V> musicPlayed(RecordingEngine& engine) {
     std::vector<V> played;

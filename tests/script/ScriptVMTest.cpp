@@ -4,16 +4,16 @@
 #include "script/ScriptParser.h"
 #include "script/ScriptText.h"
 #include "script/ScriptVM.h"
+#include "support/ScriptMachine.h"
 
 namespace quarvane {
 namespace {
 
 using E = ScriptExpr;
 using V = ScriptValue;
+using testing::I;
+using testing::S;
 using Stmts = ScriptStmtList;
-
-V I(std::int64_t n) { return V::ofInt(n); }
-V S(std::string s) { return V::ofStr(std::move(s)); }
 
 std::shared_ptr<ScriptStmt> st(std::string op, std::vector<E> args = {}, std::optional<std::int64_t> ts = std::nullopt) {
     static std::int64_t line = 0;

@@ -7,9 +7,20 @@
 #include <string_view>
 #include <vector>
 
+#include "script/ScriptDetokenizer.h"
 #include "script/ScriptVM.h"
 
 namespace quarvane::testing {
+
+// Short spellings of script values and decoded scripts for tests.
+inline ScriptValue I(std::int64_t n) { return ScriptValue::ofInt(n); }
+inline ScriptValue S(std::string s) { return ScriptValue::ofStr(std::move(s)); }
+inline std::shared_ptr<const DecodedScript> decoded(std::string name, std::string_view text) {
+    auto script = std::make_shared<DecodedScript>();
+    script->name = std::move(name);
+    script->text.assign(text.begin(), text.end());
+    return script;
+}
 
 // A script machine on a recording engine, with script text parsed straight into its block table.
 struct ScriptMachine {
