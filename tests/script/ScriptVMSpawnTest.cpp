@@ -64,6 +64,32 @@ TEST(ScriptVMSpawn, FireAndSpawnAtLabel) {
     EXPECT_EQ(vm.nextHandle, *handle + 2);
 }
 
+// A world whose statement starts an event at once, as a trigger handled inside a statement does.
+struct EventWorld : RecordingEngine {
+    ScriptValue call(CallKind kind, const std::string& name, const std::vector<ScriptValue>& args,
+                     ScriptProcess& p) override {
+        const ScriptValue answer = RecordingEngine::call(kind, name, args, p);
+        if (name == "APPLY") vm()->fire(args.at(0).asStr());
+        else if (name == "ANIMATE") vm()->spawnAt(args.at(0).asStr(), args.at(1).asStr());
+        return answer;
+    }
+};
+
+TEST(ScriptVMSpawn, EventsStartingThemselvesStopNestingAndWaitForTheScheduler) {
+    for (const char* script : {"{EVENT\nAPPLY EVENT\nWAIT 1\n}\n", "{EVENT\n:AGAIN\nANIMATE EVENT AGAIN\nWAIT 1\n}\n"}) {
+        auto world = std::make_shared<EventWorld>();
+        ScriptVM vm(world);
+        vm.load(decoded("E.scr", script));
+        ASSERT_TRUE(vm.fire("EVENT"));
+        // Handles 1 to 32 ran nested at once; the 33rd was only started and waits for the next tick.
+        EXPECT_EQ(vm.nextHandle, ScriptVM::kMaxCallDepth + 2) << script;
+        ASSERT_EQ(vm.warnings.size(), 1u) << script;
+        EXPECT_NE(vm.warnings[0].find("nested deeper than 32 runs"), std::string::npos) << vm.warnings[0];
+        vm.tickOnce();
+        EXPECT_GT(vm.nextHandle, ScriptVM::kMaxCallDepth + 2) << script;
+    }
+}
+
 TEST(ScriptVMSpawn, LoadRegistersFirstBlockOfANameAndUnloadForgetsScripts) {
     auto engine = std::make_shared<RecordingEngine>();
     ScriptVM vm(engine);

@@ -229,15 +229,18 @@ public:
     // label), or logs why it cannot; any earlier watch is dropped either way.
     void jumpOn(ScriptProcess& p, const std::vector<ScriptValue>& values);
 
-    // CALL and PROCESS run the new process inside the caller's run, so a block that calls itself
-    // without ever waiting would nest without end. A CALL or PROCESS that would run its process
-    // deeper than kMaxCallDepth nested runs, or while more than kMaxEvalDepth expression levels are
-    // being evaluated (deep expressions in every run of a chain take stack too), does not run it:
-    // it logs a warning and CALL answers 0.
+    // CALL and PROCESS run the new process inside the caller's run, and so do events and label
+    // starts that the world asks for while handling a statement, so a block that starts itself
+    // without ever waiting would nest without end. A start that would run its process deeper than
+    // kMaxCallDepth nested runs, or while more than kMaxEvalDepth expression levels are being
+    // evaluated (deep expressions in every run of a chain take stack too), does not run it: it logs
+    // a warning; CALL answers 0, the others leave the new process to the scheduler.
     static constexpr int kMaxCallDepth = 32;
     static constexpr int kMaxEvalDepth = 600;
 
 private:
+    // Whether a process may run inside the current run now; logs why not, naming `what`.
+    bool mayNest(const std::string& what);
     std::vector<ScriptValue> evalArgs(ScriptProcess& p, const std::vector<ScriptExpr>& args);
     // The statements the VM runs itself besides those of stmt; none for a statement of the world.
     std::optional<Step> builtin(ScriptProcess& p, const Ins& ins, const ScriptStmt& s);
@@ -256,7 +259,7 @@ private:
     RecordingEngine* recording_ = nullptr;  // the engine, when it is a RecordingEngine
     std::map<const ScriptBlock*, std::shared_ptr<const ScriptCode>> codes_;
     std::set<std::string> warned_;
-    int callDepth_ = 0;  // runs started by CALL and PROCESS that have not returned yet
+    int callDepth_ = 0;  // nested runs (CALL, PROCESS, events, label starts) not returned yet
     int evalDepth_ = 0;  // expression levels being evaluated, across nested runs
 
     // Counts one level for as long as it lives.

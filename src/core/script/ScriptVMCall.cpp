@@ -54,6 +54,14 @@ ScriptValue ScriptVM::call(ScriptProcess& p, const std::string& name, const std:
     return engineFunction(p, name, args);
 }
 
+bool ScriptVM::mayNest(const std::string& what) {
+    if (callDepth_ >= kMaxCallDepth) warn(what + " nested deeper than " + std::to_string(kMaxCallDepth) + " runs");
+    else if (evalDepth_ > kMaxEvalDepth)
+        warn(what + " inside more than " + std::to_string(kMaxEvalDepth) + " expression levels");
+    else return true;
+    return false;
+}
+
 ScriptValue ScriptVM::startBlock(ScriptProcess& p, const std::string& name, const std::vector<ScriptExpr>& args,
                                  std::int64_t id) {
     if (args.empty()) return ScriptValue::ofInt(0);
@@ -67,15 +75,7 @@ ScriptValue ScriptVM::startBlock(ScriptProcess& p, const std::string& name, cons
         return out;
     };
     const ScriptContext ctx{p.curFig, p.curItem, p.owner};
-    // Whether running the new process now would nest too deeply; logs why.
-    const auto tooDeep = [&] {
-        const std::string what = p.block->name + ": " + name + " " + pyRepr(target);
-        if (callDepth_ >= kMaxCallDepth) warn(what + " nested deeper than " + std::to_string(kMaxCallDepth) + " runs");
-        else if (evalDepth_ > kMaxEvalDepth)
-            warn(what + " inside more than " + std::to_string(kMaxEvalDepth) + " expression levels");
-        else return false;
-        return true;
-    };
+    const auto tooDeep = [&] { return !mayNest(p.block->name + ": " + name + " " + pyRepr(target)); };
 
     if (name == "PROCESS") {
         const std::vector<ScriptValue> passed = values();

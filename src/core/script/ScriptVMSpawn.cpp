@@ -18,8 +18,12 @@ std::shared_ptr<ScriptProcess> ScriptVM::spawn(const std::string& name, const st
 }
 
 std::optional<std::int64_t> ScriptVM::fire(const std::string& name, const std::optional<std::string>& owner) {
-    const std::shared_ptr<ScriptProcess> p = spawn(name, {}, std::nullopt, true, owner);
+    const std::shared_ptr<ScriptProcess> p = spawn(name, {}, std::nullopt, false, owner);
     if (!p) return std::nullopt;
+    if (mayNest("event " + name)) {
+        const Nesting nested(callDepth_);
+        run(*p);
+    }
     return p->handle;
 }
 
@@ -35,7 +39,10 @@ std::shared_ptr<ScriptProcess> ScriptVM::spawnAt(const std::string& name, const 
     std::shared_ptr<ScriptProcess> p = spawn(name, args, ctx, false, owner);
     if (!p) return nullptr;
     p->pc = at->second;
-    run(*p);
+    if (mayNest(name + " at " + label)) {
+        const Nesting nested(callDepth_);
+        run(*p);
+    }
     return p;
 }
 
