@@ -9,16 +9,9 @@ namespace {
 using testing::ScriptMachine;
 using E = ScriptExpr;
 using V = ScriptValue;
+using testing::changesOf;
 using testing::I;
 using testing::S;
-
-// The values a global took, by the tick in which it changed.
-std::vector<std::pair<std::int64_t, V>> changesOf(const ScriptVM& vm, const std::string& name) {
-    std::vector<std::pair<std::int64_t, V>> out;
-    for (const auto& change : vm.changes)
-        if (change.name == name) out.emplace_back(change.tick, change.value);
-    return out;
-}
 
 TEST(ScriptVMCall, CallWithoutWaitingAnswersInTheSameRun) {
     ScriptMachine m({{"_x", 0}});

@@ -13,14 +13,8 @@ namespace {
 using testing::ScriptMachine;
 using E = ScriptExpr;
 using V = ScriptValue;
+using testing::changesOf;
 using testing::I;
-
-std::vector<std::pair<std::int64_t, V>> changesOf(const ScriptVM& vm, const std::string& name) {
-    std::vector<std::pair<std::int64_t, V>> out;
-    for (const auto& change : vm.changes)
-        if (change.name == name) out.emplace_back(change.tick, change.value);
-    return out;
-}
 
 TEST(ScriptVMNative, TimersLiveTheirTicksAndReleaseTheirWaiters) {
     ScriptMachine m;

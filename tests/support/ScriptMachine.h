@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "script/ScriptDetokenizer.h"
@@ -20,6 +21,14 @@ inline std::shared_ptr<const DecodedScript> decoded(std::string name, std::strin
     script->name = std::move(name);
     script->text.assign(text.begin(), text.end());
     return script;
+}
+
+// The values a global took, by the tick in which it changed.
+inline std::vector<std::pair<std::int64_t, ScriptValue>> changesOf(const ScriptVM& vm, const std::string& name) {
+    std::vector<std::pair<std::int64_t, ScriptValue>> out;
+    for (const auto& change : vm.changes)
+        if (change.name == name) out.emplace_back(change.tick, change.value);
+    return out;
 }
 
 // A script machine on a recording engine, with script text parsed straight into its block table.

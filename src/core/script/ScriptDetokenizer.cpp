@@ -230,9 +230,15 @@ std::vector<Bytes> ScriptDetokenizer::labelList(ByteView bytes) {
         const auto it = std::find(bytes.begin() + static_cast<std::ptrdiff_t>(from), bytes.end(), b);
         return static_cast<std::size_t>(it - bytes.begin());
     };
-    const auto identifierRun = [&](std::size_t from) {
+    // The name that follows a label or block opener (after blanks) is listed; answers where the
+    // name ends, or `from` past the blanks when no name follows.
+    const auto takeName = [&](std::size_t from, bool& found) {
+        while (from < n && isBlank(bytes[from])) ++from;
         std::size_t end = from;
         while (end < n && isIdentifier(bytes[end])) ++end;
+        found = end > from;
+        if (found)
+            labels.emplace_back(bytes.begin() + static_cast<std::ptrdiff_t>(from), bytes.begin() + static_cast<std::ptrdiff_t>(end));
         return end;
     };
     std::size_t i = 0;
@@ -244,27 +250,17 @@ std::vector<Bytes> ScriptDetokenizer::labelList(ByteView bytes) {
         } else if (b == '/' && i + 1 < n && bytes[i + 1] == '/') {
             i = next(i + 2, '\n');
         } else if (b == '{') {
-            std::size_t j = i + 1;
-            while (j < n && isBlank(bytes[j])) ++j;
-            const std::size_t end = identifierRun(j);
-            if (end > j) {
-                labels.emplace_back(bytes.begin() + static_cast<std::ptrdiff_t>(j), bytes.begin() + static_cast<std::ptrdiff_t>(end));
-                i = end;
-            } else {
-                i = i + 1;
-            }
+            bool found = false;
+            const std::size_t end = takeName(i + 1, found);
+            i = found ? end : i + 1;
         } else if (b == '[' || (b == ':' && !(i > 0 && isDigit(bytes[i - 1])) && !(i + 1 < n && isDigit(bytes[i + 1])))) {
-            std::size_t j = i + 1;
-            while (j < n && isBlank(bytes[j])) ++j;
-            const std::size_t end = identifierRun(j);
-            if (end > j) {
-                labels.emplace_back(bytes.begin() + static_cast<std::ptrdiff_t>(j), bytes.begin() + static_cast<std::ptrdiff_t>(end));
-                i = end;
-            } else {
+            bool found = false;
+            const std::size_t end = takeName(i + 1, found);
+            if (!found) {
                 const std::string self = "#" + std::to_string(labels.size());
                 labels.emplace_back(self.begin(), self.end());
-                i = j;
             }
+            i = end;
         } else {
             ++i;
         }
