@@ -1,11 +1,13 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "formats/EORMesh.h"
+#include "formats/FigureAssets.h"
 #include "formats/Motion.h"
 #include "formats/Skeleton.h"
 #include "support/BedWriter.h"
@@ -24,8 +26,9 @@ struct FigureTypeWriter {
     std::vector<std::pair<std::string, std::vector<Motion>>> motionFiles;
     std::optional<std::vector<ColVolume>> col;  // no .COL file when absent
 
-    // A small standing figure: a body and a leg, four vertices, the motions STAND and WALK in
-    // one file, and one collision volume.
+    // A small standing figure: a body and a leg, four vertices, one collision volume and, in one
+    // file, the motions STAND, WALK, TURN (a turning motion, flag bit 0), RISE (a rising one, bit 1),
+    // DIE and STILL (frames without limbs).
     static FigureTypeWriter sample();
 
     // REAL, SKEL, SKIN and LIST lines naming the files `write` creates.
@@ -33,6 +36,8 @@ struct FigureTypeWriter {
     // Writes the files and the given body definition (by default `bed()`).
     void write(TempGameFolder& folder) const;
     void write(TempGameFolder& folder, const BedWriter& bed) const;
+    // Writes the type into a temporary game folder and loads it back.
+    std::shared_ptr<const FigureAssets> load() const;
 };
 
 }  // namespace quarvane::testing
