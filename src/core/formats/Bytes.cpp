@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "formats/Latin1Case.h"
+
 namespace quarvane {
 
 void check(ByteView buffer, std::int64_t offset, std::int64_t length) {
@@ -74,6 +76,42 @@ std::string latin1ToUtf8(std::string_view bytes) {
 
 std::string latin1ToUtf8(ByteView bytes) {
     return latin1ToUtf8(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+// ---- Writers: the byte stores of the save formats ----
+
+Bytes le(std::int64_t value, int count) {
+    Bytes out(static_cast<std::size_t>(std::clamp(count, 0, 8)));
+    auto bits = static_cast<std::uint64_t>(value);
+    for (auto& byte : out) {
+        byte = static_cast<std::uint8_t>(bits);
+        bits >>= 8;
+    }
+    return out;
+}
+
+Bytes be32(std::int64_t value) {
+    const auto bits = static_cast<std::uint32_t>(value);
+    return {static_cast<std::uint8_t>(bits >> 24), static_cast<std::uint8_t>(bits >> 16),
+            static_cast<std::uint8_t>(bits >> 8), static_cast<std::uint8_t>(bits)};
+}
+
+Bytes padded(ByteView bytes, std::size_t length) {
+    Bytes out(length, 0);
+    std::copy_n(bytes.begin(), std::min(length, bytes.size()), out.begin());
+    return out;
+}
+
+void put(Bytes& buffer, std::int64_t offset, ByteView bytes) {
+    check(buffer, offset, static_cast<std::int64_t>(bytes.size()));
+    std::copy(bytes.begin(), bytes.end(), buffer.begin() + offset);
+}
+
+Bytes latin1Bytes(std::string_view utf8) {
+    Bytes out;
+    out.reserve(utf8.size());
+    for (char32_t c : decodeUtf8(utf8)) out.push_back(static_cast<std::uint8_t>(c));
+    return out;
 }
 
 }  // namespace quarvane

@@ -37,4 +37,20 @@ std::int64_t find(ByteView buffer, std::string_view tag);
 std::string latin1ToUtf8(ByteView bytes);
 std::string latin1ToUtf8(std::string_view bytes);
 
+// ---- Writers: the byte stores of the save formats ----
+
+// The low `count` bytes (0 to 8) of a value, least significant first; negative values give their
+// two's-complement bytes.
+Bytes le(std::int64_t value, int count);
+// The low 32 bits of a value, most significant first.
+Bytes be32(std::int64_t value);
+// The bytes cut or zero-padded to exactly `length`.
+Bytes padded(ByteView bytes, std::size_t length);
+// Stores the bytes over the buffer from `offset`; throws the readers' bounds error when they do not
+// fit inside it.
+void put(Bytes& buffer, std::int64_t offset, ByteView bytes);
+// UTF-8 text to Latin-1 bytes: one byte per code point, its low 8 bits (a malformed byte counts as
+// U+FFFD, so it gives 0xFD).
+Bytes latin1Bytes(std::string_view utf8);
+
 }  // namespace quarvane
