@@ -43,7 +43,7 @@ TEST(FigureAssets, LoadsATypeAndPosesItsMesh) {
     EXPECT_EQ(assets.mesh.verts.size(), 4u);
     EXPECT_EQ(assets.skeleton.limbs.size(), 2u);
     EXPECT_EQ(assets.skin.links, (std::vector<std::int32_t>{0, 0, 1, 1}));
-    EXPECT_EQ(namesOf(assets), (std::vector<std::string>{"STAND", "WALK"}));
+    EXPECT_EQ(namesOf(assets), (std::vector<std::string>{"STAND", "WALK", "TURN", "RISE", "DIE", "STILL"}));
     EXPECT_EQ(assets.col, (std::vector<ColVolume>{{1, 2, 12}}));
     ASSERT_NE(assets.motion("walk"), nullptr);
     EXPECT_EQ(assets.motion("walk")->frames.size(), 2u);

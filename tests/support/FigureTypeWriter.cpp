@@ -18,11 +18,12 @@ Limb makeLimb(std::string name, std::int32_t parent, Vec3i rest, std::int32_t le
     return limb;
 }
 
-Motion makeMotion(std::string name, std::vector<MotionFrame> frames) {
+Motion makeMotion(std::string name, std::vector<MotionFrame> frames, std::int32_t flags = 0) {
     Motion motion;
     motion.name = std::move(name);
     motion.frames = std::move(frames);
     motion.frameTime = 2;
+    motion.flags = flags;
     return motion;
 }
 
@@ -44,7 +45,17 @@ FigureTypeWriter FigureTypeWriter::sample() {
     w.links = {0, 0, 1, 1};
     w.motionFiles = {{"HERO.MTN",
                       {makeMotion("Stand", {makeFrame(30, {{0, 0, 0}, {0, 0, 0}})}),
-                       makeMotion("Walk", {makeFrame(30, {{0, 0, 0}, {32, 0, 0}}), makeFrame(31, {{0, 0, 0}, {-32, 0, 0}})})}}};
+                       makeMotion("Walk", {makeFrame(30, {{0, 0, 0}, {32, 0, 0}}), makeFrame(31, {{0, 0, 0}, {-32, 0, 0}})}),
+                       // Turns its root limb about the vertical axis (flag bit 0).
+                       makeMotion("Turn",
+                                  {makeFrame(30, {{0, 0, 4}, {0, 0, 0}}), makeFrame(30, {{0, 0, 12}, {0, 0, 0}}),
+                                   makeFrame(30, {{0, 0, 36}, {0, 0, 0}})},
+                                  1),
+                       // Climbs: its root height counts once it ends (flag bit 1).
+                       makeMotion("Rise", {makeFrame(30, {{0, 0, 0}, {0, 0, 0}}), makeFrame(75, {{0, 0, 0}, {-16, 0, 0}})}, 2),
+                       makeMotion("Die", {makeFrame(30, {{0, 0, 0}, {0, 0, 0}}), makeFrame(5, {{64, 0, 0}, {0, 0, 0}})}),
+                       // Frames without limb angles: the pose is the skeleton's rest pose at each root height.
+                       makeMotion("Still", {makeFrame(30, {}), makeFrame(40, {})})}}};
     w.col = std::vector<ColVolume>{{1, 2, 12}};
     return w;
 }

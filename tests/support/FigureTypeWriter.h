@@ -24,8 +24,9 @@ struct FigureTypeWriter {
     std::vector<std::pair<std::string, std::vector<Motion>>> motionFiles;
     std::optional<std::vector<ColVolume>> col;  // no .COL file when absent
 
-    // A small standing figure: a body and a leg, four vertices, the motions STAND and WALK in
-    // one file, and one collision volume.
+    // A small standing figure: a body and a leg, four vertices, one collision volume and, in one
+    // file, the motions STAND, WALK, TURN (a turning motion, flag bit 0), RISE (a rising one, bit 1),
+    // DIE and STILL (frames without limbs).
     static FigureTypeWriter sample();
 
     // REAL, SKEL, SKIN and LIST lines naming the files `write` creates.
