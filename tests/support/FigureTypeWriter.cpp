@@ -81,4 +81,10 @@ void FigureTypeWriter::write(TempGameFolder& folder, const BedWriter& bed) const
     if (col) folder.write("BODY/" + type + ".COL", SkeletonWriter::collision(*col));
 }
 
+std::shared_ptr<const FigureAssets> FigureTypeWriter::load() const {
+    TempGameFolder folder;
+    write(folder);
+    return std::make_shared<const FigureAssets>(type, GameFolder(folder.path()));
+}
+
 }  // namespace quarvane::testing

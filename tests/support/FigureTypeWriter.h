@@ -1,11 +1,13 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "formats/EORMesh.h"
+#include "formats/FigureAssets.h"
 #include "formats/Motion.h"
 #include "formats/Skeleton.h"
 #include "support/BedWriter.h"
@@ -34,6 +36,8 @@ struct FigureTypeWriter {
     // Writes the files and the given body definition (by default `bed()`).
     void write(TempGameFolder& folder) const;
     void write(TempGameFolder& folder, const BedWriter& bed) const;
+    // Writes the type into a temporary game folder and loads it back.
+    std::shared_ptr<const FigureAssets> load() const;
 };
 
 }  // namespace quarvane::testing
