@@ -1,0 +1,96 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "audio/SoundBank.h"
+#include "formats/CaptionFont.h"
+#include "formats/FixedRotation.h"
+#include "formats/GameFolder.h"
+#include "formats/LevelIndex.h"
+#include "formats/Vec3.h"
+#include "render/Compositor.h"
+#include "script/ScriptLibrary.h"
+#include "script/ScriptValue.h"
+#include "world/WorldAssets.h"
+
+namespace quarvane {
+
+// Figure properties of the game script FIGURES.scr: upper-case block name -> upper-case property
+// name -> the property's values.
+using FigurePropertyTable = std::map<std::string, std::map<std::string, std::vector<ScriptValue>, std::less<>>, std::less<>>;
+// Figure extents (x, y, z) by upper-case block name of FIGURES.scr.
+using FigureExtents = std::map<std::string, Vec3d, std::less<>>;
+
+// What an opened game folder holds that every game session of it shares: the folder, its script
+// library, the caption font and the default ("E") sound bank, read at construction, and caches
+// filled on first use (other languages' sound banks, figure types, room compositors, the cosine
+// table, the level index, figure extents and figure properties). Shared by std::shared_ptr.
+//
+// Caches only grow and a cached value never changes once stored, so the accessors hand out const
+// references and shared pointers that stay valid for the object's life. Every cache is read and
+// filled under one recursive lock; the long work (reading and decoding files) runs under it.
+class GameResources {
+public:
+    static constexpr std::string_view defaultPlayerFigureType = "PLR";
+
+    // Reads, in this order, the script library, "DATA/1.FNT" and the "E" sound bank; the first
+    // failure ends construction with its FormatError (or FileReadError). `playerFigureType` is the
+    // figure type of the player the game asks for before any figure has been named the player.
+    explicit GameResources(GameFolder game, std::string playerFigureType = std::string(defaultPlayerFigureType));
+    GameResources(const GameResources&) = delete;
+    GameResources& operator=(const GameResources&) = delete;
+
+    const GameFolder& game() const { return game_; }
+    const ScriptLibrary& library() const { return library_; }
+    const CaptionFont& captionFont() const { return captionFont_; }
+    const std::shared_ptr<const SoundBank>& sounds() const { return sounds_; }
+    const std::string& playerFigureType() const { return playerFigureType_; }
+
+    // The bank of a language code: "E" is the default bank; another code is loaded on its first
+    // request, and one that fails to load is answered with the default bank from then on.
+    std::shared_ptr<const SoundBank> soundBank(std::string_view code);
+    // The assets of a figure type, null while its files are missing or bad (tried again on every
+    // call) or the cosine table is absent. A success is loaded once.
+    std::shared_ptr<WorldAssets> asset(std::string_view type);
+    // The compositor of a camera's room picture "ROOMS/<camera>.CAM", null when it is missing or
+    // does not decode; either result is kept, so the folder is looked at once per camera.
+    std::shared_ptr<const Compositor> compositor(std::string_view camera);
+
+    // Computed on first use, then kept, whatever the outcome.
+    const std::optional<CosTable>& cosTable();    // from QUARVANE.EXE; absent when it cannot be read
+    const std::optional<LevelIndex>& levelIndex();  // absent when the index fails
+    const FigureExtents& extents();
+    const FigurePropertyTable& figureProps();
+
+    // The first value of the property under the figure's own block (its name), else under its type's
+    // block, when it is an integer or a text that reads as a decimal integer; else `fallback`.
+    // Names and types are upper-cased; the property name is used as passed.
+    std::int64_t figureProp(std::string_view name, std::string_view type, std::string_view prop, std::int64_t fallback);
+
+private:
+    std::optional<std::int64_t> propertyNumber(std::string_view block, std::string_view prop);
+
+    GameFolder game_;
+    ScriptLibrary library_;
+    CaptionFont captionFont_;
+    std::shared_ptr<const SoundBank> sounds_;
+    std::string playerFigureType_;
+
+    std::recursive_mutex lock_;
+    std::map<std::string, std::shared_ptr<const SoundBank>, std::less<>> languageSounds_;
+    std::map<std::string, std::shared_ptr<WorldAssets>, std::less<>> assets_;
+    std::map<std::string, std::shared_ptr<const Compositor>, std::less<>> compositors_;
+    std::optional<std::optional<CosTable>> cosTable_;
+    std::optional<std::optional<LevelIndex>> levelIndex_;
+    std::optional<FigureExtents> extents_;
+    std::optional<FigurePropertyTable> figureProps_;
+};
+
+}  // namespace quarvane

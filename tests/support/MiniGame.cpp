@@ -1,0 +1,101 @@
+#include "support/MiniGame.h"
+
+#include "support/CAMWriter.h"
+#include "support/ExecutableWriter.h"
+#include "support/FNTWriter.h"
+
+namespace quarvane::testing {
+
+namespace {
+
+Bytes standardFont() {
+    std::vector<Bytes> glyphs;
+    for (int code = 0; code < 128; ++code) {
+        CaptionFont::Glyph glyph;
+        glyph.width = 3;
+        glyph.height = 5;
+        glyph.baseline = 4;
+        const std::uint8_t ink = code > ' ' ? 15 : 0;
+        glyph.rows.assign(5, Bytes(3, ink));
+        glyphs.push_back(fntGlyph(glyph));
+    }
+    return fntFile(6, 3, glyphs);
+}
+
+FigureTypeWriter figureType(const std::string& type) {
+    FigureTypeWriter writer = FigureTypeWriter::sample();
+    writer.type = type;
+    for (auto& [file, motions] : writer.motionFiles) file = type + ".MTN";
+    return writer;
+}
+
+Bytes pcmRamp(int length, int step) {
+    Bytes pcm;
+    for (int i = 0; i < length; ++i) pcm.push_back(static_cast<std::uint8_t>(i * step));
+    return pcm;
+}
+
+}  // namespace
+
+std::string MiniGame::figuresText() {
+    return "{ HERO\n"
+           "< MY_SPEED = 4 >\n"
+           "< ELASTICITY = 50 >\n"
+           "< IS_BOUNCY = \"0\" >\n"
+           "< ARM LENGTH = 12 >\n"
+           "< EXTENT = 10 20 30 >\n"
+           "}\n"
+           "{ HERO1\n"
+           "< MY_SPEED = 9 >\n"
+           "}\n"
+           "{ PLR\n"
+           "< MY_SPEED = 6 >\n"
+           "< ELASTICITY = 80 >\n"
+           "< EXTENT = 8 16 24 >\n"
+           "}\n";
+}
+
+Bytes MiniGame::roomPicture() {
+    Bytes palette;
+    for (int i = 0; i < 256; ++i) palette.insert(palette.end(), 3, static_cast<std::uint8_t>(i / 4));
+    return camFile(palette, {
+                                {camImage({camFrame(solidFrame(320, 200, 3)), camFrame(solidFrame(320, 200, 4))}), "FLOOR", 1000},
+                                {camImage({camFrame(solidFrame(40, 80, 9, 20, 80))}), "DOOR", 300},
+                            });
+}
+
+MiniGame MiniGame::standard() {
+    MiniGame game;
+    game.scripts = ScriptLibraryBuilder::small();
+    game.scripts->defs.sounds = {"_BOOM", "_HISS"};
+    game.scripts->defs.sounds2 = {"_BANG = _BOOM"};
+    game.figures = figuresText();
+    game.font = standardFont();
+    game.samples = std::vector<SoundSampleSpec>{
+        SoundSampleSpec{pcmRamp(64, 3), 11025, 16, 32, std::nullopt},
+        SoundSampleSpec{pcmRamp(48, -5), 22050, 0, 0, std::nullopt},
+    };
+    game.sampleNames = {"BOOM", "HISS"};
+    game.executable = executableWithCosineTable();
+    game.figureTypes = {figureType(sampleType), figureType(playerType)};
+    game.rooms[room] = roomPicture();
+    return game;
+}
+
+void MiniGame::writeTo(TempGameFolder& folder) const {
+    if (scripts) {
+        ScriptLibraryBuilder builder = *scripts;
+        std::erase_if(builder.scripts, [](const auto& script) { return script.first == "FIGURES.SCP"; });
+        if (figures) builder.scripts.emplace_back("FIGURES.SCP", *figures);
+        builder.writeTo(folder);
+    }
+    if (font) folder.write("DATA/1.FNT", *font);
+    if (samples) folder.write("SOUND/ESAMPLES.FLX", soundSamplesArchive(*samples, sampleNames));
+    if (executable) folder.write("QUARVANE.EXE", *executable);
+    for (const FigureTypeWriter& type : figureTypes) type.write(folder);
+    for (const auto& [camera, picture] : rooms) folder.write("ROOMS/" + camera + ".CAM", picture);
+    if (installOpt) folder.write("INSTALL.OPT", *installOpt);
+    for (const auto& [path, data] : extraFiles) folder.write(path, data);
+}
+
+}  // namespace quarvane::testing

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "formats/Bytes.h"
+#include "formats/GameFolder.h"
+#include "support/FigureTypeWriter.h"
+#include "support/ScriptLibraryBuilder.h"
+#include "support/SoundSamplesWriter.h"
+#include "support/TempGameFolder.h"
+
+namespace quarvane::testing {
+
+// The one synthetic game folder of the world, game-session, save and shell tests: the least set of
+// files with which the game resources open, plus the content those tests look at.
+//
+// A MiniGame is a plain description: `MiniGame::standard()` fills every part, a test then changes,
+// spoils or leaves out parts (set an optional to std::nullopt, clear a list, or replace the bytes
+// or text), and `writeTo` lays the files out. Files a test needs beyond the parts it adds to
+// `extraFiles` (written last, so they can also replace a part's file by its path) or writes to the
+// folder itself afterwards.
+//
+// Parts and their files (standard content):
+// - `scripts`: SCRIPT/ of ScriptLibraryBuilder::small() (DEFINES.DEF, VARS.DEF, GAME.SCP,
+//   TITLE.LVL) with SOUNDS.DEF naming _BOOM and _HISS and SOUNDS2.DEF the alias _BANG = _BOOM;
+// - `figures`: SCRIPT/FIGURES.SCP, the figure property and EXTENT tables (figuresText()); written
+//   only with `scripts`;
+// - `font`: DATA/1.FNT, a font of 128 glyphs (3 x 5 boxes; the space and codes below it blank);
+// - `samples`: SOUND/ESAMPLES.FLX, two samples (BOOM with a loop, HISS) and their name table;
+// - `executable`: QUARVANE.EXE holding the cosine table;
+// - `figureTypes`: BODY/ files of the sample figure type HERO and the player type PLR;
+// - `rooms`: ROOMS/<camera>.CAM per entry: the room HALL with the layers FLOOR (depth 1000, two
+//   frames) and DOOR (depth 300, one frame);
+// - `installOpt`: INSTALL.OPT when set (none in the standard game).
+//
+// Later parts (levels and level lists, event blocks, items, motion event lists, limb and texture
+// properties, further sound banks, music, monitor screens, films, saves) join as fields here.
+struct MiniGame {
+    static constexpr const char* sampleType = "HERO";
+    static constexpr const char* playerType = "PLR";
+    static constexpr const char* room = "HALL";
+    // A figure instance with its own block in FIGURES.SCP (it overrides MY_SPEED of its type HERO).
+    static constexpr const char* figure = "HERO1";
+
+    std::optional<ScriptLibraryBuilder> scripts;
+    std::optional<std::string> figures;
+    std::optional<Bytes> font;
+    std::optional<std::vector<SoundSampleSpec>> samples;
+    std::vector<std::string> sampleNames;
+    std::optional<Bytes> executable;
+    std::vector<FigureTypeWriter> figureTypes;
+    std::map<std::string, Bytes> rooms;
+    std::optional<std::string> installOpt;
+    std::vector<std::pair<std::string, Bytes>> extraFiles;
+
+    // Every part filled as listed above.
+    static MiniGame standard();
+
+    // The standard FIGURES.SCP text:
+    //   HERO:  MY_SPEED 4, ELASTICITY 50, IS_BOUNCY "0", ARM LENGTH = 12 (unnamed form), EXTENT 10 20 30
+    //   HERO1: MY_SPEED 9
+    //   PLR:   MY_SPEED 6, ELASTICITY 80, EXTENT 8 16 24
+    static std::string figuresText();
+    // The standard room: a palette of grey steps and the two layers.
+    static Bytes roomPicture();
+
+    // Writes every present part into the folder.
+    void writeTo(TempGameFolder& folder) const;
+};
+
+// A MiniGame written into a temporary folder of its own (removed with it).
+struct MiniGameFolder {
+    explicit MiniGameFolder(const MiniGame& game = MiniGame::standard()) { game.writeTo(folder); }
+
+    GameFolder game() const { return GameFolder(folder.path()); }
+
+    TempGameFolder folder;
+};
+
+}  // namespace quarvane::testing
