@@ -67,7 +67,7 @@ std::vector<MotionFrame> readCompressedFrames(ByteView chunk, const MotionHeader
     const std::int64_t n = header.limbCount, f = header.frameCount;
     const std::int64_t streamStart = std::min(f * frameHeadSize, count);
     const auto needed = static_cast<std::size_t>(f * n * 3);
-    const auto values = decodePRLE(chunk.subspan(static_cast<std::size_t>(streamStart)), needed);
+    const auto values = decodePRLE(chunk, needed, streamStart);
     if (values.size() < needed) throw FormatError("PRLE stream too short");
     std::vector<MotionFrame> frames;
     for (std::int64_t t = 0; t < f; ++t) {
@@ -134,21 +134,21 @@ std::vector<Motion> Motion::load(ByteView data) {
     return motions;
 }
 
-std::vector<std::int8_t> decodePRLE(ByteView stream, std::size_t keep) {
+std::vector<std::int8_t> decodePRLE(ByteView chunk, std::size_t keep, std::int64_t start) {
     std::vector<std::int8_t> values;
-    const auto end = static_cast<std::int64_t>(stream.size());
+    const auto end = static_cast<std::int64_t>(chunk.size());
     const auto append = [&](std::int64_t value, std::int64_t times) {
         const std::size_t room = keep - values.size();
         values.insert(values.end(), std::min(static_cast<std::size_t>(times), room), static_cast<std::int8_t>(value));
     };
-    std::int64_t pos = 0;
+    std::int64_t pos = std::max<std::int64_t>(start, 0);
     while (pos < end) {
-        const std::int64_t control = stream[static_cast<std::size_t>(pos++)];
+        const std::int64_t control = chunk[static_cast<std::size_t>(pos++)];
         if (control < 128) {
             const std::int64_t stop = std::min(end, pos + control);  // a literal run is cut at the end
-            for (; pos < stop; ++pos) append(s8(stream, pos), 1);
+            for (; pos < stop; ++pos) append(s8(chunk, pos), 1);
         } else {
-            append(s8(stream, pos), control - 128);
+            append(s8(chunk, pos), control - 128);
             ++pos;
         }
     }
