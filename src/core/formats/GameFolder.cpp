@@ -88,10 +88,20 @@ std::optional<fs::path> GameFolder::resolve(std::string_view path) const { retur
 Bytes GameFolder::read(std::string_view path) const {
     auto location = resolve(path);
     if (!location) throw FormatError(std::string(path) + " not found in " + displayPath(url_));
+    const std::string shown = displayPath(*location);
+    std::error_code ec;
+    if (fs::is_directory(*location, ec)) throw FileReadError("could not read " + shown + ": it is a folder");
     std::ifstream in(*location, std::ios::binary);
-    if (!in) throw FileReadError("could not read " + displayPath(*location) + ": " + std::strerror(errno));
-    Bytes data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) throw FileReadError("could not read " + displayPath(*location));
+    if (!in) throw FileReadError("could not read " + shown + ": " + std::strerror(errno));
+    Bytes data;
+    const auto size = fs::file_size(*location, ec);
+    if (!ec) data.reserve(static_cast<std::size_t>(size));
+    // istream::read turns the stream buffer's own exceptions into badbit; reading through
+    // istreambuf_iterator would let them escape as std::ios_base::failure.
+    std::vector<char> buffer(std::size_t{1} << 16);
+    while (in.read(buffer.data(), static_cast<std::streamsize>(buffer.size())) || in.gcount() > 0)
+        data.insert(data.end(), buffer.begin(), buffer.begin() + in.gcount());
+    if (in.bad()) throw FileReadError("could not read " + shown);
     return data;
 }
 
@@ -131,7 +141,12 @@ bool GameFolder::isValid() const { return resolve("QUARVANE.EXE").has_value() &&
 std::optional<fs::path> GameFolder::initgame() const { return resolve("INITGAME"); }
 
 std::optional<fs::path> GameFolder::gamedat() const {
-    fs::path normal = url_.lexically_normal();
+    // A relative game folder is taken from the working directory, as `resolve` takes it, so that
+    // "game" or "." still has a parent to look in.
+    std::error_code ec;
+    fs::path normal = fs::absolute(url_, ec);
+    if (ec) normal = url_;
+    normal = normal.lexically_normal();
     // A trailing separator leaves an empty last component; drop it before taking the parent.
     if (!normal.has_filename() && normal.has_parent_path()) normal = normal.parent_path();
     return resolveIn(normal.parent_path(), "GAMEDAT");
