@@ -85,7 +85,8 @@ std::optional<Head> readHead(const fs::path& location) {
     in.read(reinterpret_cast<char*>(head.bytes.data()), static_cast<std::streamsize>(head.bytes.size()));
     if (in.bad()) return std::nullopt;
     head.bytes.resize(static_cast<std::size_t>(in.gcount()));
-    // Nothing read from a file that has bytes is a failed read; an empty file reads as empty.
+    // Nothing read from a file that has bytes is a failed read. An empty file reads as empty: a file
+    // of the release may be empty, and its row (size 0, the digest of no bytes) must still match.
     if (head.bytes.empty() && head.length != 0) return std::nullopt;
     return head;
 }
