@@ -7,6 +7,8 @@
 #include <fstream>
 #include <system_error>
 
+#include "formats/Latin1Case.h"
+
 namespace quarvane {
 
 namespace fs = std::filesystem;
@@ -18,22 +20,6 @@ std::string displayPath(const fs::path& location) {
 }
 
 namespace {
-
-// Decodes one UTF-8 code point (invalid bytes stand for themselves) and folds the letters of
-// ASCII and Latin-1 to lower case.
-char32_t nextFolded(std::string_view s, std::size_t& i) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    char32_t cp = c;
-    if (c >= 0xC2 && c <= 0xDF && i + 1 < s.size() && (static_cast<unsigned char>(s[i + 1]) & 0xC0) == 0x80) {
-        cp = (char32_t(c & 0x1F) << 6) | (static_cast<unsigned char>(s[i + 1]) & 0x3F);
-        i += 2;
-    } else {
-        i += 1;
-    }
-    if (cp >= U'A' && cp <= U'Z') return cp + 32;
-    if (cp >= 0xC0 && cp <= 0xDE && cp != 0xD7) return cp + 32;
-    return cp;
-}
 
 // Names of a folder in the platform's listing order; nothing when it cannot be listed.
 std::optional<std::vector<std::string>> listing(const fs::path& folder) {
@@ -75,13 +61,7 @@ std::string extensionOf(std::string_view name) {
 
 }  // namespace
 
-bool namesEqualIgnoringCase(std::string_view a, std::string_view b) {
-    std::size_t i = 0, j = 0;
-    while (i < a.size() && j < b.size()) {
-        if (nextFolded(a, i) != nextFolded(b, j)) return false;
-    }
-    return i == a.size() && j == b.size();
-}
+bool namesEqualIgnoringCase(std::string_view a, std::string_view b) { return latin1LowerCased(a) == latin1LowerCased(b); }
 
 std::optional<fs::path> GameFolder::resolve(std::string_view path) const { return resolveIn(url_, path); }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "formats/IFF.h"
+#include "formats/IntMath.h"
 
 namespace quarvane {
 
@@ -12,14 +13,7 @@ constexpr std::int64_t frameHeadSize = 18;  // pos (3 x s32) and rootAngle (3 x 
 constexpr std::uint8_t loopMarker = 254;
 
 // The bytes of a chunk's data, cut to the file.
-ByteView chunkBytes(ByteView data, const IFFNode& node) {
-    const auto count = static_cast<std::int64_t>(data.size());
-    const std::int64_t lo = std::clamp<std::int64_t>(node.offset, 0, count);
-    const std::int64_t hi = std::clamp<std::int64_t>(node.offset + node.size, lo, count);
-    return data.subspan(static_cast<std::size_t>(lo), static_cast<std::size_t>(hi - lo));
-}
-
-std::int32_t narrow(std::int64_t value) { return static_cast<std::int32_t>(value); }
+ByteView chunkBytes(ByteView data, const IFFNode& node) { return clampedRange(data, node.offset, node.offset + node.size); }
 
 // Root position and rotation, as both frame encodings store them at the start of a frame.
 MotionFrame readFrameHead(ByteView chunk, std::int64_t at) {
@@ -51,7 +45,7 @@ std::vector<MotionFrame> readRawFrames(ByteView chunk, const MotionHeader& heade
     std::int64_t firstOutside = f;
     if (reach > count) firstOutside = 0;
     else if (r > 0) firstOutside = std::min(f, (count - reach) / r + 1);
-    if (firstOutside < f) readRawFrame(chunk, firstOutside * r, n);  // throws that record's bounds error
+    if (firstOutside < f) failAsSequentialReaderWould([&] { readRawFrame(chunk, firstOutside * r, n); });
     // Records may share bytes, but the frames they decode may not outgrow the chunk that holds them.
     if (f * reach > count) throw FormatError("MTN raw frames overlap");
     std::vector<MotionFrame> frames;
