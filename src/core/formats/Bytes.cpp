@@ -48,7 +48,8 @@ Bytes slice(ByteView b, std::int64_t start, std::int64_t end) {
 
 std::string cString(ByteView b, std::int64_t start, std::int64_t end) {
     const ByteView range = clampedRange(b, start, end);
-    return latin1ToUtf8(range.first(static_cast<std::size_t>(std::find(range.begin(), range.end(), 0) - range.begin())));
+    const auto zero = std::find(range.begin(), range.end(), std::uint8_t{0});
+    return latin1ToUtf8(range.first(static_cast<std::size_t>(zero - range.begin())));
 }
 
 std::int64_t find(ByteView b, std::string_view tag) {
