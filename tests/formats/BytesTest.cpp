@@ -52,6 +52,14 @@ TEST(Bytes, SliceClamps) {
     EXPECT_EQ(slice(Bytes{}, 0, 5), Bytes{});
 }
 
+TEST(Bytes, FailAsTheSequentialReaderWould) {
+    const Bytes b(6, 0);
+    EXPECT_EQ(errorOf([&] { failAsSequentialReaderWould([&] { u32(b, 4); }); }),
+              "read of 4 bytes at 4 outside 6-byte buffer");
+    // A read that passes means the caller's size check was wrong.
+    EXPECT_THROW(failAsSequentialReaderWould([&] { u16(b, 4); }), std::logic_error);
+}
+
 TEST(Bytes, CStringStopsAtZeroAndReadsLatin1) {
     EXPECT_EQ(cString(Bytes{0x41, 0x42, 0, 0x43, 0x44}, 0, 8), "AB");
     EXPECT_EQ(cString(Bytes{'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H'}, 0, 8), "ABCDEFGH");

@@ -86,6 +86,20 @@ TEST(FixedRotation, Rot8LeavesSmallAnglesAndTurnsFromAQuarterDegree) {
     m = fixedIdentity;
     rot8(t, m, 64, 0, 2, -1);
     EXPECT_EQ(m, (FixedMat3{{{255, 0, -1}, {0, 256, 0}, {1, 0, 255}}}));
+
+    // From -56 down to -63 the angle turns, in quarter degree 1439 (rounded toward minus infinity):
+    // cos T[1], sin -T[359].
+    const CosTable marked = cosTable(executableWithCosineTable(markerBytes()));
+    ASSERT_EQ(marked[1], 8);
+    ASSERT_EQ(marked[359], 6);
+    for (std::int64_t angle = -56; angle >= -63; --angle) {
+        m = fixedIdentity;
+        rot8(marked, m, angle, 0, 1, 1);
+        EXPECT_EQ(m, (FixedMat3{{{8, -6, 0}, {6, 8, 0}, {0, 0, 256}}})) << angle;
+    }
+    m = fixedIdentity;
+    rot8(marked, m, -55, 0, 1, 1);
+    EXPECT_EQ(m, fixedIdentity);
 }
 
 TEST(FixedRotation, Rotate8CutsToWholeDegrees) {

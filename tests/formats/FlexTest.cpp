@@ -53,6 +53,14 @@ TEST(Flex, RecordLayoutFollowsTheMarker) {
     EXPECT_EQ(flex.entries[0].name, "ABCD");
     EXPECT_EQ(flex.entries[1].name, "XY");
     EXPECT_EQ(flex.entries[1].depth, std::nullopt);
+
+    // The smallest record with a name: one byte of it.
+    FlexWriter nine(9);
+    nine.add({1}, "AB").add({2}, "C");
+    const Flex ofNine(nine.write());
+    EXPECT_EQ(ofNine.entries[0].name, "A");
+    EXPECT_EQ(ofNine.entries[1].name, "C");
+    EXPECT_EQ(ofNine.entries[1].offset, 0x80 + 2 * 9 + 1);
 }
 
 TEST(Flex, EntryBytesAreClampedToTheFile) {

@@ -82,6 +82,20 @@ TEST(GameData, ReportsMissingAndChangedFiles) {
          {},
          {"DATA/BIG.DAT"}},
         {"one byte longer", [&](TempGameFolder& t) { t.write("DATA/SMALL.DAT", longer); }, {}, {"DATA/SMALL.DAT"}},
+        // Past the digested head only the length tells: the first 5000 bytes are intact.
+        {"long file one byte longer",
+         [&](TempGameFolder& t) {
+             Bytes b = big;
+             b.push_back(0);
+             t.write("DATA/BIG.DAT", b);
+         },
+         {},
+         {"DATA/BIG.DAT"}},
+        {"long file one byte shorter",
+         [&](TempGameFolder& t) { t.write("DATA/BIG.DAT", Bytes(big.begin(), big.end() - 1)); },
+         {},
+         {"DATA/BIG.DAT"}},
+        {"emptied", [&](TempGameFolder& t) { t.write("DATA/SMALL.DAT", Bytes{}); }, {}, {"DATA/SMALL.DAT"}},
         {"one byte shorter",
          [&](TempGameFolder& t) { t.write("DATA/SMALL.DAT", Bytes(small.begin(), small.end() - 1)); },
          {},

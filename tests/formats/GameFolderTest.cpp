@@ -99,6 +99,33 @@ TEST(GameFolder, GamedatLiesBesideTheGameFolder) {
     t.mkdir("sub");
     EXPECT_EQ(GameFolder(t.path() / "sub" / "..").gamedat(), t.root() / "GameDat");
     EXPECT_EQ(GameFolder(t.path().string() + "/").gamedat(), t.root() / "GameDat");
+
+    // A relative game folder is found from the working directory, as resolve finds it.
+    const fs::path saved = fs::current_path();
+    fs::current_path(t.root());
+    const auto relative = GameFolder(t.path().filename()).gamedat();
+    fs::current_path(t.path());
+    const auto here = GameFolder(".").gamedat();
+    fs::current_path(saved);
+    EXPECT_EQ(relative, t.root() / "GameDat");
+    EXPECT_EQ(here, t.root() / "GameDat");
+}
+
+TEST(GameFolder, UnreadableEntriesThrowFileReadError) {
+    TempGameFolder t;
+    t.mkdir("ROOMS");
+    GameFolder g(t.path());
+    try {
+        g.read("rooms");
+        FAIL() << "a folder was read";
+    } catch (const FileReadError& e) {
+        EXPECT_EQ(std::string(e.what()), "could not read " + displayPath(t.path() / "ROOMS") + ": it is a folder");
+    }
+    // Larger than one read buffer, so the file is read in several pieces.
+    Bytes big(200000);
+    for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<std::uint8_t>(i * 7);
+    t.write("DATA/BIG.DAT", big);
+    EXPECT_EQ(g.read("data/big.dat"), big);
 }
 
 TEST(GameFolder, FromEnvironment) {

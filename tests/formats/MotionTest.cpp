@@ -141,6 +141,8 @@ TEST(Motion, BadFilesFail) {
     shortHeader.resize(80);
     Bytes cutRecord = W::rawFrames(someFrames(2, 1, 100), 1);
     cutRecord.resize(cutRecord.size() - 3);
+    Bytes runPastHeads(36, 0);
+    for (std::uint8_t b : {6, 1, 2, 3, 4, 5, 6, 0x83}) runPastHeads.push_back(b);
     struct Case {
         const char* what;
         Bytes file;
@@ -155,6 +157,10 @@ TEST(Motion, BadFilesFail) {
         {"short stream", single(headerFor(1, 2), "PRLE", Bytes(36 + 6, 0)), "PRLE stream too short"},
         {"no frame heads", single(headerFor(1, 2), "PRLE", {}), "PRLE stream too short"},
         {"run past end", single(headerFor(3, 0), "PRLE", {1, 5, 129}), "read of 1 bytes at 3 outside 3-byte buffer"},
+        // Behind frame heads the offset still counts from the start of the chunk: 36 bytes of heads,
+        // six literals, then a repeat with no value byte.
+        {"run past end behind frame heads", single(headerFor(1, 2), "PRLE", runPastHeads),
+         "read of 1 bytes at 44 outside 44-byte buffer"},
         // The second record's last limb angle (z at 26 + 22) is cut.
         {"cut record", single(headerFor(1, 2, 26), "POSE", cutRecord), "read of 2 bytes at 48 outside 49-byte buffer"},
         {"heads past chunk", single(headerFor(0, 2), "PRLE", Bytes(20, 0)), "read of 4 bytes at 18 outside 20-byte buffer"},

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+
 #include "formats/SkeletonPose.h"
 #include "support/ExecutableWriter.h"
 
@@ -53,6 +56,61 @@ TEST(SkeletonPose, FrameRotationsTurnAfterTheRestRotation) {
     }
     // The child's offset is taken in the parent's turned frame: 3 along the parent's own y axis.
     expectNear(a.start[1], {-13, 0, 0}, "child start");
+}
+
+// Both solvers turn a limb about z, then x, then y. Quarter turns give exact rows; swapping any two
+// of the axes gives other rows in every case.
+TEST(SkeletonPose, RotationsAboutSeveralAxesTurnZThenXThenY) {
+    const double h = std::sqrt(0.5);
+    struct Case {
+        Vec3i angles;  // x, y, z
+        std::array<Vec3d, 3> rows;
+    };
+    const Case cases[] = {
+        {{64, 0, 64}, {{{0, 1, 0}, {0, 0, 1}, {1, 0, 0}}}},
+        {{64, 64, 0}, {{{0, 1, 0}, {0, 0, 1}, {1, 0, 0}}}},
+        {{0, 64, 64}, {{{0, 0, -1}, {-1, 0, 0}, {0, 1, 0}}}},
+        {{64, 64, 64}, {{{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}}}},
+        {{64, 0, 32}, {{{h, h, 0}, {0, 0, 1}, {h, -h, 0}}}},
+    };
+    const CosTable t = cosTable(testing::executableWithCosineTable());
+    for (const auto& c : cases) {
+        const std::string what = std::to_string(c.angles[0]) + "," + std::to_string(c.angles[1]) + "," +
+                                 std::to_string(c.angles[2]);
+        MotionFrame frame;
+        frame.limbs = {c.angles};
+        const SolvedPose byRest = solve(skeletonOf({limb(-1, c.angles, 10)}));
+        const SolvedPose byFrame = solve(skeletonOf({limb(-1, {0, 0, 0}, 10)}), frame);
+        const FixedPose fixedByRest = solveFixed(skeletonOf({limb(-1, c.angles, 10)}), t);
+        const FixedPose fixedByAngle = solveFixed(skeletonOf({limb(-1, {0, 0, 0}, 10, {}, c.angles)}), t);
+        for (int i = 0; i < 3; ++i) {
+            expectNear(byRest.rot[0].r[i], c.rows[i], ("rest " + what).c_str());
+            expectNear(byFrame.rot[0].r[i], c.rows[i], ("frame " + what).c_str());
+            for (int k = 0; k < 3; ++k) {
+                // 256 x cos 45 degrees is 181.02; the game's table holds 181.
+                const std::int64_t fixed = std::lround(c.rows[i][k] * 256);
+                EXPECT_EQ(fixedByRest.mat[0][i][k], fixed) << "fixed rest " << what << " row " << i << " col " << k;
+                EXPECT_EQ(fixedByAngle.mat[0][i][k], fixed) << "fixed angle " << what << " row " << i << " col " << k;
+            }
+        }
+    }
+}
+
+// A child's offset runs along its parent's rows (x times row 0, y times row 1, z times row 2); a
+// parent turned about two axes has rows that differ from its columns.
+TEST(SkeletonPose, ChildOffsetsRunAlongTheTurnedParentsRows) {
+    // Parent rows (0, 1, 0), (0, 0, -1), (-1, 0, 0): it points straight down, 20 long.
+    const Skeleton s = skeletonOf({limb(-1, {-64, 0, 64}, 20), limb(0, {0, 0, 0}, 4, {1, 2, 3})});
+    const CosTable t = cosTable(testing::executableWithCosineTable());
+    const FixedPose fixed = solveFixed(s, t);
+    EXPECT_EQ(fixed.pos[0], (FixedPoint3{0, 0, -20}));
+    // Start (0, 0, -20) + (0, 1, 0) + 2 x (0, 0, -1) + 3 x (-1, 0, 0), then 4 along row 1.
+    EXPECT_EQ(fixed.pos[1], (FixedPoint3{-3, 1, -26}));
+    const SolvedPose solved = solve(s);
+    expectNear(solved.start[1], {-3, 1, -22}, "child start");
+    // Top -20; limb 0 drops 20 more (its row 1 z of -1 times its length), the child's end reaches
+    // -26 and with that drop -46.
+    EXPECT_EQ(footDepth(s, t), 26);
 }
 
 TEST(SkeletonPose, ParentsThatAreNotEarlierLimbsAreRoots) {

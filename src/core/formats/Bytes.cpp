@@ -36,20 +36,22 @@ std::int64_t u32be(ByteView b, std::int64_t offset) {
     return (std::int64_t{p[0]} << 24) | (std::int64_t{p[1]} << 16) | (std::int64_t{p[2]} << 8) | std::int64_t{p[3]};
 }
 
-Bytes slice(ByteView b, std::int64_t start, std::int64_t end) {
+ByteView clampedRange(ByteView b, std::int64_t start, std::int64_t end) {
     const auto count = static_cast<std::int64_t>(b.size());
     const std::int64_t lo = std::clamp<std::int64_t>(start, 0, count);
     const std::int64_t hi = std::clamp<std::int64_t>(end, lo, count);
-    return Bytes(b.begin() + lo, b.begin() + hi);
+    return b.subspan(static_cast<std::size_t>(lo), static_cast<std::size_t>(hi - lo));
+}
+
+Bytes slice(ByteView b, std::int64_t start, std::int64_t end) {
+    const ByteView range = clampedRange(b, start, end);
+    return Bytes(range.begin(), range.end());
 }
 
 std::string cString(ByteView b, std::int64_t start, std::int64_t end) {
-    const auto count = static_cast<std::int64_t>(b.size());
-    const std::int64_t lo = std::clamp<std::int64_t>(start, 0, count);
-    const std::int64_t hi = std::clamp<std::int64_t>(end, lo, count);
-    const std::uint8_t* first = b.data() + lo;
-    const std::uint8_t* last = std::find(first, b.data() + hi, std::uint8_t{0});
-    return latin1ToUtf8(ByteView(first, static_cast<std::size_t>(last - first)));
+    const ByteView range = clampedRange(b, start, end);
+    const auto zero = std::find(range.begin(), range.end(), std::uint8_t{0});
+    return latin1ToUtf8(range.first(static_cast<std::size_t>(zero - range.begin())));
 }
 
 std::int64_t find(ByteView b, std::string_view tag) {

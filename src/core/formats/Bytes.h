@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,12 +27,27 @@ std::int64_t u32(ByteView buffer, std::int64_t offset);
 std::int64_t s32(ByteView buffer, std::int64_t offset);
 std::int64_t u32be(ByteView buffer, std::int64_t offset);
 
-// Bytes start..<end clamped to the buffer; an inverted or outside range gives an empty buffer.
+// The bytes start..<end clamped to the buffer, without a copy: the lower bound is start limited to
+// 0...size, the upper bound end raised to at least the lower bound and limited to size. An inverted
+// or outside range gives an empty view. Never fails.
+ByteView clampedRange(ByteView buffer, std::int64_t start, std::int64_t end);
+// A copy of clampedRange(buffer, start, end).
 Bytes slice(ByteView buffer, std::int64_t start, std::int64_t end);
 // The clamped range up to its first zero byte, read as Latin-1 and returned as UTF-8.
 std::string cString(ByteView buffer, std::int64_t start, std::int64_t end);
 // Offset of the first occurrence of the tag's bytes; throws "tag <tag> not found".
 std::int64_t find(ByteView buffer, std::string_view tag);
+
+// Some readers check a whole table or run against the buffer's size at once instead of reading it
+// field by field, so that a count claimed by the file never drives a loop or an allocation. When
+// that check fails they call this with the first read that the field-by-field reader would have
+// made outside the buffer: making it throws that reader's own bounds FormatError. The read must
+// fail; should it pass, the caller's size check is wrong, and std::logic_error is thrown.
+template <typename Read>
+[[noreturn]] void failAsSequentialReaderWould(Read&& firstFailingRead) {
+    firstFailingRead();
+    throw std::logic_error("a read outside the buffer passed the bounds check");
+}
 
 // Latin-1 bytes (one character per byte) to UTF-8 text.
 std::string latin1ToUtf8(ByteView bytes);

@@ -1,7 +1,5 @@
 #include "formats/CAMFile.h"
 
-#include <algorithm>
-
 #include "formats/CAMImage.h"
 #include "formats/GameFolder.h"
 
@@ -11,10 +9,7 @@ namespace {
 
 // The entry's bytes clamped to the file, as Flex::bytes gives them, without the copy.
 ByteView entryBytes(const Flex& flex, const FlexEntry& entry) {
-    const auto length = static_cast<std::int64_t>(flex.data.size());
-    const std::int64_t lo = std::clamp<std::int64_t>(entry.offset, 0, length);
-    const std::int64_t hi = std::clamp<std::int64_t>(entry.offset + entry.size, lo, length);
-    return ByteView(flex.data).subspan(static_cast<std::size_t>(lo), static_cast<std::size_t>(hi - lo));
+    return clampedRange(flex.data, entry.offset, entry.offset + entry.size);
 }
 
 Flex withPaletteEntry(Bytes data) {

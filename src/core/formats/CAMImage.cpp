@@ -87,8 +87,9 @@ CAMFrame decode(ByteView image, std::int64_t o, DecodeBudget& budget) {
                 const std::int64_t available = length - p;
                 const std::int64_t room = total - pos;
                 if (n > available || n > room) {
-                    // Byte by byte, the read of a byte comes before its write.
-                    if (available <= room) u8(image, p + available);
+                    // Byte by byte, the read of a byte comes before its write: when the image ends
+                    // first, it is that read that fails.
+                    if (available <= room) failAsSequentialReaderWould([&] { u8(image, p + available); });
                     throw FormatError("span past end of frame");
                 }
                 copy(pixels + pos, image.data() + p, n);

@@ -3,52 +3,14 @@
 #include <algorithm>
 #include <string>
 
+#include "formats/Latin1Case.h"
+
 namespace quarvane {
 
 namespace {
 
 FormatError glyphError(std::int64_t index, const char* fault) {
     return FormatError("FNT glyph " + std::to_string(index) + " " + fault);
-}
-
-// The next scalar of a UTF-8 text; an invalid, overlong or truncated sequence yields U+FFFD and
-// moves on by one byte.
-char32_t nextScalar(std::string_view text, std::size_t& i) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    int extra = 0;
-    char32_t cp = 0;
-    char32_t least = 0;
-    if (lead < 0x80) {
-        ++i;
-        return lead;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-        extra = 1, cp = lead & 0x1F, least = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        extra = 2, cp = lead & 0x0F, least = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        extra = 3, cp = lead & 0x07, least = 0x10000;
-    } else {
-        ++i;
-        return 0xFFFD;
-    }
-    if (i + static_cast<std::size_t>(extra) >= text.size()) {
-        ++i;
-        return 0xFFFD;
-    }
-    for (int k = 1; k <= extra; ++k) {
-        const auto c = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
-        if ((c & 0xC0) != 0x80) {
-            ++i;
-            return 0xFFFD;
-        }
-        cp = (cp << 6) | (c & 0x3F);
-    }
-    if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-        ++i;
-        return 0xFFFD;
-    }
-    i += static_cast<std::size_t>(extra) + 1;
-    return cp;
 }
 
 }  // namespace
@@ -118,7 +80,7 @@ int CaptionFont::advance(char32_t scalar) const {
 
 std::int64_t CaptionFont::textWidth(std::string_view text) const {
     std::int64_t sum = 0;
-    for (std::size_t i = 0; i < text.size();) sum += advance(nextScalar(text, i));
+    for (std::size_t i = 0; i < text.size();) sum += advance(nextUtf8Scalar(text, i));
     return sum;
 }
 

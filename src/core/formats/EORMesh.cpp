@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "formats/IFF.h"
+#include "formats/IntMath.h"
 
 namespace quarvane {
 
@@ -85,8 +86,6 @@ private:
     MeshChunks& out_;
     std::string path_;
 };
-
-std::int32_t narrow(std::int64_t value) { return static_cast<std::int32_t>(value); }
 
 struct Mapping {
     std::int32_t tex = 0;

@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "formats/IntMath.h"
+
 namespace quarvane {
 
 namespace {
@@ -9,11 +11,6 @@ namespace {
 constexpr std::int64_t tableOffset = 0x106774;
 constexpr std::int64_t tableEnd = tableOffset + 361;  // one past the last entry
 constexpr std::int64_t quartersPerTurn = 1440;
-
-std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
-    const std::int64_t q = a / b;
-    return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
-}
 
 std::int64_t floorMod(std::int64_t a, std::int64_t b) { return a - floorDiv(a, b) * b; }
 

@@ -38,13 +38,7 @@ Flex::Flex(Bytes bytes) : data(std::move(bytes)) {
     const auto length = static_cast<std::int64_t>(data.size());
     const std::int64_t needed = recordSize == depthRecordSize ? depthRecordSize : defaultRecordSize;
     const std::int64_t fitting = length < headerSize + needed ? 0 : (length - headerSize - needed) / recordSize + 1;
-    if (fitting < count) {
-        // Reading the first record that does not fit fails with the same bounds message as a
-        // record-by-record walk would.
-        readRecord(data, fitting, recordSize);
-        throw FormatError("Flex entry table of " + std::to_string(count) + " records does not fit the " +
-                          std::to_string(length) + "-byte file");
-    }
+    if (fitting < count) failAsSequentialReaderWould([&] { readRecord(data, fitting, recordSize); });
 
     entries.reserve(static_cast<std::size_t>(count));
     for (std::int64_t i = 0; i < count; ++i) entries.push_back(readRecord(data, i, recordSize));

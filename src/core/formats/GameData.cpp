@@ -5,6 +5,7 @@
 #include <optional>
 #include <system_error>
 
+#include "formats/Latin1Case.h"
 #include "formats/MD5.h"
 
 namespace quarvane {
@@ -13,22 +14,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A name in capitals: ASCII letters and the Latin-1 letters (as UTF-8) that have a capital.
-std::string capitals(std::string name) {
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        auto c = static_cast<unsigned char>(name[i]);
-        if (c >= 'a' && c <= 'z') {
-            name[i] = static_cast<char>(c - 32);
-        } else if (c == 0xC3 && i + 1 < name.size()) {
-            auto next = static_cast<unsigned char>(name[i + 1]);
-            if (next >= 0xA0 && next <= 0xBE && next != 0xB7) name[i + 1] = static_cast<char>(next - 32);
-            ++i;
-        }
-    }
-    return name;
-}
-
-// Entry names of one folder keyed by their capitals, holding the name as the disk has it.
+// Entry names of one folder, holding the name as the disk has it. They are keyed folded to lower
+// case, as GameFolder compares names, so that the check finds exactly the entries the engine reads;
+// for the table's paths, all in capitals, that is the same as keying the names by their capitals.
 using NameMap = std::map<std::string, std::string>;
 
 NameMap nameMap(const fs::path& folder) {
@@ -39,7 +27,7 @@ NameMap nameMap(const fs::path& folder) {
     for (const fs::directory_iterator end; it != end; it.increment(ec)) {
         if (ec) return {};
         std::string name = it->path().filename().string();
-        names.emplace(capitals(name), name);  // the first of two same-capital names keeps the key
+        names.emplace(latin1LowerCased(name), name);  // the first of two same-case names keeps the key
     }
     if (ec) return {};
     return names;
@@ -52,7 +40,7 @@ std::optional<fs::path> locate(const fs::path& root, std::string_view path, std:
     while (pos <= path.size()) {
         std::size_t slash = path.find('/', pos);
         if (slash == std::string_view::npos) slash = path.size();
-        const std::string piece(path.substr(pos, slash - pos));
+        const std::string piece = latin1LowerCased(path.substr(pos, slash - pos));
         pos = slash + 1;
         if (piece.empty()) continue;
         auto [cached, fresh] = cache.try_emplace(current.string());
@@ -85,7 +73,8 @@ std::optional<Head> readHead(const fs::path& location) {
     in.read(reinterpret_cast<char*>(head.bytes.data()), static_cast<std::streamsize>(head.bytes.size()));
     if (in.bad()) return std::nullopt;
     head.bytes.resize(static_cast<std::size_t>(in.gcount()));
-    // Nothing read from a file that has bytes is a failed read; an empty file reads as empty.
+    // Nothing read from a file that has bytes is a failed read. An empty file reads as empty: a file
+    // of the release may be empty, and its row (size 0, the digest of no bytes) must still match.
     if (head.bytes.empty() && head.length != 0) return std::nullopt;
     return head;
 }

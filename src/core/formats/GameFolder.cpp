@@ -7,6 +7,8 @@
 #include <fstream>
 #include <system_error>
 
+#include "formats/Latin1Case.h"
+
 namespace quarvane {
 
 namespace fs = std::filesystem;
@@ -18,22 +20,6 @@ std::string displayPath(const fs::path& location) {
 }
 
 namespace {
-
-// Decodes one UTF-8 code point (invalid bytes stand for themselves) and folds the letters of
-// ASCII and Latin-1 to lower case.
-char32_t nextFolded(std::string_view s, std::size_t& i) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    char32_t cp = c;
-    if (c >= 0xC2 && c <= 0xDF && i + 1 < s.size() && (static_cast<unsigned char>(s[i + 1]) & 0xC0) == 0x80) {
-        cp = (char32_t(c & 0x1F) << 6) | (static_cast<unsigned char>(s[i + 1]) & 0x3F);
-        i += 2;
-    } else {
-        i += 1;
-    }
-    if (cp >= U'A' && cp <= U'Z') return cp + 32;
-    if (cp >= 0xC0 && cp <= 0xDE && cp != 0xD7) return cp + 32;
-    return cp;
-}
 
 // Names of a folder in the platform's listing order; nothing when it cannot be listed.
 std::optional<std::vector<std::string>> listing(const fs::path& folder) {
@@ -75,23 +61,27 @@ std::string extensionOf(std::string_view name) {
 
 }  // namespace
 
-bool namesEqualIgnoringCase(std::string_view a, std::string_view b) {
-    std::size_t i = 0, j = 0;
-    while (i < a.size() && j < b.size()) {
-        if (nextFolded(a, i) != nextFolded(b, j)) return false;
-    }
-    return i == a.size() && j == b.size();
-}
+bool namesEqualIgnoringCase(std::string_view a, std::string_view b) { return latin1LowerCased(a) == latin1LowerCased(b); }
 
 std::optional<fs::path> GameFolder::resolve(std::string_view path) const { return resolveIn(url_, path); }
 
 Bytes GameFolder::read(std::string_view path) const {
     auto location = resolve(path);
     if (!location) throw FormatError(std::string(path) + " not found in " + displayPath(url_));
+    const std::string shown = displayPath(*location);
+    std::error_code ec;
+    if (fs::is_directory(*location, ec)) throw FileReadError("could not read " + shown + ": it is a folder");
     std::ifstream in(*location, std::ios::binary);
-    if (!in) throw FileReadError("could not read " + displayPath(*location) + ": " + std::strerror(errno));
-    Bytes data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) throw FileReadError("could not read " + displayPath(*location));
+    if (!in) throw FileReadError("could not read " + shown + ": " + std::strerror(errno));
+    Bytes data;
+    const auto size = fs::file_size(*location, ec);
+    if (!ec) data.reserve(static_cast<std::size_t>(size));
+    // istream::read turns the stream buffer's own exceptions into badbit; reading through
+    // istreambuf_iterator would let them escape as std::ios_base::failure.
+    std::vector<char> buffer(std::size_t{1} << 16);
+    while (in.read(buffer.data(), static_cast<std::streamsize>(buffer.size())) || in.gcount() > 0)
+        data.insert(data.end(), buffer.begin(), buffer.begin() + in.gcount());
+    if (in.bad()) throw FileReadError("could not read " + shown);
     return data;
 }
 
@@ -131,7 +121,12 @@ bool GameFolder::isValid() const { return resolve("QUARVANE.EXE").has_value() &&
 std::optional<fs::path> GameFolder::initgame() const { return resolve("INITGAME"); }
 
 std::optional<fs::path> GameFolder::gamedat() const {
-    fs::path normal = url_.lexically_normal();
+    // A relative game folder is taken from the working directory, as `resolve` takes it, so that
+    // "game" or "." still has a parent to look in.
+    std::error_code ec;
+    fs::path normal = fs::absolute(url_, ec);
+    if (ec) normal = url_;
+    normal = normal.lexically_normal();
     // A trailing separator leaves an empty last component; drop it before taking the parent.
     if (!normal.has_filename() && normal.has_parent_path()) normal = normal.parent_path();
     return resolveIn(normal.parent_path(), "GAMEDAT");

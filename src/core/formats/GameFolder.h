@@ -30,7 +30,8 @@ public:
     // ("..", an absolute path, "C:") can leave the game folder.
     std::optional<std::filesystem::path> resolve(std::string_view path) const;
     // Reads a whole file; a path that does not resolve throws FormatError
-    // "<path> not found in <displayPath>". A failing read throws FileReadError.
+    // "<path> not found in <displayPath>". A folder, or a file that cannot be read, throws
+    // FileReadError.
     Bytes read(std::string_view path) const;
     // Names in a folder (optionally only those with the extension, ignoring case), sorted by code point.
     std::vector<std::string> list(std::string_view folder, std::optional<std::string_view> ext = std::nullopt) const;
@@ -40,7 +41,8 @@ public:
 
     bool isValid() const;
     std::optional<std::filesystem::path> initgame() const;
-    // The folder GAMEDAT beside the game folder.
+    // The folder GAMEDAT beside the game folder (a relative game folder counts from the working
+    // directory).
     std::optional<std::filesystem::path> gamedat() const;
 
 private:

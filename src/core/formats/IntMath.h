@@ -39,6 +39,10 @@ constexpr std::int64_t signExtend(std::int64_t value, int bits) {
 constexpr std::int64_t wrap32(std::int64_t value) { return signExtend(value, 32); }
 constexpr std::int64_t wrap16(std::int64_t value) { return signExtend(value, 16); }
 
+// A value that fits 32 bits (a field taken by the byte readers) as the int32 the records hold; any
+// other value keeps its low 32 bits.
+constexpr std::int32_t narrow(std::int64_t value) { return static_cast<std::int32_t>(value); }
+
 // Arithmetic of signed 32-bit and 16-bit registers: the exact result taken in that width.
 constexpr std::int64_t wrapAdd32(std::int64_t a, std::int64_t b) { return wrap32(wrapAdd(a, b)); }
 constexpr std::int64_t wrapSub32(std::int64_t a, std::int64_t b) { return wrap32(wrapSub(a, b)); }

@@ -14,6 +14,10 @@ std::string latin1LowerCased(std::string_view utf8);
 // Appends one code point as UTF-8.
 void appendUtf8(std::string& out, char32_t c);
 
+// The code point of the UTF-8 sequence at utf8[i] (i below the text's size); moves i past it. A
+// malformed, overlong, surrogate or truncated sequence gives U+FFFD and moves i on by one byte.
+char32_t nextUtf8Scalar(std::string_view utf8, std::size_t& i);
+
 // The code points of UTF-8 text; each byte of a malformed sequence becomes U+FFFD.
 std::u32string decodeUtf8(std::string_view utf8);
 

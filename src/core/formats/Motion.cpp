@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "formats/IFF.h"
+#include "formats/IntMath.h"
 
 namespace quarvane {
 
@@ -12,14 +13,7 @@ constexpr std::int64_t frameHeadSize = 18;  // pos (3 x s32) and rootAngle (3 x 
 constexpr std::uint8_t loopMarker = 254;
 
 // The bytes of a chunk's data, cut to the file.
-ByteView chunkBytes(ByteView data, const IFFNode& node) {
-    const auto count = static_cast<std::int64_t>(data.size());
-    const std::int64_t lo = std::clamp<std::int64_t>(node.offset, 0, count);
-    const std::int64_t hi = std::clamp<std::int64_t>(node.offset + node.size, lo, count);
-    return data.subspan(static_cast<std::size_t>(lo), static_cast<std::size_t>(hi - lo));
-}
-
-std::int32_t narrow(std::int64_t value) { return static_cast<std::int32_t>(value); }
+ByteView chunkBytes(ByteView data, const IFFNode& node) { return clampedRange(data, node.offset, node.offset + node.size); }
 
 // Root position and rotation, as both frame encodings store them at the start of a frame.
 MotionFrame readFrameHead(ByteView chunk, std::int64_t at) {
@@ -51,7 +45,7 @@ std::vector<MotionFrame> readRawFrames(ByteView chunk, const MotionHeader& heade
     std::int64_t firstOutside = f;
     if (reach > count) firstOutside = 0;
     else if (r > 0) firstOutside = std::min(f, (count - reach) / r + 1);
-    if (firstOutside < f) readRawFrame(chunk, firstOutside * r, n);  // throws that record's bounds error
+    if (firstOutside < f) failAsSequentialReaderWould([&] { readRawFrame(chunk, firstOutside * r, n); });
     // Records may share bytes, but the frames they decode may not outgrow the chunk that holds them.
     if (f * reach > count) throw FormatError("MTN raw frames overlap");
     std::vector<MotionFrame> frames;
@@ -67,7 +61,7 @@ std::vector<MotionFrame> readCompressedFrames(ByteView chunk, const MotionHeader
     const std::int64_t n = header.limbCount, f = header.frameCount;
     const std::int64_t streamStart = std::min(f * frameHeadSize, count);
     const auto needed = static_cast<std::size_t>(f * n * 3);
-    const auto values = decodePRLE(chunk.subspan(static_cast<std::size_t>(streamStart)), needed);
+    const auto values = decodePRLE(chunk, needed, streamStart);
     if (values.size() < needed) throw FormatError("PRLE stream too short");
     std::vector<MotionFrame> frames;
     for (std::int64_t t = 0; t < f; ++t) {
@@ -134,21 +128,21 @@ std::vector<Motion> Motion::load(ByteView data) {
     return motions;
 }
 
-std::vector<std::int8_t> decodePRLE(ByteView stream, std::size_t keep) {
+std::vector<std::int8_t> decodePRLE(ByteView chunk, std::size_t keep, std::int64_t start) {
     std::vector<std::int8_t> values;
-    const auto end = static_cast<std::int64_t>(stream.size());
+    const auto end = static_cast<std::int64_t>(chunk.size());
     const auto append = [&](std::int64_t value, std::int64_t times) {
         const std::size_t room = keep - values.size();
         values.insert(values.end(), std::min(static_cast<std::size_t>(times), room), static_cast<std::int8_t>(value));
     };
-    std::int64_t pos = 0;
+    std::int64_t pos = std::max<std::int64_t>(start, 0);
     while (pos < end) {
-        const std::int64_t control = stream[static_cast<std::size_t>(pos++)];
+        const std::int64_t control = chunk[static_cast<std::size_t>(pos++)];
         if (control < 128) {
             const std::int64_t stop = std::min(end, pos + control);  // a literal run is cut at the end
-            for (; pos < stop; ++pos) append(s8(stream, pos), 1);
+            for (; pos < stop; ++pos) append(s8(chunk, pos), 1);
         } else {
-            append(s8(stream, pos), control - 128);
+            append(s8(chunk, pos), control - 128);
             ++pos;
         }
     }

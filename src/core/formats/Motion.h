@@ -70,10 +70,11 @@ struct Motion {
     static std::vector<Motion> load(ByteView data);
 };
 
-// Decodes a PRLE stream of signed bytes: a control byte below 128 is followed by that many literal
-// values (cut at the end of the stream); a control byte c of 128 or more is followed by one value
-// repeated c - 128 times. Only the first `keep` values are stored, but the whole stream is walked,
-// so a repeat whose value byte lies past the end fails with the bounds FormatError whatever `keep`.
-std::vector<std::int8_t> decodePRLE(ByteView stream, std::size_t keep = SIZE_MAX);
+// Decodes the PRLE stream of signed bytes that runs from `start` to the end of `chunk`: a control
+// byte below 128 is followed by that many literal values (cut at the end of the stream); a control
+// byte c of 128 or more is followed by one value repeated c - 128 times. Only the first `keep`
+// values are stored, but the whole stream is walked, so a repeat whose value byte lies past the end
+// fails with the bounds FormatError whatever `keep`; its offset counts from the start of `chunk`.
+std::vector<std::int8_t> decodePRLE(ByteView chunk, std::size_t keep = SIZE_MAX, std::int64_t start = 0);
 
 }  // namespace quarvane
