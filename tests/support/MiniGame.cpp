@@ -3,6 +3,8 @@
 #include "support/CAMWriter.h"
 #include "support/ExecutableWriter.h"
 #include "support/FNTWriter.h"
+#include "support/MusicArchiveWriter.h"
+#include "support/XMIDIWriter.h"
 
 namespace quarvane::testing {
 
@@ -64,6 +66,34 @@ Bytes MiniGame::roomPicture() {
                             });
 }
 
+Bytes MiniGame::musicArchive() {
+    MusicArchiveWriter music = MusicArchiveWriter::simple();
+    music.generalMIDI[0] = xmidiFile({XMIDIWriter()
+                                          .program(0, 19)
+                                          .controller(0, 119, 1)
+                                          .note(0, 60, 100, 60)
+                                          .delay(60)
+                                          .note(0, 64, 100, 60)
+                                          .delay(60)
+                                          .endOfTrack()
+                                          .bytes});
+    music.adlib[0] = xmidiFile({XMIDIWriter().program(0, 5).note(0, 60, 90, 120).delay(120).endOfTrack().bytes});
+    music.generalMIDI[1] = xmidiFile({XMIDIWriter()
+                                          .controller(0, 116, 0)
+                                          .controller(0, 119, 1)
+                                          .note(0, 48, 100, 120)
+                                          .delay(120)
+                                          .controller(0, 117, 127)
+                                          .endOfTrack()
+                                          .bytes});
+    music.songs[1].loopMeasure = 1;
+    const Bytes bridge = XMIDIWriter().note(0, 55, 100, 30).delay(30).endOfTrack().bytes;
+    music.generalMIDITransitions = xmidiFile({bridge});
+    music.adlibTransitions = xmidiFile({bridge});
+    music.transitionRows = {MusicArchiveWriter::transitionRow(music.songs[0].file, music.songs[1].file, {"1"})};
+    return music.write();
+}
+
 MiniGame MiniGame::standard() {
     MiniGame game;
     game.scripts = ScriptLibraryBuilder::small();
@@ -79,6 +109,7 @@ MiniGame MiniGame::standard() {
     game.executable = executableWithCosineTable();
     game.figureTypes = {figureType(sampleType), figureType(playerType)};
     game.rooms[room] = roomPicture();
+    game.music = musicArchive();
     return game;
 }
 
@@ -95,6 +126,7 @@ void MiniGame::writeTo(TempGameFolder& folder) const {
     for (const FigureTypeWriter& type : figureTypes) type.write(folder);
     for (const auto& [camera, picture] : rooms) folder.write("ROOMS/" + camera + ".CAM", picture);
     if (installOpt) folder.write("INSTALL.OPT", *installOpt);
+    if (music) folder.write("MUSIC/MUSIC.FLX", *music);
     for (const auto& [path, data] : extraFiles) folder.write(path, data);
 }
 

@@ -34,7 +34,10 @@ namespace quarvane::testing {
 // - `figureTypes`: BODY/ files of the sample figure type HERO and the player type PLR;
 // - `rooms`: ROOMS/<camera>.CAM per entry: the room HALL with the layers FLOOR (depth 1000, two
 //   frames) and DOOR (depth 300, one frame);
-// - `installOpt`: INSTALL.OPT when set (none in the standard game).
+// - `installOpt`: INSTALL.OPT when set (none in the standard game);
+// - `music`: MUSIC/MUSIC.FLX of musicArchive(): song 0 a short tune with its own AdLib version,
+//   song 1 a looping one (loop measure 1), the other songs one note each; the table leads from
+//   song 0 to song 1 through transition 1 (a General MIDI and an AdLib one).
 //
 // Later parts (levels and level lists, event blocks, items, motion event lists, limb and texture
 // properties, further sound banks, music, monitor screens, films, saves) join as fields here.
@@ -54,6 +57,7 @@ struct MiniGame {
     std::vector<FigureTypeWriter> figureTypes;
     std::map<std::string, Bytes> rooms;
     std::optional<std::string> installOpt;
+    std::optional<Bytes> music;
     std::vector<std::pair<std::string, Bytes>> extraFiles;
 
     // Every part filled as listed above.
@@ -66,6 +70,8 @@ struct MiniGame {
     static std::string figuresText();
     // The standard room: a palette of grey steps and the two layers.
     static Bytes roomPicture();
+    // The standard music archive.
+    static Bytes musicArchive();
 
     // Writes every present part into the folder.
     void writeTo(TempGameFolder& folder) const;
