@@ -34,9 +34,10 @@ namespace quarvane::testing {
 // - `figureTypes`: BODY/ files of the sample figure type HERO and the player type PLR;
 // - `rooms`: ROOMS/<camera>.CAM per entry: the room HALL with the layers FLOOR (depth 1000, two
 //   frames) and DOOR (depth 300, one frame);
-// - `installOpt`: INSTALL.OPT when set (none in the standard game).
+// - `installOpt`: INSTALL.OPT when set (none in the standard game);
+// - `levels`: INITGAME/<name>.IFF per entry: TITLE (titleLevel()) and CELLAR (cellarLevel()).
 //
-// Later parts (levels and level lists, event blocks, items, motion event lists, limb and texture
+// Later parts (level lists, event blocks, items, motion event lists, limb and texture
 // properties, further sound banks, music, monitor screens, films, saves) join as fields here.
 struct MiniGame {
     static constexpr const char* sampleType = "HERO";
@@ -44,6 +45,11 @@ struct MiniGame {
     static constexpr const char* room = "HALL";
     // A figure instance with its own block in FIGURES.SCP (it overrides MY_SPEED of its type HERO).
     static constexpr const char* figure = "HERO1";
+    // The two levels and what they define.
+    static constexpr const char* title = "TITLE";
+    static constexpr const char* cellar = "CELLAR";
+    static constexpr const char* guard = "GUARD";  // a second HERO of TITLE, facing 0 degrees
+    static constexpr const char* rat = "RAT";      // the one figure of CELLAR
 
     std::optional<ScriptLibraryBuilder> scripts;
     std::optional<std::string> figures;
@@ -54,6 +60,7 @@ struct MiniGame {
     std::vector<FigureTypeWriter> figureTypes;
     std::map<std::string, Bytes> rooms;
     std::optional<std::string> installOpt;
+    std::map<std::string, Bytes> levels;
     std::vector<std::pair<std::string, Bytes>> extraFiles;
 
     // Every part filled as listed above.
@@ -66,6 +73,15 @@ struct MiniGame {
     static std::string figuresText();
     // The standard room: a palette of grey steps and the two layers.
     static Bytes roomPicture();
+
+    // TITLE: the camera HALL; the PHYS box FLOOR (-100, -100, 0)..(100, 100, 10), state 3; the
+    // IMAG trigger DOORWAY (50, -10, 0)..(60, 10, 40), once, camera HALL; the way point DOOR at
+    // (55, 0, 0); the FIGR records HERO1 (type HERO at (10, 20, 0), facing 90 degrees, seen from
+    // HALL, script HERO_AI, hit points 100, no gravity) and GUARD (type HERO at (30, 20, 0));
+    // the ITEM KEY.
+    static Bytes titleLevel();
+    // CELLAR: the PHYS box CELLARFLOOR and the FIGR record RAT (type HERO at (5, 5, 0), hit points 10).
+    static Bytes cellarLevel();
 
     // Writes every present part into the folder.
     void writeTo(TempGameFolder& folder) const;
