@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <limits>
+#include <functional>
+#include <random>
 
 #include "render/Compositor.h"
 #include "support/MeshBuilder.h"
@@ -128,6 +130,47 @@ TEST(Shading, TrianglesFillThePixelsWhoseCentresTheyCover) {
         std::size_t inked = 0;
         for (const std::string& row : c.mask) inked += static_cast<std::size_t>(std::count(row.begin(), row.end(), '#'));
         EXPECT_EQ(written(fb), inked) << c.what;
+    }
+}
+
+// The weights exactly as the fill defines them, pixel by pixel, with no shortcut: the fill's
+// pictures must not differ from this one's, whatever the corners.
+Framebuffer referenceFill(const std::vector<Point3>& p) {
+    Framebuffer fb;
+    const double x0 = p[0][0], y0 = p[0][1], x1 = p[1][0], y1 = p[1][1], x2 = p[2][0], y2 = p[2][1];
+    const auto box = [](double v, double lo, double hi) { return static_cast<int>(std::clamp(std::clamp(v, lo, hi), -1e9, 1e9)); };
+    const int left = box(std::min({x0, x1, x2}), 0, 1e300), right = box(std::max({x0, x1, x2}), -1e300, 319);
+    const int top = box(std::min({y0, y1, y2}), 0, 1e300), bottom = box(std::max({y0, y1, y2}), -1e300, 199);
+    const double det = (y1 - y2) * (x0 - x2) + (x2 - x1) * (y0 - y2);
+    if (!(std::abs(det) >= 1e-9)) return fb;
+    for (int y = top; y <= bottom; ++y) {
+        for (int x = left; x <= right; ++x) {
+            const double px = x + 0.5, py = y + 0.5;
+            const double w0 = ((y1 - y2) * (px - x2) + (x2 - x1) * (py - y2)) / det;
+            const double w1 = ((y2 - y0) * (px - x2) + (x0 - x2) * (py - y2)) / det;
+            const double w2 = 1 - w0 - w1;
+            if (w0 >= 0 && w1 >= 0 && w2 >= 0) fb.pixels[static_cast<std::size_t>(y * 320 + x)] = 7;
+        }
+    }
+    return fb;
+}
+
+TEST(Shading, TheFillDecidesEveryPixelAsItsWeightsDo) {
+    std::mt19937 random(11);
+    const EORMesh mesh = MeshBuilder().triangle({0, 1, 2}, 7).mesh;
+    // Corners on pixel centres, on half pixels, anywhere, far outside and nearly collinear.
+    const std::vector<std::function<double()>> coordinates{
+        [&] { return static_cast<double>(random() % 40) + 0.5; },
+        [&] { return static_cast<double>(random() % 80) / 2; },
+        [&] { return std::uniform_real_distribution<double>(-5, 45)(random); },
+        [&] { return std::uniform_real_distribution<double>(-1e7, 1e7)(random); },
+    };
+    for (int i = 0; i < 4000; ++i) {
+        const auto& coordinate = coordinates[static_cast<std::size_t>(i) % coordinates.size()];
+        std::vector<Point3> screen;
+        for (int k = 0; k < 3; ++k) screen.push_back({coordinate(), coordinate(), 1});
+        if (i % 7 == 0) screen[2] = {screen[0][0] + (screen[1][0] - screen[0][0]) * 0.5 + 1e-6, screen[0][1] + (screen[1][1] - screen[0][1]) * 0.5, 1};
+        ASSERT_EQ(drawn(mesh, screen), referenceFill(screen)) << i;
     }
 }
 

@@ -53,14 +53,16 @@ void fillTriangle(const Point3& p0, const Point3& p1, const Point3& p2, const st
     // Collinear corners (and sums that overflowed) leave no area to fill. Both windings are drawn.
     if (!(std::abs(det) >= 1e-9)) return;
 
-    const double a0 = y1 - y2, b0 = x2 - x1, a1 = y2 - y0, b1 = x0 - x2;
-    // The weights are w0 = n0 / det, w1 = n1 / det and w2 = 1 - w0 - w1. Most pixels of the box
-    // are decided by the numerators alone, with margins that the rounding of the divisions cannot
-    // cross: a numerator of the other sign than det (too large for its quotient to round to zero)
-    // gives a negative weight, and with both of det's sign, their sum clearly below or above |det|
-    // puts w2 clearly above or below 0. Only the pixels left over (those on or very near an edge)
-    // and the textured pixels pay for the divisions, whose results decide exactly as written.
+    // The weights are w0 = n0 / det, w1 = n1 / det and w2 = 1 - w0 - w1. With every term negated
+    // for a negative det (rounding is symmetric, so numerators and quotients keep their exact
+    // values up to sign), the numerators are taken against size = |det|. Most pixels of the box are
+    // then decided by the numerators alone, with margins the rounding of the divisions cannot
+    // cross: a negative numerator (too large for its quotient to round to zero) gives a negative
+    // weight, and with both numerators positive, their sum clearly below or above size puts w2
+    // clearly above or below 0. Only the pixels left over (those on or very near an edge) and the
+    // textured pixels pay for the divisions, whose results decide exactly as written.
     const double sign = det > 0 ? 1 : -1;
+    const double a0 = sign * (y1 - y2), b0 = sign * (x2 - x1), a1 = sign * (y2 - y0), b1 = sign * (x0 - x2);
     const double size = std::abs(det);
     const double tiny = size * 0x1p-1000;
     const double surelyInside = size * (1 - 0x1p-20), surelyOutside = size * (1 + 0x1p-20);
@@ -71,16 +73,15 @@ void fillTriangle(const Point3& p0, const Point3& p1, const Point3& p2, const st
         for (int x = left; x <= right; ++x) {
             const double dx = (x + 0.5) - x2;
             const double n0 = a0 * dx + r0, n1 = a1 * dx + r1;
-            const double s0 = n0 * sign, s1 = n1 * sign;
-            if (s0 < -tiny || s1 < -tiny) continue;
-            const bool bothPositive = s0 >= 0 && s1 >= 0;
-            if (!(bothPositive && s0 + s1 <= surelyInside)) {
-                if (bothPositive && s0 + s1 >= surelyOutside) continue;
+            if (n0 < -tiny || n1 < -tiny) continue;
+            const bool bothPositive = n0 >= 0 && n1 >= 0;
+            if (!(bothPositive && n0 + n1 <= surelyInside)) {
+                if (bothPositive && n0 + n1 >= surelyOutside) continue;
                 // Edges are inclusive on every side: a centre on an edge shared by two triangles
                 // is written by both.
-                const double w0 = n0 / det;
+                const double w0 = n0 / size;
                 if (!(w0 >= 0)) continue;
-                const double w1 = n1 / det;
+                const double w1 = n1 / size;
                 if (!(w1 >= 0)) continue;
                 if (!(1 - w0 - w1 >= 0)) continue;
             }
@@ -89,7 +90,7 @@ void fillTriangle(const Point3& p0, const Point3& p1, const Point3& p2, const st
                 continue;
             }
             // Affine in screen space, without perspective correction.
-            const double w0 = n0 / det, w1 = n1 / det, w2 = 1 - w0 - w1;
+            const double w0 = n0 / size, w1 = n1 / size, w2 = 1 - w0 - w1;
             const double u = w0 * uv[0].u + w1 * uv[1].u + w2 * uv[2].u;
             const double v = w0 * uv[0].v + w1 * uv[1].v + w2 * uv[2].v;
             const std::uint8_t texel =
