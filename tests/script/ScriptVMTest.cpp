@@ -388,6 +388,89 @@ TEST(ScriptVMScheduling, FiringWatchReleasesAWait) {
     EXPECT_FALSE(b->jumpOn);
 }
 
+TEST(ScriptVMScheduling, WatchFiresBeforeTheNextInstructionOfTheSameRun) {
+    // The process itself, or a process it calls, sets the watched variable.
+    for (const char* setter : {"_door = 1", "~0 = CALL OPENER"}) {
+        SCOPED_TRACE(setter);
+        testing::ScriptMachine m({{"_door", 0}});
+        m.load(std::string("{GATE\nJUMPON DOOR OPENED\n") + setter +
+               "\nMUSIC 1\n:OPENED\nMUSIC 2\n}\n{OPENER\n_door = 1\nRETURN 0\n}\n");
+        const auto p = m.spawn("GATE");
+        EXPECT_TRUE(m.ticksOf("MUSIC") == std::vector<std::int64_t>{0});
+        EXPECT_EQ(m.argsOf("MUSIC"), std::vector<std::vector<V>>{{I(2)}});
+        EXPECT_TRUE(p->done);
+    }
+}
+
+TEST(ScriptVMScheduling, JumpUnderAWaitConditionYieldsUntilTheNextTick) {
+    struct World : RecordingEngine {
+        ScriptValue call(CallKind kind, const std::string& name, const std::vector<ScriptValue>& args,
+                         ScriptProcess& p) override {
+            if (name == "GO") p.gotoLabel = "THERE";  // a statement
+            if (name == "GO" || name == "FADE") p.waitPred = [this] { return open; };  // FADE: a function
+            return RecordingEngine::call(kind, name, args, p);
+        }
+        bool open = true;
+    };
+    // An engine jump, and a JUMP statement reached while the engine's condition is installed.
+    for (const char* script : {"{P\nGO\nMUSIC 1\n:THERE\nMUSIC 2\n}\n",
+                               "{P\n~0 = FADE\nJUMP THERE\nMUSIC 1\n:THERE\nMUSIC 2\n}\n"}) {
+        SCOPED_TRACE(script);
+        auto world = std::make_shared<World>();
+        testing::ScriptMachine m(world, {});
+        m.load(script);
+        const auto p = m.spawn("P");
+        EXPECT_EQ(p->wake, 1);
+        EXPECT_TRUE(m.ticksOf("MUSIC").empty());
+        m.vm.runTicks(3);
+        EXPECT_EQ(m.ticksOf("MUSIC"), std::vector<std::int64_t>{1});
+        EXPECT_EQ(m.argsOf("MUSIC"), std::vector<std::vector<V>>{{I(2)}});
+    }
+}
+
+TEST(ScriptVMScheduling, WaitingSceneProcessesEndWithTheScene) {
+    struct World : RecordingEngine {
+        ScriptValue call(CallKind kind, const std::string& name, const std::vector<ScriptValue>& args,
+                         ScriptProcess& p) override {
+            if (name == "FREEZE") p.waitPred = [] { return false; };
+            return RecordingEngine::call(kind, name, args, p);
+        }
+        bool sceneAlive() const override { return alive; }
+        bool alive = true;
+    };
+    auto world = std::make_shared<World>();
+    testing::ScriptMachine m(world, {});
+    m.load("{LONG\nWAIT 1000\n}\n{ONPROC\nSUSPENDWHILE ~0\n}\n{ONCOND\nFREEZE\n}\n{LATER\nWAIT 1000\n}\n");
+    const auto longer = m.spawn("LONG");
+    std::vector<std::shared_ptr<ScriptProcess>> scene{m.spawn("ONPROC", {I(longer->handle)}), m.spawn("ONCOND"),
+                                                      m.spawn("LATER")};
+    for (const auto& p : scene) p->scene = true;
+    m.vm.runTicks(2);
+    world->alive = false;
+    m.vm.tickOnce();
+    for (const auto& p : scene) EXPECT_TRUE(p->done) << p->block->name;
+    EXPECT_FALSE(longer->done);
+    EXPECT_TRUE(longer->waiters.empty() || longer->waiters[0].expired() || longer->waiters[0].lock()->done);
+}
+
+TEST(ScriptVMScheduling, ListsTooDeepToUseAreNotBuilt) {
+    // One statement per pass wraps the list in itself; before the limit this overflowed the stack
+    // comparing the old value with the new one.
+    testing::ScriptMachine m({{"_g", 0}});
+    m.load("{DEEP\n:T\n_g = (_g 0)\nJUMP T\n}\n");
+    m.spawn("DEEP");
+    m.vm.runTicks(2);
+    EXPECT_LE(m.vm.globals.at("_g").depth(), ScriptVM::kMaxListDepth);
+    ASSERT_EQ(m.vm.warnings.size(), 2u);
+    EXPECT_EQ(m.vm.warnings[0], "tick 0: DEEP:3: list nested deeper than 64 levels or holding more than 4096 values; 0 used");
+    // Doubling reaches the value limit long before the depth limit.
+    testing::ScriptMachine wide({{"_g", 0}});
+    wide.load("{WIDE\n:T\n_g = (_g _g)\nJUMP T\n}\n");
+    wide.spawn("WIDE");
+    EXPECT_LE(wide.vm.globals.at("_g").count(), ScriptVM::kMaxListCount);
+    EXPECT_EQ(wide.vm.warnings.at(0), "tick 0: WIDE:3: list nested deeper than 64 levels or holding more than 4096 values; 0 used");
+}
+
 TEST(ScriptVMScheduling, LongWaitChainIsReleasedWithoutRecursion) {
     ScriptVM vm;
     auto block = std::make_shared<ScriptBlock>("NATIVE", "native", 0, std::nullopt);

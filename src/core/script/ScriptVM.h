@@ -229,8 +229,8 @@ public:
     // label), or logs why it cannot; any earlier watch is dropped either way.
     void jumpOn(ScriptProcess& p, const std::vector<ScriptValue>& values);
 
-    // CALL and PROCESS run the new process inside the caller's run, and so do events and label
-    // starts that the world asks for while handling a statement, so a block that starts itself
+    // CALL and PROCESS run the new process inside the caller's run, and so do events, label starts
+    // and spawns with `run` that the world asks for while handling a statement, so a block that starts itself
     // without ever waiting would nest without end. A start that would run its process deeper than
     // kMaxCallDepth nested runs, or while more than kMaxEvalDepth expression levels are being
     // evaluated (deep expressions in every run of a chain take stack too), does not run it: it logs
@@ -238,9 +238,24 @@ public:
     static constexpr int kMaxCallDepth = 32;
     static constexpr int kMaxEvalDepth = 600;
 
+    // A script can wrap a list in itself once per statement. A list expression whose value would
+    // be nested deeper than kMaxListDepth, or hold more than kMaxListCount values through all its
+    // levels, is not built: it logs a warning naming the statement and stands for integer 0. Lists
+    // within these limits compare and print in time proportional to their size.
+    static constexpr std::uint32_t kMaxListDepth = 64;
+    static constexpr std::uint64_t kMaxListCount = 4096;
+
 private:
     // Whether a process may run inside the current run now; logs why not, naming `what`.
     bool mayNest(const std::string& what);
+    // Runs a process inside the current run when mayNest allows it, counting one nesting level.
+    void runNested(ScriptProcess& p, const std::string& what);
+    // spawn, naming the start as `what` when it runs nested inside another run.
+    std::shared_ptr<ScriptProcess> start(const ScriptValue& target, const std::vector<ScriptValue>& args,
+                                         const std::optional<ScriptContext>& ctx, bool run,
+                                         const std::optional<std::string>& owner, const std::string& what);
+    // "<block>:<line>" of the statement a process is executing.
+    std::string where(const ScriptProcess& p) const;
     std::vector<ScriptValue> evalArgs(ScriptProcess& p, const std::vector<ScriptExpr>& args);
     // The statements the VM runs itself besides those of stmt; none for a statement of the world.
     std::optional<Step> builtin(ScriptProcess& p, const Ins& ins, const ScriptStmt& s);
@@ -261,6 +276,7 @@ private:
     std::set<std::string> warned_;
     int callDepth_ = 0;  // nested runs (CALL, PROCESS, events, label starts) not returned yet
     int evalDepth_ = 0;  // expression levels being evaluated, across nested runs
+    int running_ = 0;    // runs of script code in progress, nested or not
 
     // Counts one level for as long as it lives.
     class Nesting {

@@ -1,5 +1,6 @@
 // Expression evaluation, assignment and the object records of the script machine.
 #include "formats/IntMath.h"
+#include "script/ScriptCode.h"
 #include "script/ScriptText.h"
 #include "script/ScriptVM.h"
 
@@ -84,10 +85,21 @@ ScriptValue ScriptVM::eval(ScriptProcess& p, const ScriptExpr& e) {
             return flag(found != e.negated);
         }
         case K::call: return call(p, e.s, e.items, e.id);
-        case K::list: return ScriptValue::ofList(evalArgs(p, e.items));
+        case K::list: {
+            ScriptValue list = ScriptValue::ofList(evalArgs(p, e.items));
+            if (list.depth() <= kMaxListDepth && list.count() <= kMaxListCount) return list;
+            warn(where(p) + ": list nested deeper than " + std::to_string(kMaxListDepth) + " levels or holding more than " +
+                 std::to_string(kMaxListCount) + " values; 0 used");
+            return ScriptValue::ofInt(0);
+        }
         case K::defid: return ScriptValue::ofInt(0);  // a label reference has no value
     }
     return ScriptValue::ofInt(0);
+}
+
+std::string ScriptVM::where(const ScriptProcess& p) const {
+    const bool inCode = p.code && p.pc >= 0 && static_cast<std::uint64_t>(p.pc) < p.code->ins().size();
+    return p.block->name + ":" + std::to_string(inCode ? p.code->ins()[static_cast<std::size_t>(p.pc)].line : 0);
 }
 
 std::vector<ScriptValue> ScriptVM::evalArgs(ScriptProcess& p, const std::vector<ScriptExpr>& args) {

@@ -74,6 +74,7 @@ void ScriptVM::run(ScriptProcess& p) {
         return;
     }
     if (p.done) return;
+    const Nesting running(running_);
     for (std::int64_t passes = 1;; ++passes) {
         if (p.jumpOn) watchFires(p);
         if (passes >= kStatementBudget) {
