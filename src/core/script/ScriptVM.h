@@ -88,6 +88,9 @@ public:
     std::vector<std::string> warnings;  // "tick <n>: <text>", each text once
     std::vector<Duplicate> duplicates;
     std::optional<std::string> godKey;  // the object whose first record value may not be lowered
+    // The pass of one run that forces a yield: kStatementBudget, lowered only where many short runs
+    // matter more than the game's own figure (fuzzing).
+    std::int64_t statementBudget = kStatementBudget;
 
     std::vector<std::shared_ptr<ScriptProcess>> processes() const { return procs.values(); }
     std::vector<std::string> objectKeys() const;
@@ -234,7 +237,9 @@ public:
     // without ever waiting would nest without end. A start that would run its process deeper than
     // kMaxCallDepth nested runs, or while more than kMaxEvalDepth expression levels are being
     // evaluated (deep expressions in every run of a chain take stack too), does not run it: it logs
-    // a warning; CALL answers 0, the others leave the new process to the scheduler.
+    // a warning; CALL answers 0, the others leave the new process to the scheduler. A block that
+    // starts itself twice would still fan out to 2^32 runs within the depth: once the runs under one
+    // outermost run have passed kMaxCallDepth statement budgets in all, nothing more starts nested there.
     static constexpr int kMaxCallDepth = 32;
     static constexpr int kMaxEvalDepth = 600;
 
@@ -248,6 +253,10 @@ public:
 private:
     // Whether a process may run inside the current run now; logs why not, naming `what`.
     bool mayNest(const std::string& what);
+    // The passes under one outermost run after which nothing more starts nested.
+    std::int64_t chainLimit() const {
+        return statementBudget > kInt64Max / kMaxCallDepth ? kInt64Max : statementBudget * kMaxCallDepth;
+    }
     // Runs a process inside the current run when mayNest allows it, counting one nesting level.
     void runNested(ScriptProcess& p, const std::string& what);
     // spawn, naming the start as `what` when it runs nested inside another run.
@@ -277,6 +286,7 @@ private:
     int callDepth_ = 0;  // nested runs (CALL, PROCESS, events, label starts) not returned yet
     int evalDepth_ = 0;  // expression levels being evaluated, across nested runs
     int running_ = 0;    // runs of script code in progress, nested or not
+    std::int64_t chainPasses_ = 0;  // passes made since the outermost run in progress began
 
     // Counts one level for as long as it lives.
     class Nesting {

@@ -58,6 +58,8 @@ bool ScriptVM::mayNest(const std::string& what) {
     if (callDepth_ >= kMaxCallDepth) warn(what + " nested deeper than " + std::to_string(kMaxCallDepth) + " runs");
     else if (evalDepth_ > kMaxEvalDepth)
         warn(what + " inside more than " + std::to_string(kMaxEvalDepth) + " expression levels");
+    else if (chainPasses_ > chainLimit())
+        warn(what + " after more than " + std::to_string(chainLimit()) + " statements in one run");
     else return true;
     return false;
 }

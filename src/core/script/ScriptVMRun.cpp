@@ -74,10 +74,11 @@ void ScriptVM::run(ScriptProcess& p) {
         return;
     }
     if (p.done) return;
+    if (running_ == 0) chainPasses_ = 0;
     const Nesting running(running_);
-    for (std::int64_t passes = 1;; ++passes) {
+    for (std::int64_t passes = 1;; ++passes, ++chainPasses_) {
         if (p.jumpOn) watchFires(p);
-        if (passes >= kStatementBudget) {
+        if (passes >= statementBudget) {
             warn(p.block->name + ": statement budget exhausted (runaway loop?), forcing a yield");
             p.wake = satAdd(tick, 1);
             return;
