@@ -1,17 +1,40 @@
 // Loading a synthetic script library of 125 tokenised files of game-like size and shape (routines
 // with nested IF/ELSE chains, SWITCH tables, calls and assignments, timelines, tables and comments):
 // reading and detokenising every file, parsing it and compiling every block. Reports the time per
-// library and per thousand logical lines.
+// library and per thousand logical lines, and the heap the loaded and compiled library keeps.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <random>
 #include <string>
 
 #include "script/ScriptCode.h"
 #include "script/ScriptLibrary.h"
 #include "script/ScriptParser.h"
+#include "script/ScriptVM.h"
 #include "support/ScriptLibraryBuilder.h"
+
+namespace {
+// Heap bytes in use, counted by this program's operator new and delete.
+std::atomic<std::int64_t> heapInUse{0};
+}  // namespace
+
+void* operator new(std::size_t size) {
+    void* p = std::malloc(size ? size : 1);
+    if (!p) throw std::bad_alloc();
+    heapInUse += static_cast<std::int64_t>(malloc_usable_size(p));
+    return p;
+}
+void operator delete(void* p) noexcept {
+    if (!p) return;
+    heapInUse -= static_cast<std::int64_t>(malloc_usable_size(p));
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
 
 namespace {
 
@@ -205,5 +228,25 @@ void parseAndCompile(benchmark::State& state) {
     report(state, lib);
 }
 BENCHMARK(parseAndCompile)->Unit(benchmark::kMillisecond);
+
+// What a machine keeps once it has loaded every script of the library and compiled every block:
+// the decoded library, the parsed files and the compiled code.
+void keptOnceCompiled(benchmark::State& state) {
+    const Library& lib = library();
+    std::int64_t kept = 0;
+    for (auto _ : state) {
+        const std::int64_t before = heapInUse;
+        {
+            auto scripts = std::make_unique<ScriptLibrary>(GameFolder(lib.folder.path()));
+            ScriptVM vm;
+            for (const auto& script : scripts->scripts()) vm.load(script);
+            for (const auto& [name, block] : vm.blocks) benchmark::DoNotOptimize(vm.code(block));
+            kept = heapInUse - before;
+        }
+    }
+    state.counters["MB"] = static_cast<double>(kept) / 1e6;
+    report(state, lib);
+}
+BENCHMARK(keptOnceCompiled)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

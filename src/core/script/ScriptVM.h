@@ -53,7 +53,7 @@ public:
     struct Step {
         enum class Kind { next, yield, end, jump };
         Kind kind = Kind::next;
-        std::shared_ptr<const ScriptCode> code;  // jump: where to continue
+        std::shared_ptr<const ScriptCode> code;  // jump: where to continue; null: in the current code
         std::int64_t index = 0;
         static Step next() { return {}; }
         static Step yield() { return {Kind::yield, nullptr, 0}; }
@@ -61,6 +61,12 @@ public:
         static Step jump(std::shared_ptr<const ScriptCode> code, std::int64_t index) {
             return {Kind::jump, std::move(code), index};
         }
+        static Step here(std::int64_t index) { return {Kind::jump, nullptr, index}; }
+    };
+    // Where a JUMP goes: an instruction of some compiled code.
+    struct JumpTarget {
+        std::shared_ptr<const ScriptCode> code;
+        std::int64_t index = 0;
     };
 
     // Without an engine the VM makes its own RecordingEngine with no answers. The globals start as
@@ -145,9 +151,7 @@ public:
     ScriptValue modifyVar(ScriptProcess& p, const std::vector<ScriptExpr>& args);
     // Resolves a JUMP target: a label of the current code, the current block, another block, or a
     // label of a sibling block of the same file; a label reference by its number. Null when unresolved.
-    std::optional<std::pair<std::shared_ptr<const ScriptCode>, std::int64_t>> jump(ScriptProcess& p,
-                                                                                   const ScriptExpr& target,
-                                                                                   const Ins& ins);
+    std::optional<JumpTarget> jump(ScriptProcess& p, const ScriptExpr& target, const Ins& ins);
 
     // --- Native processes ---
     // What a native process's generator answers each time it runs: ticks to sleep, or none to end.
@@ -266,8 +270,10 @@ private:
     // "<block>:<line>" of the statement a process is executing.
     std::string where(const ScriptProcess& p) const;
     std::vector<ScriptValue> evalArgs(ScriptProcess& p, const std::vector<ScriptExpr>& args);
-    // The statements the VM runs itself besides those of stmt; none for a statement of the world.
-    std::optional<Step> builtin(ScriptProcess& p, const Ins& ins, const ScriptStmt& s);
+    // The loop, process control, watch, timeline and flag statements, for stmt.
+    Step builtin(ScriptProcess& p, const Ins& ins, const ScriptStmt& s);
+    // JUMP and LOOP to the instruction's first argument; the next instruction when unresolved.
+    Step jumpStep(ScriptProcess& p, const Ins& ins);
     // Ends processes without releasing their waiters; a waiter that lives on is logged.
     void endKeepingWaiters(const std::vector<std::shared_ptr<ScriptProcess>>& ending);
     ScriptValue startBlock(ScriptProcess& p, const std::string& name, const std::vector<ScriptExpr>& args,

@@ -18,14 +18,6 @@ bool inRecord(const std::vector<ScriptValue>& record, std::int64_t index) {
 
 ScriptValue flag(bool b) { return ScriptValue::ofInt(b ? 1 : 0); }
 
-ScriptValue arithmetic(std::string_view op, std::int64_t a, std::int64_t b) {
-    if (op == "+") return ScriptValue::ofInt(wrapAdd(a, b));
-    if (op == "-") return ScriptValue::ofInt(wrapSub(a, b));
-    if (op == "*") return ScriptValue::ofInt(wrapMul(a, b));
-    if (op == "/") return ScriptValue::ofInt(truncDiv(a, b));
-    return ScriptValue::ofInt(truncRem(a, b));
-}
-
 }  // namespace
 
 ScriptValue ScriptVM::eval(ScriptProcess& p, const ScriptExpr& e) {
@@ -50,21 +42,27 @@ ScriptValue ScriptVM::eval(ScriptProcess& p, const ScriptExpr& e) {
         }
         case K::unary: return ScriptValue::ofInt(wrapNeg(intValue(eval(p, e.items.at(0)))));
         case K::binary: {
+            using Op = ScriptExpr::Op;
             const ScriptExpr& left = e.items.at(0);
             const ScriptExpr& right = e.items.at(1);
-            const std::string_view op = e.s;  // compared by length first
-            if (op == "OR") return flag(truth(eval(p, left)) || truth(eval(p, right)));
-            if (op == "AND") return flag(truth(eval(p, left)) && truth(eval(p, right)));
+            if (e.op == Op::or_) return flag(truth(eval(p, left)) || truth(eval(p, right)));
+            if (e.op == Op::and_) return flag(truth(eval(p, left)) && truth(eval(p, right)));
             const ScriptValue a = eval(p, left);
             const ScriptValue b = eval(p, right);
-            if (op == "==") return flag(a == b);
-            if (op == "!=") return flag(!(a == b));
+            if (e.op == Op::eq) return flag(a == b);
+            if (e.op == Op::ne) return flag(!(a == b));
             const std::int64_t x = intValue(a), y = intValue(b);
-            if (op == "<") return flag(x < y);
-            if (op == ">") return flag(x > y);
-            if (op == "<=") return flag(x <= y);
-            if (op == ">=") return flag(x >= y);
-            return arithmetic(op, x, y);
+            switch (e.op) {
+                case Op::lt: return flag(x < y);
+                case Op::gt: return flag(x > y);
+                case Op::le: return flag(x <= y);
+                case Op::ge: return flag(x >= y);
+                case Op::add: return ScriptValue::ofInt(wrapAdd(x, y));
+                case Op::sub: return ScriptValue::ofInt(wrapSub(x, y));
+                case Op::mul: return ScriptValue::ofInt(wrapMul(x, y));
+                case Op::div: return ScriptValue::ofInt(truncDiv(x, y));
+                default: return ScriptValue::ofInt(truncRem(x, y));
+            }
         }
         case K::within: {
             const ScriptValue value = eval(p, e.items.at(0));

@@ -76,6 +76,7 @@ void ScriptVM::run(ScriptProcess& p) {
     if (p.done) return;
     if (running_ == 0) chainPasses_ = 0;
     const Nesting running(running_);
+    std::shared_ptr<const ScriptCode> held;
     for (std::int64_t passes = 1;; ++passes, ++chainPasses_) {
         if (p.jumpOn) watchFires(p);
         if (passes >= statementBudget) {
@@ -87,8 +88,10 @@ void ScriptVM::run(ScriptProcess& p) {
             finish(p);  // a position outside the code can only end
             return;
         }
-        const std::shared_ptr<const ScriptCode> code = p.code;  // the step may move p to other code
-        const Ins& ins = code->ins()[static_cast<std::size_t>(p.pc)];
+        // The step may move p to other code, which must outlive the instruction being executed;
+        // held again only when it changes.
+        if (held != p.code) held = p.code;
+        const Ins& ins = held->ins()[static_cast<std::size_t>(p.pc)];
         if (ins.ts) {  // timeline gate: offsets count from the first offset statement reached
             if (!p.timelineStart) p.timelineStart = tick;
             const std::int64_t due = satAdd(*p.timelineStart, *ins.ts);
@@ -154,8 +157,10 @@ ScriptVM::Step ScriptVM::step(ScriptProcess& p, const Ins& ins) {
                 case Step::Kind::yield: p.pc = wrapAdd(p.pc, 1); return r;
                 case Step::Kind::end: return r;
                 case Step::Kind::jump:
-                    if (r.code->block().get() != p.block.get()) p.block = r.code->block();
-                    p.code = std::move(r.code);
+                    if (r.code) {
+                        if (r.code->block().get() != p.block.get()) p.block = r.code->block();
+                        p.code = std::move(r.code);
+                    }
                     p.pc = r.index;
                     if (p.waitPred) {
                         p.wake = satAdd(tick, 1);

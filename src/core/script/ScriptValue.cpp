@@ -5,6 +5,46 @@
 
 namespace quarvane {
 
+void ScriptValue::copyFrom(const ScriptValue& other) {
+    switch (other.kind_) {
+        case Kind::Int: n_ = other.n_; break;
+        case Kind::Str: new (&s_) std::string(other.s_); break;
+        case Kind::List: new (&l_) std::shared_ptr<const ListBox>(other.l_); break;
+    }
+}
+
+void ScriptValue::moveFrom(ScriptValue&& other) noexcept {
+    switch (other.kind_) {
+        case Kind::Int: n_ = other.n_; break;
+        case Kind::Str: new (&s_) std::string(std::move(other.s_)); break;
+        case Kind::List: new (&l_) std::shared_ptr<const ListBox>(std::move(other.l_)); break;
+    }
+}
+
+void ScriptValue::destroy() noexcept {
+    switch (kind_) {
+        case Kind::Int: break;
+        case Kind::Str: s_.~basic_string(); break;
+        case Kind::List: l_.~shared_ptr(); break;
+    }
+    kind_ = Kind::Int;
+    n_ = 0;
+}
+
+void ScriptValue::assignSlow(const ScriptValue& other) {
+    ScriptValue copy(other);  // `other` may live inside this value's own list
+    destroy();
+    kind_ = copy.kind_;
+    moveFrom(std::move(copy));
+}
+
+void ScriptValue::moveAssignSlow(ScriptValue&& other) noexcept {
+    ScriptValue taken(std::move(other));
+    destroy();
+    kind_ = taken.kind_;
+    moveFrom(std::move(taken));
+}
+
 ScriptValue ScriptValue::ofList(List items) {
     auto box = std::make_shared<ListBox>();
     std::uint32_t depth = 0;
@@ -26,8 +66,7 @@ ScriptValue::ListBox::~ListBox() {
     std::vector<std::shared_ptr<const ListBox>> pending;
     const auto takeChildren = [&pending](List& list) {
         for (ScriptValue& item : list) {
-            auto* held = std::get_if<std::shared_ptr<const ListBox>>(&item.v_);
-            if (held && held->use_count() == 1) pending.push_back(std::move(*held));
+            if (item.isList() && item.l_.use_count() == 1) pending.push_back(std::move(item.l_));
         }
     };
     takeChildren(items);
