@@ -270,8 +270,18 @@ private:
     // "<block>:<line>" of the statement a process is executing.
     std::string where(const ScriptProcess& p) const;
     std::vector<ScriptValue> evalArgs(ScriptProcess& p, const std::vector<ScriptExpr>& args);
+    // intValue(eval(...)) and truth(eval(...)) without making values on the way.
+    std::int64_t evalInt(ScriptProcess& p, const ScriptExpr& e);
+    bool evalTruth(ScriptProcess& p, const ScriptExpr& e);
+    // A binary expression whose own level is already counted: an arithmetic or comparison
+    // operator, or one of OR, AND, == and !=.
+    std::int64_t arithmeticOf(ScriptProcess& p, const ScriptExpr& e);
+    bool logicOf(ScriptProcess& p, const ScriptExpr& e);
+    [[gnu::noinline]] ScriptValue evalOther(ScriptProcess& p, const ScriptExpr& e);
     // The loop, process control, watch, timeline and flag statements, for stmt.
     Step builtin(ScriptProcess& p, const Ins& ins, const ScriptStmt& s);
+    // An assignment to a local, done at once; false for any other target.
+    bool assignLocal(ScriptProcess& p, const Ins& ins);
     // JUMP and LOOP to the instruction's first argument; the next instruction when unresolved.
     Step jumpStep(ScriptProcess& p, const Ins& ins);
     // Ends processes without releasing their waiters; a waiter that lives on is logged.

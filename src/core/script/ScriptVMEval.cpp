@@ -20,20 +20,115 @@ ScriptValue flag(bool b) { return ScriptValue::ofInt(b ? 1 : 0); }
 
 }  // namespace
 
+namespace {
+
+// Expressions whose value is always an integer.
+bool yieldsInt(const ScriptExpr& e) {
+    return e.kind == K::num || e.kind == K::constant || e.kind == K::unary || e.kind == K::binary || e.kind == K::within;
+}
+
+bool isLogic(ScriptExpr::Op op) {
+    using Op = ScriptExpr::Op;
+    return op == Op::or_ || op == Op::and_ || op == Op::eq || op == Op::ne;
+}
+
+}  // namespace
+
+// Each expression level is counted once, by whichever of eval, evalInt and evalTruth takes it;
+// evalInt and evalTruth answer what intValue(eval) and truth(eval) would without making values.
+
 ScriptValue ScriptVM::eval(ScriptProcess& p, const ScriptExpr& e) {
+    // The commonest cases are kept here, in a function with a small frame; the rest go out of line.
     const Nesting open(evalDepth_);  // counted for CALL, whose nested runs stack up expressions
     switch (e.kind) {
         case K::num:
         case K::constant: return ScriptValue::ofInt(e.n);
+        case K::local:
+            return e.n >= 0 && e.n < static_cast<std::int64_t>(ScriptProcess::kLocals) ? p.locals[static_cast<std::size_t>(e.n)]
+                                                                                     : ScriptValue::ofInt(0);
+        case K::binary: return ScriptValue::ofInt(isLogic(e.op) ? (logicOf(p, e) ? 1 : 0) : arithmeticOf(p, e));
+        default: return evalOther(p, e);
+    }
+}
+
+std::int64_t ScriptVM::evalInt(ScriptProcess& p, const ScriptExpr& e) {
+    switch (e.kind) {
+        case K::num:
+        case K::constant: {
+            const Nesting open(evalDepth_);
+            return e.n;
+        }
+        case K::local: {
+            const Nesting open(evalDepth_);
+            return e.n >= 0 && e.n < static_cast<std::int64_t>(ScriptProcess::kLocals)
+                       ? intValue(p.locals[static_cast<std::size_t>(e.n)])
+                       : 0;
+        }
+        case K::binary: {
+            const Nesting open(evalDepth_);
+            return isLogic(e.op) ? (logicOf(p, e) ? 1 : 0) : arithmeticOf(p, e);
+        }
+        default: return intValue(eval(p, e));
+    }
+}
+
+bool ScriptVM::evalTruth(ScriptProcess& p, const ScriptExpr& e) {
+    switch (e.kind) {
+        case K::num:
+        case K::constant: {
+            const Nesting open(evalDepth_);
+            return e.n != 0;
+        }
+        case K::binary: {
+            const Nesting open(evalDepth_);
+            return isLogic(e.op) ? logicOf(p, e) : arithmeticOf(p, e) != 0;
+        }
+        default: return truth(eval(p, e));
+    }
+}
+
+std::int64_t ScriptVM::arithmeticOf(ScriptProcess& p, const ScriptExpr& e) {
+    using Op = ScriptExpr::Op;
+    const std::int64_t x = evalInt(p, e.items.at(0));
+    const std::int64_t y = evalInt(p, e.items.at(1));
+    switch (e.op) {
+        case Op::lt: return x < y;
+        case Op::gt: return x > y;
+        case Op::le: return x <= y;
+        case Op::ge: return x >= y;
+        case Op::add: return wrapAdd(x, y);
+        case Op::sub: return wrapSub(x, y);
+        case Op::mul: return wrapMul(x, y);
+        case Op::div: return truncDiv(x, y);
+        default: return truncRem(x, y);
+    }
+}
+
+bool ScriptVM::logicOf(ScriptProcess& p, const ScriptExpr& e) {
+    using Op = ScriptExpr::Op;
+    const ScriptExpr& left = e.items.at(0);
+    const ScriptExpr& right = e.items.at(1);
+    if (e.op == Op::or_) return evalTruth(p, left) || evalTruth(p, right);
+    if (e.op == Op::and_) return evalTruth(p, left) && evalTruth(p, right);
+    bool same;
+    if (yieldsInt(left) && yieldsInt(right)) {
+        const std::int64_t x = evalInt(p, left);
+        same = x == evalInt(p, right);
+    } else {
+        const ScriptValue a = eval(p, left);
+        same = a == eval(p, right);
+    }
+    return same == (e.op == Op::eq);
+}
+
+ScriptValue ScriptVM::evalOther(ScriptProcess& p, const ScriptExpr& e) {
+    switch (e.kind) {
         case K::str:
         case K::name: return ScriptValue::ofStr(e.s);
         case K::variable: {
             const auto found = globals.find(e.s);
             return found != globals.end() ? found->second : ScriptValue::ofInt(0);
         }
-        case K::local:
-            return e.n >= 0 && e.n < static_cast<std::int64_t>(ScriptProcess::kLocals) ? p.locals[static_cast<std::size_t>(e.n)]
-                                                                                     : ScriptValue::ofInt(0);
         case K::mlocal: {
             const std::string key = objectName(p, e.s);
             auto found = objects.find(key);
@@ -41,29 +136,6 @@ ScriptValue ScriptVM::eval(ScriptProcess& p, const ScriptExpr& e) {
             return inRecord(found->second, e.n) ? found->second[static_cast<std::size_t>(e.n)] : ScriptValue::ofInt(0);
         }
         case K::unary: return ScriptValue::ofInt(wrapNeg(intValue(eval(p, e.items.at(0)))));
-        case K::binary: {
-            using Op = ScriptExpr::Op;
-            const ScriptExpr& left = e.items.at(0);
-            const ScriptExpr& right = e.items.at(1);
-            if (e.op == Op::or_) return flag(truth(eval(p, left)) || truth(eval(p, right)));
-            if (e.op == Op::and_) return flag(truth(eval(p, left)) && truth(eval(p, right)));
-            const ScriptValue a = eval(p, left);
-            const ScriptValue b = eval(p, right);
-            if (e.op == Op::eq) return flag(a == b);
-            if (e.op == Op::ne) return flag(!(a == b));
-            const std::int64_t x = intValue(a), y = intValue(b);
-            switch (e.op) {
-                case Op::lt: return flag(x < y);
-                case Op::gt: return flag(x > y);
-                case Op::le: return flag(x <= y);
-                case Op::ge: return flag(x >= y);
-                case Op::add: return ScriptValue::ofInt(wrapAdd(x, y));
-                case Op::sub: return ScriptValue::ofInt(wrapSub(x, y));
-                case Op::mul: return ScriptValue::ofInt(wrapMul(x, y));
-                case Op::div: return ScriptValue::ofInt(truncDiv(x, y));
-                default: return ScriptValue::ofInt(truncRem(x, y));
-            }
-        }
         case K::within: {
             const ScriptValue value = eval(p, e.items.at(0));
             const ScriptValue listed = eval(p, e.items.at(1));
@@ -91,6 +163,10 @@ ScriptValue ScriptVM::eval(ScriptProcess& p, const ScriptExpr& e) {
             return ScriptValue::ofInt(0);
         }
         case K::defid: return ScriptValue::ofInt(0);  // a label reference has no value
+        case K::num:
+        case K::constant:
+        case K::local:
+        case K::binary: return eval(p, e);
     }
     return ScriptValue::ofInt(0);
 }

@@ -100,8 +100,32 @@ void ScriptVM::run(ScriptProcess& p) {
                 return;
             }
         }
+        // The commonest instructions are done here, without the general step. Any of them may
+        // evaluate a CALL that makes p wait.
         Step r;
         try {
+            if (ins.op == Ins::Op::jz) {
+                p.pc = evalTruth(p, operandOf(ins)) ? wrapAdd(p.pc, 1) : ins.target;
+                continue;
+            }
+            if (ins.op == Ins::Op::jmp) {
+                p.pc = ins.target;
+                continue;
+            }
+            if (ins.op == Ins::Op::stmt) {
+                if (ins.code == Ins::Code::assign && assignLocal(p, ins)) {
+                    p.pc = wrapAdd(p.pc, 1);
+                    continue;
+                }
+                if (ins.code == Ins::Code::jump && ins.labelHere) {
+                    p.pc = ins.target;
+                    if (p.waitPred) {
+                        p.wake = satAdd(tick, 1);
+                        return;
+                    }
+                    continue;
+                }
+            }
             r = step(p, ins);
         } catch (const Blocked&) {
             return;  // p now waits where the statement left it
@@ -114,6 +138,27 @@ void ScriptVM::run(ScriptProcess& p) {
                 break;
         }
     }
+}
+
+bool ScriptVM::assignLocal(ScriptProcess& p, const Ins& ins) {
+    const auto& args = ins.stmt->args;
+    if (args.size() < 2 || args[0].kind != ScriptExpr::Kind::local || args[0].n < 0 ||
+        args[0].n >= static_cast<std::int64_t>(ScriptProcess::kLocals))
+        return false;
+    ScriptValue& local = p.locals[static_cast<std::size_t>(args[0].n)];
+    if (ins.assign == Ins::Assign::set) {
+        local = eval(p, args[1]);
+        return true;
+    }
+    const std::int64_t value = evalInt(p, args[1]);
+    const std::int64_t a = intValue(local);
+    switch (ins.assign) {
+        case Ins::Assign::add: local = ScriptValue::ofInt(wrapAdd(a, value)); break;
+        case Ins::Assign::sub: local = ScriptValue::ofInt(wrapSub(a, value)); break;
+        case Ins::Assign::mul: local = ScriptValue::ofInt(wrapMul(a, value)); break;
+        default: local = ScriptValue::ofInt(truncDiv(a, value)); break;
+    }
+    return true;
 }
 
 ScriptVM::Step ScriptVM::step(ScriptProcess& p, const Ins& ins) {

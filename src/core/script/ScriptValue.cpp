@@ -77,7 +77,7 @@ ScriptValue::ListBox::~ListBox() {
     }
 }
 
-bool operator==(const ScriptValue& a, const ScriptValue& b) {
+bool ScriptValue::equalSlow(const ScriptValue& a, const ScriptValue& b) {
     // Pairs of lists still to compare, and how far each pair has got.
     struct Frame {
         const ScriptValue::List* x;

@@ -73,7 +73,10 @@ public:
     std::uint64_t count() const { return isList() ? l_->count : 1; }
 
     // Same case and equal payloads; lists element by element. Texts compare by their characters.
-    friend bool operator==(const ScriptValue& a, const ScriptValue& b);
+    friend bool operator==(const ScriptValue& a, const ScriptValue& b) {
+        if (a.kind_ == Kind::Int && b.kind_ == Kind::Int) return a.n_ == b.n_;
+        return equalSlow(a, b);
+    }
 
 private:
     // A list's storage; its destructor takes nested lists apart one level at a time.
@@ -88,6 +91,7 @@ private:
     explicit ScriptValue(std::string s) : kind_(Kind::Str), s_(std::move(s)) {}
     explicit ScriptValue(std::shared_ptr<const ListBox> l) : kind_(Kind::List), l_(std::move(l)) {}
 
+    static bool equalSlow(const ScriptValue& a, const ScriptValue& b);
     void copyFrom(const ScriptValue& other);
     void moveFrom(ScriptValue&& other) noexcept;
     void assignSlow(const ScriptValue& other);
