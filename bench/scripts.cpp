@@ -5,10 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <random>
 #include <string>
 
@@ -17,24 +14,6 @@
 #include "script/ScriptParser.h"
 #include "script/ScriptVM.h"
 #include "support/ScriptLibraryBuilder.h"
-
-namespace {
-// Heap bytes in use, counted by this program's operator new and delete.
-std::atomic<std::int64_t> heapInUse{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-    void* p = std::malloc(size ? size : 1);
-    if (!p) throw std::bad_alloc();
-    heapInUse += static_cast<std::int64_t>(malloc_usable_size(p));
-    return p;
-}
-void operator delete(void* p) noexcept {
-    if (!p) return;
-    heapInUse -= static_cast<std::int64_t>(malloc_usable_size(p));
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
 
 namespace {
 
@@ -184,6 +163,9 @@ struct Library {
     }
 };
 
+// Heap bytes in use by malloc.
+std::int64_t heapInUse() { return static_cast<std::int64_t>(mallinfo2().uordblks); }
+
 const Library& library() {
     static const Library l;
     return l;
@@ -230,21 +212,26 @@ void parseAndCompile(benchmark::State& state) {
 BENCHMARK(parseAndCompile)->Unit(benchmark::kMillisecond);
 
 // What a machine keeps once it has loaded every script of the library and compiled every block:
-// the decoded library, the parsed files and the compiled code.
+// the decoded library, the parsed files and the compiled code ("MB"), and each share of it.
 void keptOnceCompiled(benchmark::State& state) {
     const Library& lib = library();
-    std::int64_t kept = 0;
+    std::int64_t decoded = 0, parsed = 0, compiled = 0;
     for (auto _ : state) {
-        const std::int64_t before = heapInUse;
-        {
-            auto scripts = std::make_unique<ScriptLibrary>(GameFolder(lib.folder.path()));
-            ScriptVM vm;
-            for (const auto& script : scripts->scripts()) vm.load(script);
-            for (const auto& [name, block] : vm.blocks) benchmark::DoNotOptimize(vm.code(block));
-            kept = heapInUse - before;
-        }
+        const std::int64_t start = heapInUse();
+        auto scripts = std::make_unique<ScriptLibrary>(GameFolder(lib.folder.path()));
+        const std::int64_t afterDecoding = heapInUse();
+        ScriptVM vm;
+        for (const auto& script : scripts->scripts()) vm.load(script);
+        const std::int64_t afterParsing = heapInUse();
+        for (const auto& [name, block] : vm.blocks) benchmark::DoNotOptimize(vm.code(block));
+        decoded = afterDecoding - start;
+        parsed = afterParsing - afterDecoding;
+        compiled = heapInUse() - afterParsing;
     }
-    state.counters["MB"] = static_cast<double>(kept) / 1e6;
+    state.counters["MB"] = static_cast<double>(decoded + parsed + compiled) / 1e6;
+    state.counters["decodedMB"] = static_cast<double>(decoded) / 1e6;
+    state.counters["parsedMB"] = static_cast<double>(parsed) / 1e6;
+    state.counters["compiledMB"] = static_cast<double>(compiled) / 1e6;
     report(state, lib);
 }
 BENCHMARK(keptOnceCompiled)->Unit(benchmark::kMillisecond)->Iterations(3);

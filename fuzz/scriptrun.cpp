@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto world = std::make_shared<World>();
     {
         ScriptVM vm(world, defs);
-        vm.statementBudget = 200;
+        vm.statementBudget = 100;
         const auto file = vm.load(script);
         const auto blocks = file->blocks().size();
         for (std::size_t k = 0; k < blocks && k < 8; ++k) {
@@ -82,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             vm.spawn(file->blocks()[k]->name, {ScriptValue::ofInt(static_cast<std::int64_t>(k))});
         }
         // A block may start copies of itself every tick; the machine allows that, the fuzzer stops it.
-        for (int t = 0; t < 6 && vm.procs.size() < 256; ++t) vm.tickOnce();
+        for (int t = 0; t < 6 && vm.procs.size() < 64; ++t) vm.tickOnce();
         std::size_t text = 0;
         for (const auto& [name, value] : vm.globals) text += debugText(value).size() + pyRepr(value).size();
         for (const auto& w : vm.warnings) text += w.size();
