@@ -34,36 +34,33 @@ bool isLogic(ScriptExpr::Op op) {
 
 }  // namespace
 
-// Each expression level is counted once, by whichever of eval, evalInt and evalTruth takes it;
+// Each expression level that can hold a call is counted once, by whichever of eval, evalInt and
+// evalTruth takes it (numbers and locals hold none, so counting them would change nothing);
 // evalInt and evalTruth answer what intValue(eval) and truth(eval) would without making values.
 
 ScriptValue ScriptVM::eval(ScriptProcess& p, const ScriptExpr& e) {
     // The commonest cases are kept here, in a function with a small frame; the rest go out of line.
-    const Nesting open(evalDepth_);  // counted for CALL, whose nested runs stack up expressions
     switch (e.kind) {
         case K::num:
         case K::constant: return ScriptValue::ofInt(e.n);
         case K::local:
             return e.n >= 0 && e.n < static_cast<std::int64_t>(ScriptProcess::kLocals) ? p.locals[static_cast<std::size_t>(e.n)]
                                                                                      : ScriptValue::ofInt(0);
-        case K::binary: return ScriptValue::ofInt(isLogic(e.op) ? (logicOf(p, e) ? 1 : 0) : arithmeticOf(p, e));
-        default: return evalOther(p, e);
+        default: break;
     }
+    const Nesting open(evalDepth_);  // counted for CALL, whose nested runs stack up expressions
+    if (e.kind == K::binary) return ScriptValue::ofInt(isLogic(e.op) ? (logicOf(p, e) ? 1 : 0) : arithmeticOf(p, e));
+    return evalOther(p, e);
 }
 
 std::int64_t ScriptVM::evalInt(ScriptProcess& p, const ScriptExpr& e) {
     switch (e.kind) {
         case K::num:
-        case K::constant: {
-            const Nesting open(evalDepth_);
-            return e.n;
-        }
-        case K::local: {
-            const Nesting open(evalDepth_);
+        case K::constant: return e.n;
+        case K::local:
             return e.n >= 0 && e.n < static_cast<std::int64_t>(ScriptProcess::kLocals)
                        ? intValue(p.locals[static_cast<std::size_t>(e.n)])
                        : 0;
-        }
         case K::binary: {
             const Nesting open(evalDepth_);
             return isLogic(e.op) ? (logicOf(p, e) ? 1 : 0) : arithmeticOf(p, e);
@@ -75,10 +72,7 @@ std::int64_t ScriptVM::evalInt(ScriptProcess& p, const ScriptExpr& e) {
 bool ScriptVM::evalTruth(ScriptProcess& p, const ScriptExpr& e) {
     switch (e.kind) {
         case K::num:
-        case K::constant: {
-            const Nesting open(evalDepth_);
-            return e.n != 0;
-        }
+        case K::constant: return e.n != 0;
         case K::binary: {
             const Nesting open(evalDepth_);
             return isLogic(e.op) ? logicOf(p, e) : arithmeticOf(p, e) != 0;
