@@ -1,8 +1,9 @@
 // Loading a synthetic script library of 125 tokenised files of game-like size and shape (routines
 // with nested IF/ELSE chains, SWITCH tables, calls and assignments, timelines, tables and comments):
 // reading and detokenising every file, parsing it and compiling every block. Reports the time per
-// library and per thousand logical lines.
+// library and per thousand logical lines, and the heap the loaded and compiled library keeps.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <memory>
 #include <random>
@@ -11,6 +12,7 @@
 #include "script/ScriptCode.h"
 #include "script/ScriptLibrary.h"
 #include "script/ScriptParser.h"
+#include "script/ScriptVM.h"
 #include "support/ScriptLibraryBuilder.h"
 
 namespace {
@@ -161,6 +163,9 @@ struct Library {
     }
 };
 
+// Heap bytes in use by malloc.
+std::int64_t heapInUse() { return static_cast<std::int64_t>(mallinfo2().uordblks); }
+
 const Library& library() {
     static const Library l;
     return l;
@@ -205,5 +210,30 @@ void parseAndCompile(benchmark::State& state) {
     report(state, lib);
 }
 BENCHMARK(parseAndCompile)->Unit(benchmark::kMillisecond);
+
+// What a machine keeps once it has loaded every script of the library and compiled every block:
+// the decoded library, the parsed files and the compiled code ("MB"), and each share of it.
+void keptOnceCompiled(benchmark::State& state) {
+    const Library& lib = library();
+    std::int64_t decoded = 0, parsed = 0, compiled = 0;
+    for (auto _ : state) {
+        const std::int64_t start = heapInUse();
+        auto scripts = std::make_unique<ScriptLibrary>(GameFolder(lib.folder.path()));
+        const std::int64_t afterDecoding = heapInUse();
+        ScriptVM vm;
+        for (const auto& script : scripts->scripts()) vm.load(script);
+        const std::int64_t afterParsing = heapInUse();
+        for (const auto& [name, block] : vm.blocks) benchmark::DoNotOptimize(vm.code(block));
+        decoded = afterDecoding - start;
+        parsed = afterParsing - afterDecoding;
+        compiled = heapInUse() - afterParsing;
+    }
+    state.counters["MB"] = static_cast<double>(decoded + parsed + compiled) / 1e6;
+    state.counters["decodedMB"] = static_cast<double>(decoded) / 1e6;
+    state.counters["parsedMB"] = static_cast<double>(parsed) / 1e6;
+    state.counters["compiledMB"] = static_cast<double>(compiled) / 1e6;
+    report(state, lib);
+}
+BENCHMARK(keptOnceCompiled)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

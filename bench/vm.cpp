@@ -32,11 +32,12 @@ void tightLoop(benchmark::State& state) {
     ScriptVM vm;
     vm.files.push_back(file);
     vm.blocks["LOOP"] = file->blocks()[0]->retain();
-    vm.spawn(ScriptValue::ofStr("LOOP"), {}, std::nullopt, false);
+    const auto p = vm.spawn(ScriptValue::ofStr("LOOP"), {}, std::nullopt, false);
     for (auto _ : state) vm.tickOnce();
-    // Every tick spends the whole budget of one run.
+    // Every tick spends the whole budget of one run; ~0 counts the passes through the loop.
     state.counters["instructions/s"] = benchmark::Counter(
         static_cast<double>(state.iterations()) * (ScriptVM::kStatementBudget - 1), benchmark::Counter::kIsRate);
+    state.counters["loops/s"] = benchmark::Counter(static_cast<double>(p->locals[0].asInt()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(tightLoop)->Unit(benchmark::kMillisecond);
 

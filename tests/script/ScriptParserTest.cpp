@@ -141,6 +141,8 @@ TEST(ScriptParser, StatementForms) {
         {"MOTION RANDOM", "MOTION ('name', 'RANDOM')"},
         {"random(5)", "EXPR ('call', 'RANDOM', [('num', 5)])"},
         {"SOUND BOOM)", "EXPR ('call', 'SOUND', [('name', 'BOOM')])"},
+        {"IF X THEN WAIT 1\nELSEWHERE 2", "IF ('name', 'X') {WAIT ('num', 1)} | 3 ELSEWHERE 2: unrecognised statement\n"},
+        {"~1 = RANDOM-1", "ASSIGN= ('local', 1) ('bin', '-', ('call', 'RANDOM', []), ('num', 1))"},
     };
     for (const auto& [text, expected] : cases) EXPECT_EQ(body(text), expected) << text;
 }

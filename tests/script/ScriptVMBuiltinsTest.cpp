@@ -14,33 +14,7 @@ using testing::S;
 using testing::decoded;
 
 // A VM on a recording engine that loads scripts from plain text.
-struct Machine {
-    explicit Machine(std::map<std::string, std::int64_t> vars = {}) {
-        auto defs = std::make_shared<ScriptDefs>();
-        defs->vars = std::move(vars);
-        engine = std::make_shared<RecordingEngine>();
-        vm = std::make_unique<ScriptVM>(engine, defs);
-    }
-    void load(std::string_view text, std::string name = "TEST.scr") {
-        const auto file = vm->load(decoded(std::move(name), text));
-        ASSERT_TRUE(file->failures.empty()) << file->failures[0].text << ": " << file->failures[0].message;
-    }
-    // The (tick, first argument) of every statement of this name the engine received.
-    std::vector<std::pair<std::int64_t, V>> calls(const std::string& name) const {
-        std::vector<std::pair<std::int64_t, V>> out;
-        for (const auto& entry : engine->log())
-            if (entry.name == name) out.emplace_back(entry.tick, entry.args.empty() ? I(0) : entry.args[0]);
-        return out;
-    }
-    std::vector<std::int64_t> musicTicks() const {
-        std::vector<std::int64_t> ticks;
-        for (const auto& [tick, value] : calls("MUSIC")) ticks.push_back(tick);
-        return ticks;
-    }
-
-    std::shared_ptr<RecordingEngine> engine;
-    std::unique_ptr<ScriptVM> vm;
-};
+using Machine = testing::ScriptMachine;
 
 TEST(ScriptVMBuiltins, WaitCounts) {
     struct Case {
@@ -55,10 +29,10 @@ TEST(ScriptVMBuiltins, WaitCounts) {
         SCOPED_TRACE(c.wait);
         Machine m;
         m.load(std::string("{W\n") + c.wait + "\nMUSIC 1\n}\n");
-        m.vm->runTicks(3);
-        m.vm->spawn("W");
-        m.vm->runTicks(100);
-        EXPECT_EQ(m.musicTicks(), std::vector<std::int64_t>{3 + c.ticks});
+        m.vm.runTicks(3);
+        m.vm.spawn("W");
+        m.vm.runTicks(100);
+        EXPECT_EQ(m.ticksOf("MUSIC"), std::vector<std::int64_t>{3 + c.ticks});
     }
 }
 
@@ -76,7 +50,7 @@ TEST(ScriptVMBuiltins, LoopRunsItsBodyCountTimesAndAgainOnReentry) {
         SCOPED_TRACE(c.count);
         Machine m;
         m.load("{L\n:BODY\nMUSIC 1\nLOOP BODY ~0\nMUSIC 2\n~1 += 1\nIF ~1 < 2 THEN JUMP BODY\n}\n");
-        const auto p = m.vm->spawn("L", {I(c.count)});
+        const auto p = m.vm.spawn("L", {I(c.count)});
         std::vector<V> played;
         for (const auto& [tick, value] : m.calls("MUSIC")) played.push_back(value);
         EXPECT_EQ(played, c.played);
@@ -88,9 +62,9 @@ TEST(ScriptVMBuiltins, LoopRunsItsBodyCountTimesAndAgainOnReentry) {
 TEST(ScriptVMBuiltins, LoopWithoutCountJumpsLikeJump) {
     Machine m;
     m.load("{L\n:TOP\nMUSIC 1\nWAIT 1\nLOOP TOP\n}\n");
-    m.vm->spawn("L");
-    m.vm->runTicks(3);
-    EXPECT_EQ(m.musicTicks(), (std::vector<std::int64_t>{0, 1, 2}));
+    m.vm.spawn("L");
+    m.vm.runTicks(3);
+    EXPECT_EQ(m.ticksOf("MUSIC"), (std::vector<std::int64_t>{0, 1, 2}));
 }
 
 TEST(ScriptVMBuiltins, FlagStatements) {
@@ -113,13 +87,13 @@ TEST(ScriptVMBuiltins, FlagStatements) {
         SCOPED_TRACE(c.statement);
         Machine m;
         m.load(std::string("{F\n") + c.statement + "\n}\n");
-        EXPECT_EQ(m.vm->spawn("F", {I(c.before)})->locals[0], I(c.after));
+        EXPECT_EQ(m.vm.spawn("F", {I(c.before)})->locals[0], I(c.after));
     }
     // A text counts as 0 and the result is an integer; object members work as any other place.
     Machine m;
     m.load("{F\n~0 = \"text\"\nSETFLAG ~0 2\nSETFLAG HERO.~1 4\nTOGGLEFLAG HERO.~1 0\n}\n");
-    EXPECT_EQ(m.vm->spawn("F")->locals[0], I(4));
-    EXPECT_EQ(m.vm->objects.at("HERO")[1], I(17));
+    EXPECT_EQ(m.vm.spawn("F")->locals[0], I(4));
+    EXPECT_EQ(m.vm.objects.at("HERO")[1], I(17));
 }
 
 TEST(ScriptVMBuiltins, ProcessControl) {
@@ -127,32 +101,32 @@ TEST(ScriptVMBuiltins, ProcessControl) {
     m.load("{WORKER\n:TOP\nMUSIC 1\nWAIT 1\nJUMP TOP\n}\n"
            "{BOSS\nSUSPENDPROCESS ~0\nWAIT 3\nRESUMEPROCESS ~0\nWAIT 2\n"
            "KILLPROCESS ~0\nKILLPROCESS \"x\"\nKILLPROCESS 999\nRESUMEPROCESS 999\nKILLPROCESS ~1\nMUSIC 7\n}\n");
-    const auto worker = m.vm->spawn("WORKER");
-    const auto boss = m.vm->spawn("BOSS", {I(worker->handle)}, std::nullopt, false);
+    const auto worker = m.vm.spawn("WORKER");
+    const auto boss = m.vm.spawn("BOSS", {I(worker->handle)}, std::nullopt, false);
     boss->locals[1] = I(boss->handle);
-    m.vm->run(*boss);
+    m.vm.run(*boss);
     EXPECT_TRUE(worker->suspended);
-    m.vm->runTicks(10);
+    m.vm.runTicks(10);
     // Suspended in ticks 1 to 3 (resumed after the worker's turn in tick 3), killed in tick 5 after its turn.
-    EXPECT_EQ(m.musicTicks(), (std::vector<std::int64_t>{0, 4, 5}));
+    EXPECT_EQ(m.ticksOf("MUSIC"), (std::vector<std::int64_t>{0, 4, 5}));
     EXPECT_TRUE(worker->done);
     EXPECT_TRUE(boss->done);  // killed itself, so the statement after never ran
-    EXPECT_TRUE(m.vm->processes().empty());
+    EXPECT_TRUE(m.vm.processes().empty());
 }
 
 TEST(ScriptVMBuiltins, ResetRealTimeRestartsTimelineCounting) {
     Machine m;
     m.load("[T\n0:10 MUSIC 1\nRESETREALTIME\nWAIT 5\n0:10 MUSIC 2\n]\n");
-    m.vm->spawn("T");
-    m.vm->runTicks(40);
+    m.vm.spawn("T");
+    m.vm.runTicks(40);
     // The second offset counts from tick 15, where the first offset statement after the reset is reached.
-    EXPECT_EQ(m.musicTicks(), (std::vector<std::int64_t>{10, 25}));
+    EXPECT_EQ(m.ticksOf("MUSIC"), (std::vector<std::int64_t>{10, 25}));
 }
 
 TEST(ScriptVMBuiltins, LocalVarTakesItsInitialValue) {
     Machine m;
     m.load("{L\nLOCALVAR ~0 = 4 * 5\nLOCALVAR ~1\n}\n");
-    const auto p = m.vm->spawn("L", {I(0), I(3)});
+    const auto p = m.vm.spawn("L", {I(0), I(3)});
     EXPECT_EQ(p->locals[0], I(20));
     EXPECT_EQ(p->locals[1], I(3));
 }
@@ -160,19 +134,19 @@ TEST(ScriptVMBuiltins, LocalVarTakesItsInitialValue) {
 TEST(ScriptVMBuiltins, JumpOnWatchesAVariable) {
     Machine m({{"_door", 0}});
     m.load("{GATE\nJUMPON DOOR OPENED\n:IDLE\nWAIT 1\nJUMP IDLE\n:OPENED\nMUSIC 5\n}\n");
-    const auto p = m.vm->spawn("GATE");
+    const auto p = m.vm.spawn("GATE");
     // The world saw the statement, with its words as texts, before the watch was armed.
     ASSERT_EQ(m.engine->log().size(), 1u);
     EXPECT_EQ(m.engine->log()[0].args, (std::vector<V>{S("DOOR"), S("OPENED")}));
     ASSERT_TRUE(p->jumpOn);
     EXPECT_EQ(p->jumpOn->key, "_door");
-    m.vm->runTicks(3);
-    EXPECT_TRUE(m.musicTicks().empty());
-    m.vm->setGlobal("_door", I(1));
-    m.vm->runTicks(2);
-    EXPECT_EQ(m.musicTicks(), std::vector<std::int64_t>{3});
+    m.vm.runTicks(3);
+    EXPECT_TRUE(m.ticksOf("MUSIC").empty());
+    m.vm.setGlobal("_door", I(1));
+    m.vm.runTicks(2);
+    EXPECT_EQ(m.ticksOf("MUSIC"), std::vector<std::int64_t>{3});
     EXPECT_TRUE(p->done);
-    EXPECT_TRUE(m.vm->warnings.empty());
+    EXPECT_TRUE(m.vm.warnings.empty());
 }
 
 TEST(ScriptVMBuiltins, JumpOnErrorsLeaveNoWatch) {
@@ -191,9 +165,9 @@ TEST(ScriptVMBuiltins, JumpOnErrorsLeaveNoWatch) {
         SCOPED_TRACE(c.statement);
         Machine m({{"_door", 0}});
         m.load(std::string("{J\nJUMPON DOOR OPENED\n") + c.statement + "\nWAIT 1\n:OPENED\n}\n");
-        const auto p = m.vm->spawn("J");
+        const auto p = m.vm.spawn("J");
         EXPECT_FALSE(p->jumpOn);  // the first watch was dropped by the failing one
-        EXPECT_EQ(m.vm->warnings, std::vector<std::string>{std::string("tick 0: ") + c.warning});
+        EXPECT_EQ(m.vm.warnings, std::vector<std::string>{std::string("tick 0: ") + c.warning});
         EXPECT_EQ(m.engine->log().size(), 2u);  // both reached the world
     }
 }
@@ -206,12 +180,12 @@ TEST(ScriptVMBuiltins, JumpTargets) {
            "{TONOWHERE\nJUMP Nowhere\nJUMP #99\nMUSIC 3\n}\n"
            "{RESTART\nMUSIC 4\n~0 += 1\nIF ~0 < 2 THEN JUMP restart\n}\n");
     m.load("{OTHER\nMUSIC 9\n}\n", "MORE.scr");
-    for (const char* name : {"TOOTHER", "TOSIBLING", "TONOWHERE", "RESTART"}) m.vm->spawn(name);
+    for (const char* name : {"TOOTHER", "TOSIBLING", "TONOWHERE", "RESTART"}) m.vm.spawn(name);
     std::vector<std::pair<std::string, V>> played;
     for (const auto& entry : m.engine->log()) played.emplace_back(entry.block, entry.args.at(0));
     EXPECT_EQ(played, (std::vector<std::pair<std::string, V>>{
                           {"OTHER", I(9)}, {"SIBLING", I(2)}, {"TONOWHERE", I(3)}, {"RESTART", I(4)}, {"RESTART", I(4)}}));
-    EXPECT_EQ(m.vm->warnings, (std::vector<std::string>{
+    EXPECT_EQ(m.vm.warnings, (std::vector<std::string>{
                                   "tick 0: TOOTHER:2: JUMP OTHER targets another block",
                                   "tick 0: TOSIBLING:5: JUMP INSIDE targets a label in block SIBLING",
                                   "tick 0: TONOWHERE:13: JUMP 'Nowhere' unresolved; ignored",

@@ -93,6 +93,19 @@ TEST(ScriptVMCall, RecursionThatNeverWaitsStopsAtTheDepthCap) {
         EXPECT_EQ(m.vm.warnings, std::vector<std::string>{"tick 0: " + c.warning});
     }
 
+    // A block that calls itself twice stops fanning out once the runs under the outermost one have
+    // spent 32 statement budgets.
+    {
+        ScriptMachine fan({{"_runs", 0}});
+        fan.vm.statementBudget = 100;
+        fan.load("{FAN\n_runs += 1\n~0 = CALL FAN\n~1 = CALL FAN\n}\n");
+        fan.spawn("FAN");
+        EXPECT_LT(fan.vm.globals.at("_runs").asInt(), 3200);
+        EXPECT_TRUE(fan.vm.processes().empty());
+        ASSERT_FALSE(fan.vm.warnings.empty());
+        EXPECT_EQ(fan.vm.warnings.back(), "tick 0: FAN: CALL 'FAN' after more than 3200 statements in one run");
+    }
+
     // PROCESS from a routine nests the same way; beyond the cap the new process is left to the
     // scheduler, which runs one more level per tick.
     ScriptMachine m({{"_depth", 0}});

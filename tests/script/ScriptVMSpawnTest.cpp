@@ -70,13 +70,15 @@ struct EventWorld : RecordingEngine {
                      ScriptProcess& p) override {
         const ScriptValue answer = RecordingEngine::call(kind, name, args, p);
         if (name == "APPLY") vm()->fire(args.at(0).asStr());
+        else if (name == "CONTROL") vm()->spawn(args.at(0).asStr());
         else if (name == "ANIMATE") vm()->spawnAt(args.at(0).asStr(), args.at(1).asStr());
         return answer;
     }
 };
 
 TEST(ScriptVMSpawn, EventsStartingThemselvesStopNestingAndWaitForTheScheduler) {
-    for (const char* script : {"{EVENT\nAPPLY EVENT\nWAIT 1\n}\n", "{EVENT\n:AGAIN\nANIMATE EVENT AGAIN\nWAIT 1\n}\n"}) {
+    for (const char* script : {"{EVENT\nAPPLY EVENT\nWAIT 1\n}\n", "{EVENT\n:AGAIN\nANIMATE EVENT AGAIN\nWAIT 1\n}\n",
+                               "{EVENT\nCONTROL EVENT\nWAIT 1\n}\n"}) {
         auto world = std::make_shared<EventWorld>();
         ScriptVM vm(world);
         vm.load(decoded("E.scr", script));
@@ -88,6 +90,21 @@ TEST(ScriptVMSpawn, EventsStartingThemselvesStopNestingAndWaitForTheScheduler) {
         vm.tickOnce();
         EXPECT_GT(vm.nextHandle, ScriptVM::kMaxCallDepth + 2) << script;
     }
+}
+
+TEST(ScriptVMSpawn, ReferentIsAskedBeforeOwnerAndArgumentsAreSet) {
+    struct World : RecordingEngine {
+        std::shared_ptr<void> processReferent(ScriptProcess& p) override {
+            seen.push_back(p.owner + " " + pyStr(p.locals[0]));
+            return nullptr;
+        }
+        std::vector<std::string> seen;
+    };
+    auto world = std::make_shared<World>();
+    ScriptVM vm(world);
+    vm.load(decoded("S.scr", "{TARGET\nWAIT 100\n}\n"));
+    vm.spawn("TARGET", {I(5)}, ScriptContext{std::nullopt, std::nullopt, "global"}, true, "door");
+    EXPECT_EQ(world->seen, std::vector<std::string>{"global 0"});
 }
 
 TEST(ScriptVMSpawn, LoadRegistersFirstBlockOfANameAndUnloadForgetsScripts) {

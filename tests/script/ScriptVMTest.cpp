@@ -26,47 +26,7 @@ std::shared_ptr<ScriptStmt> assignStmt(E target, std::string aop, E value) {
 }
 std::shared_ptr<ScriptStmt> label(std::string name) { return st("LABEL", {E::name(std::move(name))}); }
 
-// A VM on a recording engine, with blocks made from statement lists in one script file.
-struct Machine {
-    explicit Machine(std::map<std::string, V> returns = {}, std::map<std::string, std::int64_t> vars = {})
-        : engine(std::make_shared<RecordingEngine>(std::move(returns))), vm(engine, defsWith(std::move(vars))) {
-        vm.files.push_back(file);
-    }
-    static std::shared_ptr<ScriptDefs> defsWith(std::map<std::string, std::int64_t> vars) {
-        auto defs = std::make_shared<ScriptDefs>();
-        defs->vars = std::move(vars);
-        return defs;
-    }
-    void block(const std::string& name, Stmts body, const std::string& kind = "routine") {
-        ScriptBlock& b = file->addBlock(std::make_unique<ScriptBlock>(name, kind, 1, std::nullopt));
-        b.body = std::move(body);
-        vm.blocks[name] = b.retain();
-    }
-    // Parses script text and registers its blocks.
-    void load(std::string_view text) {
-        DecodedScript script;
-        script.name = "LOADED.scr";
-        script.text.assign(text.begin(), text.end());
-        auto parsed = ScriptParser::parse(script, *vm.defs());
-        ASSERT_TRUE(parsed->failures.empty()) << parsed->failures[0].message;
-        for (const auto& b : parsed->blocks()) vm.blocks[scriptUpper(b->name)] = b->retain();
-        vm.files.push_back(parsed);
-    }
-    std::shared_ptr<ScriptProcess> spawn(const std::string& name, std::vector<V> args = {}) {
-        return vm.spawn(S(name), args);
-    }
-    // The ticks at which the engine received statements of this name.
-    std::vector<std::int64_t> ticksOf(const std::string& name) const {
-        std::vector<std::int64_t> ticks;
-        for (const auto& entry : engine->log())
-            if (entry.name == name) ticks.push_back(entry.tick);
-        return ticks;
-    }
-
-    std::shared_ptr<ScriptFile> file = std::make_shared<ScriptFile>("TEST.scr");
-    std::shared_ptr<RecordingEngine> engine;
-    ScriptVM vm;
-};
+using testing::ScriptMachine;
 
 TEST(ScriptEngine, CallKindRawValues) {
     EXPECT_EQ(rawValue(CallKind::stmt), "stmt");
@@ -77,7 +37,7 @@ TEST(ScriptEngine, CallKindRawValues) {
 }
 
 TEST(ScriptEngine, RecordsWorldStatementsAndAnswersFunctions) {
-    Machine m({{"COORDX", I(42)}});
+    ScriptMachine m({}, {{"COORDX", I(42)}});
     m.block("MAIN", {st("PLAYSOUND", {E::name("BANG"), E::num(3)}), st("WAIT", {E::num(2)}),
                      assignStmt(E::local(0), "=", E::call("COORDX", {}, 1)),
                      assignStmt(E::local(1), "=", E::call("coordx", {}, 2)),
@@ -164,7 +124,7 @@ TEST(ScriptEngine, ReferentsAndEndOfWalkReachOnlyRecordingEngines) {
 }
 
 TEST(ScriptVMState, ConstructionWarningsAndTable) {
-    Machine m({}, {{"_door", 0}, {"_lives", 3}});
+    ScriptMachine m({{"_door", 0}, {"_lives", 3}});
     EXPECT_EQ(m.vm.globals, (std::map<std::string, V>{{"_door", I(0)}, {"_lives", I(3)}}));
     ScriptVM bare;  // makes its own recording engine
     EXPECT_NE(dynamic_cast<RecordingEngine*>(&bare.engine()), nullptr);
@@ -198,7 +158,7 @@ TEST(ScriptVMState, ConstructionWarningsAndTable) {
 }
 
 TEST(ScriptVMScheduling, PausedEngineFreezesTheTick) {
-    Machine m;
+    ScriptMachine m;
     m.block("TICKER", {label("TOP"), st("BEEP"), st("WAIT", {E::num(1)}), st("JUMP", {E::name("TOP")})});
     m.spawn("TICKER");
     m.vm.runTicks(2);
@@ -212,7 +172,7 @@ TEST(ScriptVMScheduling, PausedEngineFreezesTheTick) {
 }
 
 TEST(ScriptVMScheduling, TimelineOffsetsCountFromTheFirstOffsetStatement) {
-    Machine m;
+    ScriptMachine m;
     m.load("[SHOW\nMUSIC 9\n0:00 MUSIC 0\n1:00 MUSIC 30\n2:00 MUSIC 60\nMUSIC 61\n]\n");
     m.vm.runTicks(4);
     const auto p = m.vm.spawn(S("SHOW"), {}, std::nullopt, false);
@@ -225,7 +185,7 @@ TEST(ScriptVMScheduling, TimelineOffsetsCountFromTheFirstOffsetStatement) {
 }
 
 TEST(ScriptVMScheduling, RunawayLoopSpendsItsBudgetAndWarnsOnce) {
-    Machine m;
+    ScriptMachine m;
     m.load("{SPIN\n:TOP\n~0 += 1\nJUMP TOP\n}\n");
     const auto p = m.vm.spawn(S("SPIN"), {}, std::nullopt, false);
     m.vm.tickOnce();
@@ -238,7 +198,7 @@ TEST(ScriptVMScheduling, RunawayLoopSpendsItsBudgetAndWarnsOnce) {
 }
 
 TEST(ScriptVMScheduling, WaiterLaterInTheTableResumesOnTheNextTick) {
-    Machine m;
+    ScriptMachine m;
     m.block("A", {st("WAIT", {E::num(3)})});
     m.block("B", {st("SUSPENDWHILE", {E::local(0)}), st("RESUMED")});
     const auto a = m.spawn("A");                  // handle 1, ends in the walk of tick 3
@@ -262,7 +222,7 @@ TEST(ScriptVMScheduling, WaiterLaterInTheTableResumesOnTheNextTick) {
 }
 
 TEST(ScriptVMScheduling, ConditionsAndSwitches) {
-    Machine m;
+    ScriptMachine m;
     m.load("{PICK\n"
            "IF ~0 > 1 THEN MUSIC 100\nELSE MUSIC 200\n"
            "SWITCH ~0\n{\n"
@@ -302,7 +262,7 @@ TEST(ScriptVMScheduling, ConditionsAndSwitches) {
 }
 
 TEST(ScriptVMScheduling, WaitsAtTheEdgesOfTheTickRange) {
-    Machine m;
+    ScriptMachine m;
     m.block("LONG", {st("WAIT", {E::num(kInt64Max)}), st("NEVER")});
     m.block("WRAP", {st("WAIT", {E::num(kInt64Max / 30 + 1), E::name("seconds")}), st("SOON")});  // n x 30 wraps below 1
     m.block("SELF", {st("SUSPENDWHILE", {E::call("ME", {}, 1)}), st("NEVER")});
@@ -373,7 +333,7 @@ TEST(ScriptVMScheduling, SceneProcessesEndWhenTheSceneIsOver) {
 }
 
 TEST(ScriptVMScheduling, FiringWatchReleasesAWait) {
-    Machine m({}, {{"_door", 0}});
+    ScriptMachine m({{"_door", 0}});
     m.block("A", {st("WAIT", {E::num(1000)})});
     m.block("B", {st("SUSPENDWHILE", {E::local(0)}), st("NEVER"), label("OPENED"), st("OPENED")});
     const auto a = m.spawn("A");
@@ -386,6 +346,89 @@ TEST(ScriptVMScheduling, FiringWatchReleasesAWait) {
     EXPECT_EQ(m.ticksOf("OPENED"), (std::vector<std::int64_t>{3}));
     EXPECT_TRUE(a->waiters.empty());
     EXPECT_FALSE(b->jumpOn);
+}
+
+TEST(ScriptVMScheduling, WatchFiresBeforeTheNextInstructionOfTheSameRun) {
+    // The process itself, or a process it calls, sets the watched variable.
+    for (const char* setter : {"_door = 1", "~0 = CALL OPENER"}) {
+        SCOPED_TRACE(setter);
+        ScriptMachine m({{"_door", 0}});
+        m.load(std::string("{GATE\nJUMPON DOOR OPENED\n") + setter +
+               "\nMUSIC 1\n:OPENED\nMUSIC 2\n}\n{OPENER\n_door = 1\nRETURN 0\n}\n");
+        const auto p = m.spawn("GATE");
+        EXPECT_TRUE(m.ticksOf("MUSIC") == std::vector<std::int64_t>{0});
+        EXPECT_EQ(m.argsOf("MUSIC"), std::vector<std::vector<V>>{{I(2)}});
+        EXPECT_TRUE(p->done);
+    }
+}
+
+TEST(ScriptVMScheduling, JumpUnderAWaitConditionYieldsUntilTheNextTick) {
+    struct World : RecordingEngine {
+        ScriptValue call(CallKind kind, const std::string& name, const std::vector<ScriptValue>& args,
+                         ScriptProcess& p) override {
+            if (name == "GO") p.gotoLabel = "THERE";  // a statement
+            if (name == "GO" || name == "FADE") p.waitPred = [this] { return open; };  // FADE: a function
+            return RecordingEngine::call(kind, name, args, p);
+        }
+        bool open = true;
+    };
+    // An engine jump, and a JUMP statement reached while the engine's condition is installed.
+    for (const char* script : {"{P\nGO\nMUSIC 1\n:THERE\nMUSIC 2\n}\n",
+                               "{P\n~0 = FADE\nJUMP THERE\nMUSIC 1\n:THERE\nMUSIC 2\n}\n"}) {
+        SCOPED_TRACE(script);
+        auto world = std::make_shared<World>();
+        ScriptMachine m(world, {});
+        m.load(script);
+        const auto p = m.spawn("P");
+        EXPECT_EQ(p->wake, 1);
+        EXPECT_TRUE(m.ticksOf("MUSIC").empty());
+        m.vm.runTicks(3);
+        EXPECT_EQ(m.ticksOf("MUSIC"), std::vector<std::int64_t>{1});
+        EXPECT_EQ(m.argsOf("MUSIC"), std::vector<std::vector<V>>{{I(2)}});
+    }
+}
+
+TEST(ScriptVMScheduling, WaitingSceneProcessesEndWithTheScene) {
+    struct World : RecordingEngine {
+        ScriptValue call(CallKind kind, const std::string& name, const std::vector<ScriptValue>& args,
+                         ScriptProcess& p) override {
+            if (name == "FREEZE") p.waitPred = [] { return false; };
+            return RecordingEngine::call(kind, name, args, p);
+        }
+        bool sceneAlive() const override { return alive; }
+        bool alive = true;
+    };
+    auto world = std::make_shared<World>();
+    ScriptMachine m(world, {});
+    m.load("{LONG\nWAIT 1000\n}\n{ONPROC\nSUSPENDWHILE ~0\n}\n{ONCOND\nFREEZE\n}\n{LATER\nWAIT 1000\n}\n");
+    const auto longer = m.spawn("LONG");
+    std::vector<std::shared_ptr<ScriptProcess>> scene{m.spawn("ONPROC", {I(longer->handle)}), m.spawn("ONCOND"),
+                                                      m.spawn("LATER")};
+    for (const auto& p : scene) p->scene = true;
+    m.vm.runTicks(2);
+    world->alive = false;
+    m.vm.tickOnce();
+    for (const auto& p : scene) EXPECT_TRUE(p->done) << p->block->name;
+    EXPECT_FALSE(longer->done);
+    EXPECT_TRUE(longer->waiters.empty() || longer->waiters[0].expired() || longer->waiters[0].lock()->done);
+}
+
+TEST(ScriptVMScheduling, ListsTooDeepToUseAreNotBuilt) {
+    // One statement per pass wraps the list in itself; before the limit this overflowed the stack
+    // comparing the old value with the new one.
+    ScriptMachine m({{"_g", 0}});
+    m.load("{DEEP\n:T\n_g = (_g 0)\nJUMP T\n}\n");
+    m.spawn("DEEP");
+    m.vm.runTicks(2);
+    EXPECT_LE(m.vm.globals.at("_g").depth(), ScriptVM::kMaxListDepth);
+    ASSERT_EQ(m.vm.warnings.size(), 2u);
+    EXPECT_EQ(m.vm.warnings[0], "tick 0: DEEP:3: list nested deeper than 64 levels or holding more than 4096 values; 0 used");
+    // Doubling reaches the value limit long before the depth limit.
+    ScriptMachine wide({{"_g", 0}});
+    wide.load("{WIDE\n:T\n_g = (_g _g)\nJUMP T\n}\n");
+    wide.spawn("WIDE");
+    EXPECT_LE(wide.vm.globals.at("_g").count(), ScriptVM::kMaxListCount);
+    EXPECT_EQ(wide.vm.warnings.at(0), "tick 0: WIDE:3: list nested deeper than 64 levels or holding more than 4096 values; 0 used");
 }
 
 TEST(ScriptVMScheduling, LongWaitChainIsReleasedWithoutRecursion) {
@@ -411,7 +454,7 @@ struct Eval : ::testing::Test {
     }
     V eval(const E& e) { return m.vm.eval(*p, e); }
     static E bin(const char* op, E a, E b) { return E::binary(op, std::move(a), std::move(b)); }
-    Machine m;
+    ScriptMachine m;
     std::shared_ptr<ScriptProcess> p;
 };
 

@@ -72,5 +72,26 @@ TEST(ScriptValue, TruthAndEquality) {
     EXPECT_THROW(one.asInt(), std::bad_variant_access);
 }
 
+TEST(ScriptValue, DeepListsComparePrintAndFreeWithoutRecursion) {
+    // Far deeper than any stack holds one frame per level.
+    constexpr int kDepth = 200000;
+    const auto chain = [](V bottom) {
+        V v = std::move(bottom);
+        for (int i = 0; i < kDepth; ++i) v = V::ofList({v, V::ofInt(0)});
+        return v;
+    };
+    const V a = chain(V::ofInt(1));
+    const V b = chain(V::ofInt(1));
+    EXPECT_EQ(a, b);
+    EXPECT_NE(a, chain(V::ofInt(2)));
+    EXPECT_NE(a, V::ofList({a, V::ofInt(0)}));
+    const std::string text = pyRepr(a);
+    EXPECT_EQ(text.size(), 5u * kDepth + 1);
+    EXPECT_EQ(text.substr(kDepth - 2, 7), "[[1, 0]");
+    EXPECT_EQ(debugText(a).substr(kDepth * 3 - 3, 11), "l:[i:1,i:0]");
+    EXPECT_EQ(a.depth(), static_cast<std::uint32_t>(kDepth));
+    EXPECT_EQ(a.count(), 2u * kDepth + 1);
+}
+
 }  // namespace
 }  // namespace quarvane

@@ -35,6 +35,16 @@ std::shared_ptr<ScriptFile> ScriptMachine::load(std::string_view text, const std
     return file;
 }
 
+void ScriptMachine::block(const std::string& name, ScriptStmtList body, const std::string& kind) {
+    if (!file) {
+        file = std::make_shared<ScriptFile>("TEST.scr");
+        vm.files.push_back(file);
+    }
+    ScriptBlock& b = file->addBlock(std::make_unique<ScriptBlock>(name, kind, 1, std::nullopt));
+    b.body = std::move(body);
+    vm.blocks[name] = b.retain();
+}
+
 std::shared_ptr<ScriptProcess> ScriptMachine::spawn(const std::string& name, std::vector<ScriptValue> args, bool run) {
     return vm.spawn(ScriptValue::ofStr(name), args, std::nullopt, run);
 }
@@ -51,6 +61,17 @@ std::vector<std::vector<ScriptValue>> ScriptMachine::argsOf(const std::string& n
     for (const auto& entry : engine->log())
         if (entry.name == name) args.push_back(entry.args);
     return args;
+}
+
+}  // namespace quarvane::testing
+
+namespace quarvane::testing {
+
+std::vector<std::pair<std::int64_t, ScriptValue>> ScriptMachine::calls(const std::string& name) const {
+    std::vector<std::pair<std::int64_t, ScriptValue>> out;
+    for (const auto& entry : engine->log())
+        if (entry.name == name) out.emplace_back(entry.tick, entry.args.empty() ? I(0) : entry.args[0]);
+    return out;
 }
 
 }  // namespace quarvane::testing

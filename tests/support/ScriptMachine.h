@@ -42,14 +42,19 @@ struct ScriptMachine {
     // Parses decoded script text as one file and registers its blocks under their upper-case
     // names; a line the parser rejects throws std::runtime_error with its message.
     std::shared_ptr<ScriptFile> load(std::string_view text, const std::string& name = "TEST.scr");
+    // Registers a block made from statements under its name, in one file of such blocks.
+    void block(const std::string& name, ScriptStmtList body, const std::string& kind = "routine");
     // Starts the named block (run at once unless told otherwise) with integer or other arguments.
     std::shared_ptr<ScriptProcess> spawn(const std::string& name, std::vector<ScriptValue> args = {}, bool run = true);
     // The ticks at which the engine received calls of this name, and their arguments.
     std::vector<std::int64_t> ticksOf(const std::string& name) const;
     std::vector<std::vector<ScriptValue>> argsOf(const std::string& name) const;
+    // The (tick, first argument or 0) of every call of this name the engine received.
+    std::vector<std::pair<std::int64_t, ScriptValue>> calls(const std::string& name) const;
 
     std::shared_ptr<RecordingEngine> engine;
     ScriptVM vm;
+    std::shared_ptr<ScriptFile> file;  // the blocks made with `block`, once there are any
 };
 
 }  // namespace quarvane::testing

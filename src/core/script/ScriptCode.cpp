@@ -13,21 +13,70 @@ const ScriptStmtList kNoStatements;
 
 const ScriptStmtList& listOf(const std::optional<ScriptStmtList>& list) { return list ? *list : kNoStatements; }
 
-std::optional<ScriptExpr> firstArg(const ScriptStmt& s) {
-    if (s.args.empty()) return std::nullopt;
-    return s.args.front();
+const ScriptExpr* firstArg(const ScriptStmt& s) { return s.args.empty() ? nullptr : &s.args.front(); }
+
+Ins::Code codeOf(std::string_view op) {
+    using C = Ins::Code;
+    static constexpr std::pair<std::string_view, C> kCodes[] = {
+        {"ASSIGN", C::assign},
+        {"EXPR", C::expr},
+        {"WAIT", C::wait},
+        {"SUSPEND", C::suspend},
+        {"SUSPENDWHILE", C::suspendWhile},
+        {"RETURN", C::return_},
+        {"JUMP", C::jump},
+        {"LOOP", C::loop},
+        {"LOCALVAR", C::localVar},
+        {"KILLPROCESS", C::killProcess},
+        {"SUSPENDPROCESS", C::suspendProcess},
+        {"RESUMEPROCESS", C::resumeProcess},
+        {"JUMPON", C::jumpOn},
+        {"RESETREALTIME", C::resetRealTime},
+        {"SETFLAG", C::setFlag},
+        {"CLEARFLAG", C::clearFlag},
+        {"TOGGLEFLAG", C::toggleFlag},
+    };
+    for (const auto& [name, code] : kCodes)
+        if (name == op) return code;
+    return C::world;
+}
+
+Ins::Assign assignOf(std::string_view aop) {
+    using A = Ins::Assign;
+    if (aop == "+=" || aop == "++") return A::add;
+    if (aop == "-=" || aop == "--") return A::sub;
+    if (aop == "*=") return A::mul;
+    return aop == "=" ? A::set : A::div;  // any other operator divides
 }
 
 }  // namespace
 
+Ins::Ins(Op op, const ScriptExpr* expr, std::shared_ptr<ScriptStmt> stmt)
+    : op(op), expr(expr), stmt(std::move(stmt)), ts(this->stmt ? this->stmt->ts : std::nullopt),
+      line(this->stmt ? this->stmt->line : 0) {
+    if (op == Op::stmt && this->stmt) {
+        code = codeOf(this->stmt->op);
+        if (code == Code::assign) assign = assignOf(this->stmt->aop);
+    }
+}
+
 ScriptCode::ScriptCode(std::shared_ptr<ScriptBlock> block) : block_(std::move(block)) {
     if (!block_) throw std::invalid_argument("ScriptCode: no block");
     gen(block_->body);
-    append(Ins::Op::end, std::nullopt, nullptr);
+    append(Ins::Op::end, nullptr, nullptr);
+    // A jump to a label of its own code, the commonest, is found here once.
+    for (Ins& ins : ins_) {
+        if (ins.code != Ins::Code::jump && ins.code != Ins::Code::loop) continue;
+        if (ins.stmt->args.empty() || ins.stmt->args.front().kind != ScriptExpr::Kind::name) continue;
+        const auto found = labels_.find(scriptUpper(ins.stmt->args.front().s));
+        if (found == labels_.end()) continue;
+        ins.labelHere = true;
+        ins.target = found->second;
+    }
 }
 
-std::int64_t ScriptCode::append(Ins::Op op, std::optional<ScriptExpr> expr, std::shared_ptr<ScriptStmt> stmt) {
-    ins_.emplace_back(op, std::move(expr), std::move(stmt));
+std::int64_t ScriptCode::append(Ins::Op op, const ScriptExpr* expr, std::shared_ptr<ScriptStmt> stmt) {
+    ins_.emplace_back(op, expr, std::move(stmt));
     return static_cast<std::int64_t>(ins_.size()) - 1;
 }
 
@@ -87,7 +136,7 @@ void ScriptCode::gen(const ScriptStmtList& body) {
                     switches.back()->breaks.push_back(k);
                 }
             } else {
-                append(Ins::Op::stmt, std::nullopt, s);
+                append(Ins::Op::stmt, nullptr, s);
             }
             continue;
         }
@@ -100,7 +149,7 @@ void ScriptCode::gen(const ScriptStmtList& body) {
                 const ScriptStmt& s = *done.stmt;
                 Ins& jz = ins_[static_cast<std::size_t>(done.j)];
                 if (s.els) {
-                    const std::int64_t m = append(Ins::Op::jmp, std::nullopt, nullptr);
+                    const std::int64_t m = append(Ins::Op::jmp, nullptr, nullptr);
                     ins_[static_cast<std::size_t>(done.j)].target = m + 1;
                     elseStart[&s] = m + 1;
                     open.push_back({&*s.els, 0, Then::ifElse, done.stmt, done.j, m});

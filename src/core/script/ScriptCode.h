@@ -36,13 +36,25 @@ struct Ins {
         stmt,     // execute `stmt`
     };
 
-    // ts and line are taken from the statement (absent and 0 without one).
-    Ins(Op op, std::optional<ScriptExpr> expr, std::shared_ptr<ScriptStmt> stmt)
-        : op(op), expr(std::move(expr)), stmt(std::move(stmt)), ts(this->stmt ? this->stmt->ts : std::nullopt),
-          line(this->stmt ? this->stmt->line : 0) {}
+    // What a `stmt` instruction does, read from the statement's word once when the code is built:
+    // one of the statements the machine runs itself, or `world` for every statement of the world.
+    enum class Code : std::uint8_t {
+        world, assign, expr, wait, suspend, suspendWhile, return_, jump, loop, localVar, killProcess,
+        suspendProcess, resumeProcess, jumpOn, resetRealTime, setFlag, clearFlag, toggleFlag,
+    };
+    // An assignment's operator.
+    enum class Assign : std::uint8_t { set, add, sub, mul, div };
+
+    // ts and line are taken from the statement (absent and 0 without one); so are the code and
+    // the assignment operator.
+    Ins(Op op, const ScriptExpr* expr, std::shared_ptr<ScriptStmt> stmt);
 
     Op op;
-    std::optional<ScriptExpr> expr;  // jz: the condition; switch_: the value; break_: the optional operand
+    Code code = Code::world;
+    Assign assign = Assign::set;
+    bool labelHere = false;  // jump and loop: `target` is the label of this code the target names
+    // jz: the condition; switch_: the value; break_: the optional operand. Points into `stmt`.
+    const ScriptExpr* expr = nullptr;
     std::int64_t target = 0;
     std::shared_ptr<const SwitchCtx> sw;  // switch_ and break_: the switch they belong to
     std::shared_ptr<ScriptStmt> stmt;     // the statement it was made from; absent for end and jmp
@@ -68,7 +80,7 @@ public:
 
 private:
     void gen(const ScriptStmtList& body);
-    std::int64_t append(Ins::Op op, std::optional<ScriptExpr> expr, std::shared_ptr<ScriptStmt> stmt);
+    std::int64_t append(Ins::Op op, const ScriptExpr* expr, std::shared_ptr<ScriptStmt> stmt);
 
     std::shared_ptr<ScriptBlock> block_;
     std::vector<Ins> ins_;

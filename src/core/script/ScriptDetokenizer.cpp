@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
+#include <string>
 #include <string_view>
 
 namespace quarvane {
@@ -268,26 +270,91 @@ std::vector<Bytes> ScriptDetokenizer::labelList(ByteView bytes) {
     return labels;
 }
 
+namespace {
+
+void putVarint(std::vector<std::uint8_t>& out, std::int64_t value) {
+    // Zigzag, so that small negative differences stay short too.
+    std::uint64_t v = (static_cast<std::uint64_t>(value) << 1) ^ static_cast<std::uint64_t>(value >> 63);
+    while (v >= 0x80) {
+        out.push_back(static_cast<std::uint8_t>(v | 0x80));
+        v >>= 7;
+    }
+    out.push_back(static_cast<std::uint8_t>(v));
+}
+
+std::int64_t getVarint(const std::uint8_t*& at) {
+    std::uint64_t v = 0;
+    for (int shift = 0;; shift += 7) {
+        const std::uint8_t b = *at++;
+        v |= static_cast<std::uint64_t>(b & 0x7F) << shift;
+        if (!(b & 0x80)) break;
+    }
+    return static_cast<std::int64_t>(v >> 1) ^ -static_cast<std::int64_t>(v & 1);
+}
+
+}  // namespace
+
+ColumnTable::ColumnTable(std::initializer_list<std::vector<ColumnPair>> rows) {
+    for (const auto& row : rows) push_back(row);
+}
+
+void ColumnTable::push_back(const std::vector<ColumnPair>& row) {
+    starts_.push_back(bytes_.size());
+    ColumnPair last;
+    for (const ColumnPair& pair : row) {
+        putVarint(bytes_, static_cast<std::int64_t>(static_cast<std::uint64_t>(pair.raw) - static_cast<std::uint64_t>(last.raw)));
+        putVarint(bytes_, static_cast<std::int64_t>(static_cast<std::uint64_t>(pair.decoded) - static_cast<std::uint64_t>(last.decoded)));
+        last = pair;
+    }
+}
+
+std::vector<ColumnPair> ColumnTable::operator[](std::size_t line) const {
+    const std::uint8_t* at = bytes_.data() + starts_[line];
+    const std::uint8_t* end = bytes_.data() + (line + 1 < starts_.size() ? starts_[line + 1] : bytes_.size());
+    std::vector<ColumnPair> row;
+    ColumnPair last;
+    while (at < end) {
+        last.raw = static_cast<std::int64_t>(static_cast<std::uint64_t>(last.raw) + static_cast<std::uint64_t>(getVarint(at)));
+        last.decoded = static_cast<std::int64_t>(static_cast<std::uint64_t>(last.decoded) + static_cast<std::uint64_t>(getVarint(at)));
+        row.push_back(last);
+    }
+    return row;
+}
+
+void ColumnTable::shrinkToFit() {
+    bytes_.shrink_to_fit();
+    starts_.shrink_to_fit();
+}
+
+std::vector<ColumnPair> ColumnTable::at(std::size_t line) const {
+    if (line >= starts_.size()) throw std::out_of_range("ColumnTable: no line " + std::to_string(line));
+    return (*this)[line];
+}
+
 DecodedScript ScriptDetokenizer::decode(ByteView bytes, const std::string& name) const {
     DecodedScript result;
     result.name = name;
     const std::vector<Bytes> labels = labelList(bytes);
     std::size_t start = 0;
+    std::vector<ColumnPair> pairs;  // one line's, reused
     for (int number = 1;; ++number) {
         const auto lf = std::find(bytes.begin() + static_cast<std::ptrdiff_t>(start), bytes.end(), std::uint8_t{'\n'});
         const std::size_t end = static_cast<std::size_t>(lf - bytes.begin());
         std::size_t content = end;
         while (content > start && bytes[content - 1] == '\r') --content;
         result.lineStarts.push_back(static_cast<std::int64_t>(start));
-        std::vector<ColumnPair> pairs;
+        pairs.clear();
         LineDecoder decoder(symbols_, labels, bytes.subspan(start, content - start), number, name, result.unresolved);
         const Bytes line = decoder.decode(pairs);
         if (number > 1) result.text.push_back('\n');
         result.text.insert(result.text.end(), line.begin(), line.end());
-        result.columns.push_back(std::move(pairs));
+        result.columns.push_back(pairs);
         if (end == bytes.size()) break;
         start = end + 1;
     }
+    result.text.shrink_to_fit();
+    result.lineStarts.shrink_to_fit();
+    result.columns.shrinkToFit();
     return result;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -16,12 +17,35 @@ struct ColumnPair {
     bool operator==(const ColumnPair&) const = default;
 };
 
+// The column pairs of every line of a script, kept in one flat array: each pair is stored as the
+// differences from the pair before it on its line, in a few bytes. A line's pairs are decoded when
+// asked for.
+class ColumnTable {
+public:
+    ColumnTable() = default;
+    ColumnTable(std::initializer_list<std::vector<ColumnPair>> rows);
+
+    // The number of lines.
+    std::size_t size() const { return starts_.size(); }
+    bool empty() const { return starts_.empty(); }
+    // The pairs of a line; at throws std::out_of_range for a line it does not hold.
+    std::vector<ColumnPair> operator[](std::size_t line) const;
+    std::vector<ColumnPair> at(std::size_t line) const;
+    void push_back(const std::vector<ColumnPair>& row);
+    // Gives back the room kept for more lines.
+    void shrinkToFit();
+
+private:
+    std::vector<std::uint8_t> bytes_;
+    std::vector<std::size_t> starts_;  // where each line's pairs begin in bytes_
+};
+
 // One script file turned back into text. Immutable once built.
 struct DecodedScript {
     std::string name;                               // the file's base name and ".scr"
     Bytes text;                                     // decoded lines (Latin-1) joined with LF
     std::vector<std::int64_t> lineStarts;           // byte offset of each raw line in the file
-    std::vector<std::vector<ColumnPair>> columns;   // per line, in scan order
+    ColumnTable columns;                            // per line, in scan order
     std::vector<std::string> unresolved;            // e.g. "^ GAME.scr:12 5e81c3"
 };
 

@@ -12,9 +12,20 @@ ScriptExpr ScriptExpr::unary(std::string op, ScriptExpr operand) {
 
 ScriptExpr ScriptExpr::binary(std::string op, ScriptExpr left, ScriptExpr right) {
     ScriptExpr e = make(Kind::binary, 0, std::move(op));
+    e.op = opOf(e.s);
     e.items.push_back(std::move(left));
     e.items.push_back(std::move(right));
     return e;
+}
+
+ScriptExpr::Op ScriptExpr::opOf(std::string_view text) {
+    static constexpr std::pair<std::string_view, Op> kOps[] = {
+        {"OR", Op::or_}, {"AND", Op::and_}, {"==", Op::eq}, {"!=", Op::ne}, {"<", Op::lt}, {">", Op::gt},
+        {"<=", Op::le},  {">=", Op::ge},    {"+", Op::add}, {"-", Op::sub}, {"*", Op::mul}, {"/", Op::div},
+    };
+    for (const auto& [name, op] : kOps)
+        if (name == text) return op;
+    return Op::rem;
 }
 
 ScriptExpr ScriptExpr::within(bool negated, ScriptExpr value, ScriptExpr list) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quarvane {
@@ -10,6 +11,9 @@ namespace quarvane {
 // An expression tree of the script language; a plain recursive value.
 struct ScriptExpr {
     enum class Kind { num, str, name, variable, constant, local, mlocal, unary, binary, within, call, list, defid };
+    // A binary operator, read from its text once when the expression is made. An operator text
+    // that names none of these (never made by the parser) counts as rem.
+    enum class Op : std::uint8_t { rem, or_, and_, eq, ne, lt, gt, le, ge, add, sub, mul, div };
 
     Kind kind = Kind::num;
     // num, constant: the value; local, mlocal: the local's index; defid: the definition number.
@@ -21,6 +25,8 @@ struct ScriptExpr {
     bool negated = false;
     // call: the call number, unique within one ScriptDefs.
     std::int64_t id = 0;
+    // binary: the operator of `s`.
+    Op op = Op::rem;
     // unary: {operand}; binary: {left, right}; within: {value, list}; call: arguments; list: items.
     std::vector<ScriptExpr> items;
 
@@ -39,6 +45,9 @@ struct ScriptExpr {
     static ScriptExpr defid(std::int64_t number) { return make(Kind::defid, number, {}); }
 
     bool operator==(const ScriptExpr&) const = default;
+
+    // The operator a binary expression's text names.
+    static Op opOf(std::string_view text);
 
 private:
     static ScriptExpr make(Kind kind, std::int64_t n, std::string s) {

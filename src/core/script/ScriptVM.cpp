@@ -48,6 +48,12 @@ std::int64_t ScriptVM::instructionCount(const std::shared_ptr<ScriptBlock>& bloc
 std::shared_ptr<ScriptProcess> ScriptVM::spawn(const ScriptValue& target, const std::vector<ScriptValue>& args,
                                                const std::optional<ScriptContext>& ctx, bool runNow,
                                                const std::optional<std::string>& owner) {
+    return start(target, args, ctx, runNow, owner, "start of " + pyRepr(target));
+}
+
+std::shared_ptr<ScriptProcess> ScriptVM::start(const ScriptValue& target, const std::vector<ScriptValue>& args,
+                                               const std::optional<ScriptContext>& ctx, bool runNow,
+                                               const std::optional<std::string>& owner, const std::string& what) {
     const auto found = blocks.find(scriptUpper(pyStr(target)));
     if (found == blocks.end()) {
         warn("unknown block " + pyRepr(target));
@@ -60,7 +66,12 @@ std::shared_ptr<ScriptProcess> ScriptVM::spawn(const ScriptValue& target, const 
     for (std::size_t i = 0; i < args.size() && i < ScriptProcess::kLocals; ++i)
         if (args[i].isInt()) p->locals[i] = args[i];
     registerProcess(p);
-    if (runNow) run(*p);
+    if (runNow) {
+        // Started from outside any run it is a run of its own; started inside one (the world
+        // handling a statement), it nests like CALL.
+        if (running_ == 0) run(*p);
+        else runNested(*p, what);
+    }
     return p;
 }
 

@@ -53,7 +53,7 @@ public:
     struct Step {
         enum class Kind { next, yield, end, jump };
         Kind kind = Kind::next;
-        std::shared_ptr<const ScriptCode> code;  // jump: where to continue
+        std::shared_ptr<const ScriptCode> code;  // jump: where to continue; null: in the current code
         std::int64_t index = 0;
         static Step next() { return {}; }
         static Step yield() { return {Kind::yield, nullptr, 0}; }
@@ -61,6 +61,12 @@ public:
         static Step jump(std::shared_ptr<const ScriptCode> code, std::int64_t index) {
             return {Kind::jump, std::move(code), index};
         }
+        static Step here(std::int64_t index) { return {Kind::jump, nullptr, index}; }
+    };
+    // Where a JUMP goes: an instruction of some compiled code.
+    struct JumpTarget {
+        std::shared_ptr<const ScriptCode> code;
+        std::int64_t index = 0;
     };
 
     // Without an engine the VM makes its own RecordingEngine with no answers. The globals start as
@@ -88,6 +94,9 @@ public:
     std::vector<std::string> warnings;  // "tick <n>: <text>", each text once
     std::vector<Duplicate> duplicates;
     std::optional<std::string> godKey;  // the object whose first record value may not be lowered
+    // The pass of one run that forces a yield: kStatementBudget, lowered only where many short runs
+    // matter more than the game's own figure (fuzzing).
+    std::int64_t statementBudget = kStatementBudget;
 
     std::vector<std::shared_ptr<ScriptProcess>> processes() const { return procs.values(); }
     std::vector<std::string> objectKeys() const;
@@ -142,9 +151,7 @@ public:
     ScriptValue modifyVar(ScriptProcess& p, const std::vector<ScriptExpr>& args);
     // Resolves a JUMP target: a label of the current code, the current block, another block, or a
     // label of a sibling block of the same file; a label reference by its number. Null when unresolved.
-    std::optional<std::pair<std::shared_ptr<const ScriptCode>, std::int64_t>> jump(ScriptProcess& p,
-                                                                                   const ScriptExpr& target,
-                                                                                   const Ins& ins);
+    std::optional<JumpTarget> jump(ScriptProcess& p, const ScriptExpr& target, const Ins& ins);
 
     // --- Native processes ---
     // What a native process's generator answers each time it runs: ticks to sleep, or none to end.
@@ -229,21 +236,54 @@ public:
     // label), or logs why it cannot; any earlier watch is dropped either way.
     void jumpOn(ScriptProcess& p, const std::vector<ScriptValue>& values);
 
-    // CALL and PROCESS run the new process inside the caller's run, and so do events and label
-    // starts that the world asks for while handling a statement, so a block that starts itself
+    // CALL and PROCESS run the new process inside the caller's run, and so do events, label starts
+    // and spawns with `run` that the world asks for while handling a statement, so a block that starts itself
     // without ever waiting would nest without end. A start that would run its process deeper than
     // kMaxCallDepth nested runs, or while more than kMaxEvalDepth expression levels are being
     // evaluated (deep expressions in every run of a chain take stack too), does not run it: it logs
-    // a warning; CALL answers 0, the others leave the new process to the scheduler.
+    // a warning; CALL answers 0, the others leave the new process to the scheduler. A block that
+    // starts itself twice would still fan out to 2^32 runs within the depth: once the runs under one
+    // outermost run have passed kMaxCallDepth statement budgets in all, nothing more starts nested there.
     static constexpr int kMaxCallDepth = 32;
     static constexpr int kMaxEvalDepth = 600;
+
+    // A script can wrap a list in itself once per statement. A list expression whose value would
+    // be nested deeper than kMaxListDepth, or hold more than kMaxListCount values through all its
+    // levels, is not built: it logs a warning naming the statement and stands for integer 0. Lists
+    // within these limits compare and print in time proportional to their size.
+    static constexpr std::uint32_t kMaxListDepth = 64;
+    static constexpr std::uint64_t kMaxListCount = 4096;
 
 private:
     // Whether a process may run inside the current run now; logs why not, naming `what`.
     bool mayNest(const std::string& what);
+    // The passes under one outermost run after which nothing more starts nested.
+    std::int64_t chainLimit() const {
+        return statementBudget > kInt64Max / kMaxCallDepth ? kInt64Max : statementBudget * kMaxCallDepth;
+    }
+    // Runs a process inside the current run when mayNest allows it, counting one nesting level.
+    void runNested(ScriptProcess& p, const std::string& what);
+    // spawn, naming the start as `what` when it runs nested inside another run.
+    std::shared_ptr<ScriptProcess> start(const ScriptValue& target, const std::vector<ScriptValue>& args,
+                                         const std::optional<ScriptContext>& ctx, bool run,
+                                         const std::optional<std::string>& owner, const std::string& what);
+    // "<block>:<line>" of the statement a process is executing.
+    std::string where(const ScriptProcess& p) const;
     std::vector<ScriptValue> evalArgs(ScriptProcess& p, const std::vector<ScriptExpr>& args);
-    // The statements the VM runs itself besides those of stmt; none for a statement of the world.
-    std::optional<Step> builtin(ScriptProcess& p, const Ins& ins, const ScriptStmt& s);
+    // intValue(eval(...)) and truth(eval(...)) without making values on the way.
+    std::int64_t evalInt(ScriptProcess& p, const ScriptExpr& e);
+    bool evalTruth(ScriptProcess& p, const ScriptExpr& e);
+    // A binary expression whose own level is already counted: an arithmetic or comparison
+    // operator, or one of OR, AND, == and !=.
+    std::int64_t arithmeticOf(ScriptProcess& p, const ScriptExpr& e);
+    bool logicOf(ScriptProcess& p, const ScriptExpr& e);
+    [[gnu::noinline]] ScriptValue evalOther(ScriptProcess& p, const ScriptExpr& e);
+    // The loop, process control, watch, timeline and flag statements, for stmt.
+    Step builtin(ScriptProcess& p, const Ins& ins, const ScriptStmt& s);
+    // An assignment to a local, done at once; false for any other target.
+    bool assignLocal(ScriptProcess& p, const Ins& ins);
+    // JUMP and LOOP to the instruction's first argument; the next instruction when unresolved.
+    Step jumpStep(ScriptProcess& p, const Ins& ins);
     // Ends processes without releasing their waiters; a waiter that lives on is logged.
     void endKeepingWaiters(const std::vector<std::shared_ptr<ScriptProcess>>& ending);
     ScriptValue startBlock(ScriptProcess& p, const std::string& name, const std::vector<ScriptExpr>& args,
@@ -261,6 +301,8 @@ private:
     std::set<std::string> warned_;
     int callDepth_ = 0;  // nested runs (CALL, PROCESS, events, label starts) not returned yet
     int evalDepth_ = 0;  // expression levels being evaluated, across nested runs
+    int running_ = 0;    // runs of script code in progress, nested or not
+    std::int64_t chainPasses_ = 0;  // passes made since the outermost run in progress began
 
     // Counts one level for as long as it lives.
     class Nesting {

@@ -18,61 +18,62 @@ std::int64_t flagMask(const ScriptValue& bit) {
 
 }  // namespace
 
-std::optional<ScriptVM::Step> ScriptVM::builtin(ScriptProcess& p, const Ins& ins, const ScriptStmt& s) {
-    const std::string_view op = s.op;
+ScriptVM::Step ScriptVM::builtin(ScriptProcess& p, const Ins& ins, const ScriptStmt& s) {
     const auto& args = s.args;
-
-    if (op == "LOOP") {
-        if (args.empty()) return Step::next();
-        if (args.size() > 1) {
-            // The body runs `count` times in all; the counter is dropped when the loop completes,
-            // so the loop starts afresh when it is entered again.
-            const std::int64_t count = intValue(eval(p, args[1]));
-            const auto at = p.loops.try_emplace(&ins, 0).first;
-            const std::int64_t c = wrapAdd(at->second, 1);
-            if (c >= count) {
-                p.loops.erase(at);
-                return Step::next();
+    switch (ins.code) {
+        case Ins::Code::loop: {
+            if (args.empty()) return Step::next();
+            if (args.size() > 1) {
+                // The body runs `count` times in all; the counter is dropped when the loop completes,
+                // so the loop starts afresh when it is entered again.
+                const std::int64_t count = intValue(eval(p, args[1]));
+                const auto at = p.loops.try_emplace(&ins, 0).first;
+                const std::int64_t c = wrapAdd(at->second, 1);
+                if (c >= count) {
+                    p.loops.erase(at);
+                    return Step::next();
+                }
+                at->second = c;
             }
-            at->second = c;
+            return jumpStep(p, ins);
         }
-        if (auto target = jump(p, args[0], ins)) return Step::jump(std::move(target->first), target->second);
-        return Step::next();
+        case Ins::Code::localVar:
+            if (!args.empty() && s.initial) assign(p, args[0], eval(p, *s.initial));
+            return Step::next();
+        case Ins::Code::killProcess:
+        case Ins::Code::suspendProcess:
+        case Ins::Code::resumeProcess: {
+            if (args.empty()) return Step::next();
+            const ScriptValue handle = eval(p, args[0]);
+            if (!handle.isInt()) return Step::next();
+            const std::shared_ptr<ScriptProcess> q = procs.get(handle.asInt());
+            if (!q || q->done) return Step::next();
+            if (ins.code == Ins::Code::killProcess) finish(*q);  // a process that kills itself ends after this statement
+            else q->suspended = ins.code == Ins::Code::suspendProcess;
+            return Step::next();
+        }
+        case Ins::Code::jumpOn: {
+            // The world sees the statement before the watch is armed.
+            const std::vector<ScriptValue> values = evalArgs(p, args);
+            engine_->call(CallKind::stmt, s.op, values, p);
+            jumpOn(p, values);
+            return Step::next();
+        }
+        case Ins::Code::resetRealTime: p.timelineStart.reset(); return Step::next();
+        case Ins::Code::setFlag:
+        case Ins::Code::clearFlag:
+        case Ins::Code::toggleFlag: {
+            if (args.size() < 2) return Step::next();
+            const std::int64_t v = intValue(eval(p, args[0]));
+            const std::int64_t mask = flagMask(eval(p, args[1]));
+            const std::int64_t result = ins.code == Ins::Code::setFlag     ? (v | mask)
+                                        : ins.code == Ins::Code::clearFlag ? (v & ~mask)
+                                                                           : (v ^ mask);
+            assign(p, args[0], ScriptValue::ofInt(result));
+            return Step::next();
+        }
+        default: return Step::next();  // the statements stmt runs itself never come here
     }
-    if (op == "LOCALVAR") {
-        if (!args.empty() && s.initial) assign(p, args[0], eval(p, *s.initial));
-        return Step::next();
-    }
-    if (op == "KILLPROCESS" || op == "SUSPENDPROCESS" || op == "RESUMEPROCESS") {
-        if (args.empty()) return Step::next();
-        const ScriptValue handle = eval(p, args[0]);
-        if (!handle.isInt()) return Step::next();
-        const std::shared_ptr<ScriptProcess> q = procs.get(handle.asInt());
-        if (!q || q->done) return Step::next();
-        if (op == "KILLPROCESS") finish(*q);  // a process that kills itself ends after this statement
-        else q->suspended = op == "SUSPENDPROCESS";
-        return Step::next();
-    }
-    if (op == "JUMPON") {
-        // The world sees the statement before the watch is armed.
-        const std::vector<ScriptValue> values = evalArgs(p, args);
-        engine_->call(CallKind::stmt, s.op, values, p);
-        jumpOn(p, values);
-        return Step::next();
-    }
-    if (op == "RESETREALTIME") {
-        p.timelineStart.reset();
-        return Step::next();
-    }
-    if (op == "SETFLAG" || op == "CLEARFLAG" || op == "TOGGLEFLAG") {
-        if (args.size() < 2) return Step::next();
-        const std::int64_t v = intValue(eval(p, args[0]));
-        const std::int64_t mask = flagMask(eval(p, args[1]));
-        const std::int64_t result = op == "SETFLAG" ? (v | mask) : op == "CLEARFLAG" ? (v & ~mask) : (v ^ mask);
-        assign(p, args[0], ScriptValue::ofInt(result));
-        return Step::next();
-    }
-    return std::nullopt;
 }
 
 void ScriptVM::jumpOn(ScriptProcess& p, const std::vector<ScriptValue>& values) {

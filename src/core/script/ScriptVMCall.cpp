@@ -58,8 +58,16 @@ bool ScriptVM::mayNest(const std::string& what) {
     if (callDepth_ >= kMaxCallDepth) warn(what + " nested deeper than " + std::to_string(kMaxCallDepth) + " runs");
     else if (evalDepth_ > kMaxEvalDepth)
         warn(what + " inside more than " + std::to_string(kMaxEvalDepth) + " expression levels");
+    else if (chainPasses_ > chainLimit())
+        warn(what + " after more than " + std::to_string(chainLimit()) + " statements in one run");
     else return true;
     return false;
+}
+
+void ScriptVM::runNested(ScriptProcess& p, const std::string& what) {
+    if (!mayNest(what)) return;
+    const Nesting nested(callDepth_);
+    run(p);
 }
 
 ScriptValue ScriptVM::startBlock(ScriptProcess& p, const std::string& name, const std::vector<ScriptExpr>& args,
@@ -75,17 +83,14 @@ ScriptValue ScriptVM::startBlock(ScriptProcess& p, const std::string& name, cons
         return out;
     };
     const ScriptContext ctx{p.curFig, p.curItem, p.owner};
-    const auto tooDeep = [&] { return !mayNest(p.block->name + ": " + name + " " + pyRepr(target)); };
+    const auto what = [&] { return p.block->name + ": " + name + " " + pyRepr(target); };
 
     if (name == "PROCESS") {
         const std::vector<ScriptValue> passed = values();
         // Started from a routine the new process runs at once; from a timeline it waits for the
         // scheduler, which first visits it in the next tick.
-        bool runNow = p.block->kind == "routine";
-        if (runNow && tooDeep()) runNow = false;
-        std::optional<Nesting> nested;
-        if (runNow) nested.emplace(callDepth_);
-        const std::shared_ptr<ScriptProcess> started = spawn(target, passed, ctx, runNow);
+        const bool runNow = p.block->kind == "routine";
+        const std::shared_ptr<ScriptProcess> started = start(target, passed, ctx, runNow, std::nullopt, what());
         return ScriptValue::ofInt(started ? started->handle : 0);
     }
 
@@ -93,7 +98,7 @@ ScriptValue ScriptVM::startBlock(ScriptProcess& p, const std::string& name, cons
     if (const auto found = p.pending.find(id); found != p.pending.end()) {
         callee = found->second;
     } else {
-        if (tooDeep()) return ScriptValue::ofInt(0);
+        if (!mayNest(what())) return ScriptValue::ofInt(0);
         callee = spawn(target, values(), ctx, false);
         if (!callee) return ScriptValue::ofInt(0);
         p.pending[id] = callee;

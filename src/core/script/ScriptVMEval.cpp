@@ -1,5 +1,6 @@
 // Expression evaluation, assignment and the object records of the script machine.
 #include "formats/IntMath.h"
+#include "script/ScriptCode.h"
 #include "script/ScriptText.h"
 #include "script/ScriptVM.h"
 
@@ -17,30 +18,111 @@ bool inRecord(const std::vector<ScriptValue>& record, std::int64_t index) {
 
 ScriptValue flag(bool b) { return ScriptValue::ofInt(b ? 1 : 0); }
 
-ScriptValue arithmetic(std::string_view op, std::int64_t a, std::int64_t b) {
-    if (op == "+") return ScriptValue::ofInt(wrapAdd(a, b));
-    if (op == "-") return ScriptValue::ofInt(wrapSub(a, b));
-    if (op == "*") return ScriptValue::ofInt(wrapMul(a, b));
-    if (op == "/") return ScriptValue::ofInt(truncDiv(a, b));
-    return ScriptValue::ofInt(truncRem(a, b));
+}  // namespace
+
+namespace {
+
+// Expressions whose value is always an integer.
+bool yieldsInt(const ScriptExpr& e) {
+    return e.kind == K::num || e.kind == K::constant || e.kind == K::unary || e.kind == K::binary || e.kind == K::within;
+}
+
+bool isLogic(ScriptExpr::Op op) {
+    using Op = ScriptExpr::Op;
+    return op == Op::or_ || op == Op::and_ || op == Op::eq || op == Op::ne;
 }
 
 }  // namespace
 
+// Each expression level that can hold a call is counted once, by whichever of eval, evalInt and
+// evalTruth takes it (numbers and locals hold none, so counting them would change nothing);
+// evalInt and evalTruth answer what intValue(eval) and truth(eval) would without making values.
+
 ScriptValue ScriptVM::eval(ScriptProcess& p, const ScriptExpr& e) {
-    const Nesting open(evalDepth_);  // counted for CALL, whose nested runs stack up expressions
+    // The commonest cases are kept here, in a function with a small frame; the rest go out of line.
     switch (e.kind) {
         case K::num:
         case K::constant: return ScriptValue::ofInt(e.n);
+        case K::local:
+            return e.n >= 0 && e.n < static_cast<std::int64_t>(ScriptProcess::kLocals) ? p.locals[static_cast<std::size_t>(e.n)]
+                                                                                     : ScriptValue::ofInt(0);
+        default: break;
+    }
+    const Nesting open(evalDepth_);  // counted for CALL, whose nested runs stack up expressions
+    if (e.kind == K::binary) return ScriptValue::ofInt(isLogic(e.op) ? (logicOf(p, e) ? 1 : 0) : arithmeticOf(p, e));
+    return evalOther(p, e);
+}
+
+std::int64_t ScriptVM::evalInt(ScriptProcess& p, const ScriptExpr& e) {
+    switch (e.kind) {
+        case K::num:
+        case K::constant: return e.n;
+        case K::local:
+            return e.n >= 0 && e.n < static_cast<std::int64_t>(ScriptProcess::kLocals)
+                       ? intValue(p.locals[static_cast<std::size_t>(e.n)])
+                       : 0;
+        case K::binary: {
+            const Nesting open(evalDepth_);
+            return isLogic(e.op) ? (logicOf(p, e) ? 1 : 0) : arithmeticOf(p, e);
+        }
+        default: return intValue(eval(p, e));
+    }
+}
+
+bool ScriptVM::evalTruth(ScriptProcess& p, const ScriptExpr& e) {
+    switch (e.kind) {
+        case K::num:
+        case K::constant: return e.n != 0;
+        case K::binary: {
+            const Nesting open(evalDepth_);
+            return isLogic(e.op) ? logicOf(p, e) : arithmeticOf(p, e) != 0;
+        }
+        default: return truth(eval(p, e));
+    }
+}
+
+std::int64_t ScriptVM::arithmeticOf(ScriptProcess& p, const ScriptExpr& e) {
+    using Op = ScriptExpr::Op;
+    const std::int64_t x = evalInt(p, e.items.at(0));
+    const std::int64_t y = evalInt(p, e.items.at(1));
+    switch (e.op) {
+        case Op::lt: return x < y;
+        case Op::gt: return x > y;
+        case Op::le: return x <= y;
+        case Op::ge: return x >= y;
+        case Op::add: return wrapAdd(x, y);
+        case Op::sub: return wrapSub(x, y);
+        case Op::mul: return wrapMul(x, y);
+        case Op::div: return truncDiv(x, y);
+        default: return truncRem(x, y);
+    }
+}
+
+bool ScriptVM::logicOf(ScriptProcess& p, const ScriptExpr& e) {
+    using Op = ScriptExpr::Op;
+    const ScriptExpr& left = e.items.at(0);
+    const ScriptExpr& right = e.items.at(1);
+    if (e.op == Op::or_) return evalTruth(p, left) || evalTruth(p, right);
+    if (e.op == Op::and_) return evalTruth(p, left) && evalTruth(p, right);
+    bool same;
+    if (yieldsInt(left) && yieldsInt(right)) {
+        const std::int64_t x = evalInt(p, left);
+        same = x == evalInt(p, right);
+    } else {
+        const ScriptValue a = eval(p, left);
+        same = a == eval(p, right);
+    }
+    return same == (e.op == Op::eq);
+}
+
+ScriptValue ScriptVM::evalOther(ScriptProcess& p, const ScriptExpr& e) {
+    switch (e.kind) {
         case K::str:
         case K::name: return ScriptValue::ofStr(e.s);
         case K::variable: {
             const auto found = globals.find(e.s);
             return found != globals.end() ? found->second : ScriptValue::ofInt(0);
         }
-        case K::local:
-            return e.n >= 0 && e.n < static_cast<std::int64_t>(ScriptProcess::kLocals) ? p.locals[static_cast<std::size_t>(e.n)]
-                                                                                     : ScriptValue::ofInt(0);
         case K::mlocal: {
             const std::string key = objectName(p, e.s);
             auto found = objects.find(key);
@@ -48,23 +130,6 @@ ScriptValue ScriptVM::eval(ScriptProcess& p, const ScriptExpr& e) {
             return inRecord(found->second, e.n) ? found->second[static_cast<std::size_t>(e.n)] : ScriptValue::ofInt(0);
         }
         case K::unary: return ScriptValue::ofInt(wrapNeg(intValue(eval(p, e.items.at(0)))));
-        case K::binary: {
-            const ScriptExpr& left = e.items.at(0);
-            const ScriptExpr& right = e.items.at(1);
-            const std::string_view op = e.s;  // compared by length first
-            if (op == "OR") return flag(truth(eval(p, left)) || truth(eval(p, right)));
-            if (op == "AND") return flag(truth(eval(p, left)) && truth(eval(p, right)));
-            const ScriptValue a = eval(p, left);
-            const ScriptValue b = eval(p, right);
-            if (op == "==") return flag(a == b);
-            if (op == "!=") return flag(!(a == b));
-            const std::int64_t x = intValue(a), y = intValue(b);
-            if (op == "<") return flag(x < y);
-            if (op == ">") return flag(x > y);
-            if (op == "<=") return flag(x <= y);
-            if (op == ">=") return flag(x >= y);
-            return arithmetic(op, x, y);
-        }
         case K::within: {
             const ScriptValue value = eval(p, e.items.at(0));
             const ScriptValue listed = eval(p, e.items.at(1));
@@ -84,10 +149,25 @@ ScriptValue ScriptVM::eval(ScriptProcess& p, const ScriptExpr& e) {
             return flag(found != e.negated);
         }
         case K::call: return call(p, e.s, e.items, e.id);
-        case K::list: return ScriptValue::ofList(evalArgs(p, e.items));
+        case K::list: {
+            ScriptValue list = ScriptValue::ofList(evalArgs(p, e.items));
+            if (list.depth() <= kMaxListDepth && list.count() <= kMaxListCount) return list;
+            warn(where(p) + ": list nested deeper than " + std::to_string(kMaxListDepth) + " levels or holding more than " +
+                 std::to_string(kMaxListCount) + " values; 0 used");
+            return ScriptValue::ofInt(0);
+        }
         case K::defid: return ScriptValue::ofInt(0);  // a label reference has no value
+        case K::num:
+        case K::constant:
+        case K::local:
+        case K::binary: return eval(p, e);
     }
     return ScriptValue::ofInt(0);
+}
+
+std::string ScriptVM::where(const ScriptProcess& p) const {
+    const bool inCode = p.code && p.pc >= 0 && static_cast<std::uint64_t>(p.pc) < p.code->ins().size();
+    return p.block->name + ":" + std::to_string(inCode ? p.code->ins()[static_cast<std::size_t>(p.pc)].line : 0);
 }
 
 std::vector<ScriptValue> ScriptVM::evalArgs(ScriptProcess& p, const std::vector<ScriptExpr>& args) {

@@ -74,9 +74,12 @@ void ScriptVM::run(ScriptProcess& p) {
         return;
     }
     if (p.done) return;
-    for (std::int64_t passes = 1;; ++passes) {
+    if (running_ == 0) chainPasses_ = 0;
+    const Nesting running(running_);
+    std::shared_ptr<const ScriptCode> held;
+    for (std::int64_t passes = 1;; ++passes, ++chainPasses_) {
         if (p.jumpOn) watchFires(p);
-        if (passes >= kStatementBudget) {
+        if (passes >= statementBudget) {
             warn(p.block->name + ": statement budget exhausted (runaway loop?), forcing a yield");
             p.wake = satAdd(tick, 1);
             return;
@@ -85,8 +88,10 @@ void ScriptVM::run(ScriptProcess& p) {
             finish(p);  // a position outside the code can only end
             return;
         }
-        const std::shared_ptr<const ScriptCode> code = p.code;  // the step may move p to other code
-        const Ins& ins = code->ins()[static_cast<std::size_t>(p.pc)];
+        // The step may move p to other code, which must outlive the instruction being executed;
+        // held again only when it changes.
+        if (held != p.code) held = p.code;
+        const Ins& ins = held->ins()[static_cast<std::size_t>(p.pc)];
         if (ins.ts) {  // timeline gate: offsets count from the first offset statement reached
             if (!p.timelineStart) p.timelineStart = tick;
             const std::int64_t due = satAdd(*p.timelineStart, *ins.ts);
@@ -95,8 +100,32 @@ void ScriptVM::run(ScriptProcess& p) {
                 return;
             }
         }
+        // The commonest instructions are done here, without the general step. Any of them may
+        // evaluate a CALL that makes p wait.
         Step r;
         try {
+            if (ins.op == Ins::Op::jz) {
+                p.pc = evalTruth(p, operandOf(ins)) ? wrapAdd(p.pc, 1) : ins.target;
+                continue;
+            }
+            if (ins.op == Ins::Op::jmp) {
+                p.pc = ins.target;
+                continue;
+            }
+            if (ins.op == Ins::Op::stmt) {
+                if (ins.code == Ins::Code::assign && assignLocal(p, ins)) {
+                    p.pc = wrapAdd(p.pc, 1);
+                    continue;
+                }
+                if (ins.code == Ins::Code::jump && ins.labelHere) {
+                    p.pc = ins.target;
+                    if (p.waitPred) {
+                        p.wake = satAdd(tick, 1);
+                        return;
+                    }
+                    continue;
+                }
+            }
             r = step(p, ins);
         } catch (const Blocked&) {
             return;  // p now waits where the statement left it
@@ -109,6 +138,27 @@ void ScriptVM::run(ScriptProcess& p) {
                 break;
         }
     }
+}
+
+bool ScriptVM::assignLocal(ScriptProcess& p, const Ins& ins) {
+    const auto& args = ins.stmt->args;
+    if (args.size() < 2 || args[0].kind != ScriptExpr::Kind::local || args[0].n < 0 ||
+        args[0].n >= static_cast<std::int64_t>(ScriptProcess::kLocals))
+        return false;
+    ScriptValue& local = p.locals[static_cast<std::size_t>(args[0].n)];
+    if (ins.assign == Ins::Assign::set) {
+        local = eval(p, args[1]);
+        return true;
+    }
+    const std::int64_t value = evalInt(p, args[1]);
+    const std::int64_t a = intValue(local);
+    switch (ins.assign) {
+        case Ins::Assign::add: local = ScriptValue::ofInt(wrapAdd(a, value)); break;
+        case Ins::Assign::sub: local = ScriptValue::ofInt(wrapSub(a, value)); break;
+        case Ins::Assign::mul: local = ScriptValue::ofInt(wrapMul(a, value)); break;
+        default: local = ScriptValue::ofInt(truncDiv(a, value)); break;
+    }
+    return true;
 }
 
 ScriptVM::Step ScriptVM::step(ScriptProcess& p, const Ins& ins) {
@@ -152,8 +202,10 @@ ScriptVM::Step ScriptVM::step(ScriptProcess& p, const Ins& ins) {
                 case Step::Kind::yield: p.pc = wrapAdd(p.pc, 1); return r;
                 case Step::Kind::end: return r;
                 case Step::Kind::jump:
-                    if (r.code->block().get() != p.block.get()) p.block = r.code->block();
-                    p.code = std::move(r.code);
+                    if (r.code) {
+                        if (r.code->block().get() != p.block.get()) p.block = r.code->block();
+                        p.code = std::move(r.code);
+                    }
                     p.pc = r.index;
                     if (p.waitPred) {
                         p.wake = satAdd(tick, 1);

@@ -20,10 +20,7 @@ std::shared_ptr<ScriptProcess> ScriptVM::spawn(const std::string& name, const st
 std::optional<std::int64_t> ScriptVM::fire(const std::string& name, const std::optional<std::string>& owner) {
     const std::shared_ptr<ScriptProcess> p = spawn(name, {}, std::nullopt, false, owner);
     if (!p) return std::nullopt;
-    if (mayNest("event " + name)) {
-        const Nesting nested(callDepth_);
-        run(*p);
-    }
+    runNested(*p, "event " + name);
     return p->handle;
 }
 
@@ -39,10 +36,7 @@ std::shared_ptr<ScriptProcess> ScriptVM::spawnAt(const std::string& name, const 
     std::shared_ptr<ScriptProcess> p = spawn(name, args, ctx, false, owner);
     if (!p) return nullptr;
     p->pc = at->second;
-    if (mayNest(name + " at " + label)) {
-        const Nesting nested(callDepth_);
-        run(*p);
-    }
+    runNested(*p, name + " at " + label);
     return p;
 }
 

@@ -16,66 +16,61 @@ bool isSecondsWord(const ScriptExpr& e) {
     return word == "SECOND" || word == "SECONDS";
 }
 
-std::int64_t compound(std::string_view aop, std::int64_t a, std::int64_t b) {
-    if (aop == "+=" || aop == "++") return wrapAdd(a, b);
-    if (aop == "-=" || aop == "--") return wrapSub(a, b);
-    if (aop == "*=") return wrapMul(a, b);
-    return truncDiv(a, b);
+std::int64_t compound(Ins::Assign aop, std::int64_t a, std::int64_t b) {
+    switch (aop) {
+        case Ins::Assign::add: return wrapAdd(a, b);
+        case Ins::Assign::sub: return wrapSub(a, b);
+        case Ins::Assign::mul: return wrapMul(a, b);
+        default: return truncDiv(a, b);
+    }
 }
 
 }  // namespace
 
 ScriptVM::Step ScriptVM::stmt(ScriptProcess& p, const Ins& ins, const ScriptStmt& s) {
-    const std::string_view op = s.op;  // compared by length first
     const auto& args = s.args;
-
-    if (op == "ASSIGN") {
-        if (args.size() < 2) return Step::next();
-        const ScriptValue value = eval(p, args[1]);
-        if (s.aop == "=") {
-            assign(p, args[0], value);
-        } else {
-            const std::int64_t a = intValue(eval(p, args[0]));
-            assign(p, args[0], ScriptValue::ofInt(compound(s.aop, a, intValue(value))));
+    switch (ins.code) {
+        case Ins::Code::assign: {
+            if (args.size() < 2) return Step::next();
+            const ScriptValue value = eval(p, args[1]);
+            if (ins.assign == Ins::Assign::set) {
+                assign(p, args[0], value);
+            } else {
+                const std::int64_t a = intValue(eval(p, args[0]));
+                assign(p, args[0], ScriptValue::ofInt(compound(ins.assign, a, intValue(value))));
+            }
+            return Step::next();
         }
-        return Step::next();
+        case Ins::Code::expr:
+            if (!args.empty()) eval(p, args[0]);
+            return Step::next();
+        case Ins::Code::wait: {
+            if (args.empty()) return Step::next();
+            std::int64_t n = intValue(eval(p, args[0]));
+            if (args.size() > 1 && isSecondsWord(args[1])) n = wrapMul(n, ticksPerSecond);
+            p.wake = n < 1 ? satAdd(tick, 1) : satAdd(tick, n);
+            return Step::yield();
+        }
+        case Ins::Code::suspend: p.wake = satAdd(tick, 1); return Step::yield();
+        case Ins::Code::suspendWhile: {
+            if (args.empty()) return Step::next();
+            const ScriptValue handle = eval(p, args[0]);
+            if (!handle.isInt()) return Step::next();
+            const std::shared_ptr<ScriptProcess> q = procs.get(handle.asInt());
+            if (!q || q->done) return Step::next();
+            waitFor(p, q);
+            p.pc = wrapAdd(p.pc, 1);  // the wait resumes after this statement
+            throw Blocked{};
+        }
+        case Ins::Code::return_:
+            p.retval = args.empty() ? ScriptValue::ofInt(0) : eval(p, args[0]);
+            return Step::end();
+        case Ins::Code::jump:
+            if (args.empty()) return Step::next();
+            return jumpStep(p, ins);
+        case Ins::Code::world: break;
+        default: return builtin(p, ins, s);
     }
-    if (op == "EXPR") {
-        if (!args.empty()) eval(p, args[0]);
-        return Step::next();
-    }
-    if (op == "WAIT") {
-        if (args.empty()) return Step::next();
-        std::int64_t n = intValue(eval(p, args[0]));
-        if (args.size() > 1 && isSecondsWord(args[1])) n = wrapMul(n, ticksPerSecond);
-        p.wake = n < 1 ? satAdd(tick, 1) : satAdd(tick, n);
-        return Step::yield();
-    }
-    if (op == "SUSPEND") {
-        p.wake = satAdd(tick, 1);
-        return Step::yield();
-    }
-    if (op == "SUSPENDWHILE") {
-        if (args.empty()) return Step::next();
-        const ScriptValue handle = eval(p, args[0]);
-        if (!handle.isInt()) return Step::next();
-        const std::shared_ptr<ScriptProcess> q = procs.get(handle.asInt());
-        if (!q || q->done) return Step::next();
-        waitFor(p, q);
-        p.pc = wrapAdd(p.pc, 1);  // the wait resumes after this statement
-        throw Blocked{};
-    }
-    if (op == "RETURN") {
-        p.retval = args.empty() ? ScriptValue::ofInt(0) : eval(p, args[0]);
-        return Step::end();
-    }
-    if (op == "JUMP") {
-        if (args.empty()) return Step::next();
-        if (auto target = jump(p, args[0], ins)) return Step::jump(std::move(target->first), target->second);
-        return Step::next();
-    }
-
-    if (std::optional<Step> own = builtin(p, ins, s)) return *own;
 
     // A statement of the world.
     const std::vector<ScriptValue> values = evalArgs(p, args);
@@ -89,7 +84,7 @@ ScriptVM::Step ScriptVM::stmt(ScriptProcess& p, const Ins& ins, const ScriptStmt
         const std::string label = std::move(*p.gotoLabel);
         p.gotoLabel.reset();
         const auto found = p.code->labels().find(label);
-        if (found != p.code->labels().end()) return Step::jump(p.code, found->second);
+        if (found != p.code->labels().end()) return Step::here(found->second);
     }
     if (p.waitPred) {
         p.wake = satAdd(tick, 1);
@@ -119,18 +114,25 @@ ScriptValue literal(const ScriptExpr& e) {
 
 }  // namespace
 
-std::optional<std::pair<std::shared_ptr<const ScriptCode>, std::int64_t>> ScriptVM::jump(ScriptProcess& p,
-                                                                                          const ScriptExpr& target,
-                                                                                          const Ins& ins) {
+ScriptVM::Step ScriptVM::jumpStep(ScriptProcess& p, const Ins& ins) {
+    // Resolved when the code was built, for an instruction of the code the process runs.
+    const auto& all = p.code->ins();
+    if (ins.labelHere && &ins >= all.data() && &ins < all.data() + all.size()) return Step::here(ins.target);
+    if (std::optional<JumpTarget> target = jump(p, ins.stmt->args[0], ins))
+        return Step::jump(std::move(target->code), target->index);
+    return Step::next();
+}
+
+std::optional<ScriptVM::JumpTarget> ScriptVM::jump(ScriptProcess& p, const ScriptExpr& target, const Ins& ins) {
     const auto prefix = [&] { return p.block->name + ":" + std::to_string(ins.line); };
     if (target.kind == K::name) {
         const std::string label = scriptUpper(target.s);
         if (const auto found = p.code->labels().find(label); found != p.code->labels().end())
-            return std::pair{p.code, found->second};
-        if (label == scriptUpper(p.block->name)) return std::pair{p.code, std::int64_t{0}};
+            return JumpTarget{p.code, found->second};
+        if (label == scriptUpper(p.block->name)) return JumpTarget{p.code, 0};
         if (const auto other = blocks.find(label); other != blocks.end()) {
             warn(prefix() + ": JUMP " + label + " targets another block");
-            return std::pair{code(other->second), std::int64_t{0}};
+            return JumpTarget{code(other->second), 0};
         }
         if (ScriptFile* file = p.block->file()) {
             for (const auto& sibling : file->blocks()) {
@@ -139,7 +141,7 @@ std::optional<std::pair<std::shared_ptr<const ScriptCode>, std::int64_t>> Script
                 const auto found = siblingCode->labels().find(label);
                 if (found == siblingCode->labels().end()) continue;
                 warn(prefix() + ": JUMP " + label + " targets a label in block " + sibling->name);
-                return std::pair{std::move(siblingCode), found->second};
+                return JumpTarget{std::move(siblingCode), found->second};
             }
         }
     } else if (target.kind == K::defid) {
@@ -148,7 +150,7 @@ std::optional<std::pair<std::shared_ptr<const ScriptCode>, std::int64_t>> Script
             if (owner != file->defs.end() && owner->second) {
                 std::shared_ptr<const ScriptCode> ownerCode = code(owner->second->retain());
                 const auto at = ownerCode->defidx().find(target.n);
-                return std::pair{ownerCode, at != ownerCode->defidx().end() ? at->second : std::int64_t{0}};
+                return JumpTarget{ownerCode, at != ownerCode->defidx().end() ? at->second : std::int64_t{0}};
             }
         }
         warn(prefix() + ": JUMP #" + std::to_string(target.n) + " unresolved; ignored");

@@ -1,24 +1,156 @@
 #include "script/ScriptValue.h"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace quarvane {
 
-bool operator==(const ScriptValue& a, const ScriptValue& b) {
-    if (a.kind() != b.kind()) return false;
-    switch (a.kind()) {
-        case ScriptValue::Kind::Int: return a.asInt() == b.asInt();
-        case ScriptValue::Kind::Str: return a.asStr() == b.asStr();
-        case ScriptValue::Kind::List: {
-            const auto& x = a.asList();
-            const auto& y = b.asList();
-            if (&x == &y) return true;
-            if (x.size() != y.size()) return false;
-            for (std::size_t i = 0; i < x.size(); ++i)
-                if (!(x[i] == y[i])) return false;
-            return true;
-        }
+void ScriptValue::copyFrom(const ScriptValue& other) {
+    switch (other.kind_) {
+        case Kind::Int: n_ = other.n_; break;
+        case Kind::Str: new (&s_) std::string(other.s_); break;
+        case Kind::List: new (&l_) std::shared_ptr<const ListBox>(other.l_); break;
     }
-    return false;
 }
+
+void ScriptValue::moveFrom(ScriptValue&& other) noexcept {
+    switch (other.kind_) {
+        case Kind::Int: n_ = other.n_; break;
+        case Kind::Str: new (&s_) std::string(std::move(other.s_)); break;
+        case Kind::List: new (&l_) std::shared_ptr<const ListBox>(std::move(other.l_)); break;
+    }
+}
+
+void ScriptValue::destroy() noexcept {
+    switch (kind_) {
+        case Kind::Int: break;
+        case Kind::Str: s_.~basic_string(); break;
+        case Kind::List: l_.~shared_ptr(); break;
+    }
+    kind_ = Kind::Int;
+    n_ = 0;
+}
+
+void ScriptValue::assignSlow(const ScriptValue& other) {
+    ScriptValue copy(other);  // `other` may live inside this value's own list
+    destroy();
+    kind_ = copy.kind_;
+    moveFrom(std::move(copy));
+}
+
+void ScriptValue::moveAssignSlow(ScriptValue&& other) noexcept {
+    ScriptValue taken(std::move(other));
+    destroy();
+    kind_ = taken.kind_;
+    moveFrom(std::move(taken));
+}
+
+ScriptValue ScriptValue::ofList(List items) {
+    auto box = std::make_shared<ListBox>();
+    std::uint32_t depth = 0;
+    std::uint64_t count = 1;
+    for (const ScriptValue& item : items) {
+        depth = std::max(depth, item.depth());
+        const std::uint64_t more = item.count();
+        count = count > UINT64_MAX - more ? UINT64_MAX : count + more;
+    }
+    box->depth = depth == UINT32_MAX ? depth : depth + 1;
+    box->count = count;
+    box->items = std::move(items);
+    return ScriptValue(std::shared_ptr<const ListBox>(std::move(box)));
+}
+
+ScriptValue::ListBox::~ListBox() {
+    // A nested list held only here would run its own destructor from inside this one, once per
+    // level: lists held nowhere else are moved out onto a stack first and released from there.
+    std::vector<std::shared_ptr<const ListBox>> pending;
+    const auto takeChildren = [&pending](List& list) {
+        for (ScriptValue& item : list) {
+            if (item.isList() && item.l_.use_count() == 1) pending.push_back(std::move(item.l_));
+        }
+    };
+    takeChildren(items);
+    while (!pending.empty()) {
+        std::shared_ptr<const ListBox> box = std::move(pending.back());
+        pending.pop_back();
+        takeChildren(const_cast<ListBox&>(*box).items);  // made non-const, and nobody else holds it
+    }
+}
+
+bool ScriptValue::equalSlow(const ScriptValue& a, const ScriptValue& b) {
+    // Pairs of lists still to compare, and how far each pair has got.
+    struct Frame {
+        const ScriptValue::List* x;
+        const ScriptValue::List* y;
+        std::size_t next;
+    };
+    const auto shallow = [](const ScriptValue& p, const ScriptValue& q, std::vector<Frame>& stack) {
+        if (p.kind() != q.kind()) return false;
+        switch (p.kind()) {
+            case ScriptValue::Kind::Int: return p.asInt() == q.asInt();
+            case ScriptValue::Kind::Str: return p.asStr() == q.asStr();
+            case ScriptValue::Kind::List: {
+                const auto& x = p.asList();
+                const auto& y = q.asList();
+                if (&x == &y) return true;
+                if (x.size() != y.size() || p.depth() != q.depth() || p.count() != q.count()) return false;
+                stack.push_back({&x, &y, 0});
+                return true;
+            }
+        }
+        return false;
+    };
+    std::vector<Frame> stack;
+    if (!shallow(a, b, stack)) return false;
+    while (!stack.empty()) {
+        Frame& top = stack.back();
+        if (top.next == top.x->size()) {
+            stack.pop_back();
+            continue;
+        }
+        const std::size_t i = top.next++;
+        const ScriptValue::List& x = *top.x;  // `top` may move when a pair is pushed
+        const ScriptValue::List& y = *top.y;
+        if (!shallow(x[i], y[i], stack)) return false;
+    }
+    return true;
+}
+
+namespace {
+
+// Writes a value's text form without recursing into nested lists: `scalar` writes an integer or a
+// text, `separator` goes between the items of a list.
+template <typename Scalar>
+std::string listText(const ScriptValue& value, const char* open, const char* separator, Scalar scalar) {
+    std::string out;
+    struct Frame {
+        const ScriptValue::List* list;
+        std::size_t next;
+    };
+    std::vector<Frame> stack;
+    const auto put = [&](const ScriptValue& v) {
+        if (!v.isList()) {
+            scalar(out, v);
+            return;
+        }
+        out += open;
+        stack.push_back({&v.asList(), 0});
+    };
+    put(value);
+    while (!stack.empty()) {
+        Frame& top = stack.back();
+        if (top.next == top.list->size()) {
+            out += ']';
+            stack.pop_back();
+            continue;
+        }
+        if (top.next) out += separator;
+        put((*top.list)[top.next++]);
+    }
+    return out;
+}
+
+}  // namespace
 
 bool truth(const ScriptValue& value) {
     switch (value.kind()) {
@@ -39,15 +171,9 @@ std::string pyStr(const ScriptValue& value) {
 }
 
 std::string pyRepr(const ScriptValue& value) {
-    if (!value.isList()) return value.isInt() ? std::to_string(value.asInt()) : pyRepr(std::string_view(value.asStr()));
-    std::string out = "[";
-    bool first = true;
-    for (const auto& item : value.asList()) {
-        if (!first) out += ", ";
-        first = false;
-        out += pyRepr(item);
-    }
-    return out + "]";
+    return listText(value, "[", ", ", [](std::string& out, const ScriptValue& v) {
+        out += v.isInt() ? std::to_string(v.asInt()) : pyRepr(std::string_view(v.asStr()));
+    });
 }
 
 namespace {
@@ -105,21 +231,9 @@ std::string pyRepr(std::string_view text) {
 }
 
 std::string debugText(const ScriptValue& value) {
-    switch (value.kind()) {
-        case ScriptValue::Kind::Int: return "i:" + std::to_string(value.asInt());
-        case ScriptValue::Kind::Str: return "s:" + pyRepr(std::string_view(value.asStr()));
-        case ScriptValue::Kind::List: {
-            std::string out = "l:[";
-            bool first = true;
-            for (const auto& item : value.asList()) {
-                if (!first) out += ",";
-                first = false;
-                out += debugText(item);
-            }
-            return out + "]";
-        }
-    }
-    return {};
+    return listText(value, "l:[", ",", [](std::string& out, const ScriptValue& v) {
+        out += v.isInt() ? "i:" + std::to_string(v.asInt()) : "s:" + pyRepr(std::string_view(v.asStr()));
+    });
 }
 
 }  // namespace quarvane

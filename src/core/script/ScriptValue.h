@@ -11,34 +11,99 @@ namespace quarvane {
 
 // The one run-time value of the script language: an integer, a text (UTF-8) or a list of values.
 // A plain value: lists share immutable storage and are replaced, never edited in place.
+//
+// Lists may nest without limit (a script can wrap a list in itself once per statement), so nothing
+// here recurses once per nesting level: comparing, the text forms and destruction all walk with
+// explicit stacks. Each list knows its depth and how many values it holds, counted through every
+// level (shared lists once per place), so that the machine can refuse to build values too large to use.
 class ScriptValue {
 public:
-    enum class Kind { Int, Str, List };
+    enum class Kind : std::uint8_t { Int, Str, List };
     using List = std::vector<ScriptValue>;
 
-    ScriptValue() : v_(std::int64_t{0}) {}
-    static ScriptValue ofInt(std::int64_t n) { return ScriptValue(n); }
+    // Integers are held in place: making, copying and dropping one never touches the heap.
+    ScriptValue() noexcept : n_(0) {}
+    static ScriptValue ofInt(std::int64_t n) noexcept { return ScriptValue(n); }
     static ScriptValue ofStr(std::string s) { return ScriptValue(std::move(s)); }
-    static ScriptValue ofList(List items) { return ScriptValue(std::make_shared<const List>(std::move(items))); }
+    static ScriptValue ofList(List items);
 
-    Kind kind() const { return static_cast<Kind>(v_.index()); }
-    bool isInt() const { return kind() == Kind::Int; }
-    bool isStr() const { return kind() == Kind::Str; }
-    bool isList() const { return kind() == Kind::List; }
+    ScriptValue(const ScriptValue& other) : kind_(other.kind_) {
+        if (kind_ == Kind::Int) n_ = other.n_;
+        else copyFrom(other);
+    }
+    ScriptValue(ScriptValue&& other) noexcept : kind_(other.kind_) {
+        if (kind_ == Kind::Int) n_ = other.n_;
+        else moveFrom(std::move(other));
+    }
+    ScriptValue& operator=(const ScriptValue& other) {
+        if (kind_ == Kind::Int && other.kind_ == Kind::Int) n_ = other.n_;
+        else if (this != &other) assignSlow(other);
+        return *this;
+    }
+    ScriptValue& operator=(ScriptValue&& other) noexcept {
+        if (kind_ == Kind::Int && other.kind_ == Kind::Int) n_ = other.n_;
+        else if (this != &other) moveAssignSlow(std::move(other));
+        return *this;
+    }
+    ~ScriptValue() {
+        if (kind_ != Kind::Int) destroy();
+    }
+
+    Kind kind() const { return kind_; }
+    bool isInt() const { return kind_ == Kind::Int; }
+    bool isStr() const { return kind_ == Kind::Str; }
+    bool isList() const { return kind_ == Kind::List; }
     // The payload of the matching case; asking for another case throws std::bad_variant_access.
-    std::int64_t asInt() const { return std::get<std::int64_t>(v_); }
-    const std::string& asStr() const { return std::get<std::string>(v_); }
-    const List& asList() const { return *std::get<std::shared_ptr<const List>>(v_); }
+    std::int64_t asInt() const {
+        if (kind_ != Kind::Int) throw std::bad_variant_access();
+        return n_;
+    }
+    const std::string& asStr() const {
+        if (kind_ != Kind::Str) throw std::bad_variant_access();
+        return s_;
+    }
+    const List& asList() const {
+        if (kind_ != Kind::List) throw std::bad_variant_access();
+        return l_->items;
+    }
+
+    // Lists nested inside each other: 0 for an integer or a text, 1 for a list of those, and so on.
+    std::uint32_t depth() const { return isList() ? l_->depth : 0; }
+    // The value itself and every value inside it at any depth (saturating at 2^64 - 1).
+    std::uint64_t count() const { return isList() ? l_->count : 1; }
 
     // Same case and equal payloads; lists element by element. Texts compare by their characters.
-    friend bool operator==(const ScriptValue& a, const ScriptValue& b);
+    friend bool operator==(const ScriptValue& a, const ScriptValue& b) {
+        if (a.kind_ == Kind::Int && b.kind_ == Kind::Int) return a.n_ == b.n_;
+        return equalSlow(a, b);
+    }
 
 private:
-    explicit ScriptValue(std::int64_t n) : v_(n) {}
-    explicit ScriptValue(std::string s) : v_(std::move(s)) {}
-    explicit ScriptValue(std::shared_ptr<const List> l) : v_(std::move(l)) {}
+    // A list's storage; its destructor takes nested lists apart one level at a time.
+    struct ListBox {
+        List items;
+        std::uint32_t depth = 1;
+        std::uint64_t count = 1;
+        ~ListBox();
+    };
 
-    std::variant<std::int64_t, std::string, std::shared_ptr<const List>> v_;
+    explicit ScriptValue(std::int64_t n) noexcept : n_(n) {}
+    explicit ScriptValue(std::string s) : kind_(Kind::Str), s_(std::move(s)) {}
+    explicit ScriptValue(std::shared_ptr<const ListBox> l) : kind_(Kind::List), l_(std::move(l)) {}
+
+    static bool equalSlow(const ScriptValue& a, const ScriptValue& b);
+    void copyFrom(const ScriptValue& other);
+    void moveFrom(ScriptValue&& other) noexcept;
+    void assignSlow(const ScriptValue& other);
+    void moveAssignSlow(ScriptValue&& other) noexcept;
+    void destroy() noexcept;
+
+    Kind kind_ = Kind::Int;
+    union {
+        std::int64_t n_;
+        std::string s_;
+        std::shared_ptr<const ListBox> l_;
+    };
 };
 
 // Condition truth: a non-zero integer, a non-empty text, a non-empty list.
