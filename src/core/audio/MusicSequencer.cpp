@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "formats/FormatError.h"
 #include "formats/IntMath.h"
@@ -34,15 +35,25 @@ bool isCached(std::uint8_t controller) {
 Player::Player(std::shared_ptr<const Sequence> sequence_, double time, std::size_t index_)
     : sequence(std::move(sequence_)), index(index_), baseStep(stepOf(time)), baseTick(sequence->items.at(index).tick) {}
 
-std::optional<std::int64_t> Player::dueStep() const {
-    std::optional<std::int64_t> due;
-    for (const std::optional<Note>& note : queue)
-        if (note && (!due || note->end < *due)) due = note->end;
-    return due;
+std::optional<Player::Note> Player::sound(const Note& note) {
+    auto slot = std::find_if(queue_.begin(), queue_.end(), [](const std::optional<Note>& n) { return !n; });
+    if (slot == queue_.end()) slot = queue_.begin();
+    std::optional<Note> displaced = std::exchange(*slot, note);
+    if (displaced) refreshDue();
+    else if (!due_ || note.end < *due_) due_ = note.end;
+    return displaced;
 }
 
+void Player::refreshDue() {
+    due_.reset();
+    for (const std::optional<Note>& note : queue_)
+        if (note && (!due_ || note->end < *due_)) due_ = note->end;
+}
+
+std::int64_t Player::itemStep() const { return baseStep + sequence->items[index].tick - baseTick; }
+
 double Player::nextTime() const {
-    std::int64_t next = baseStep + sequence->items[index].tick - baseTick;
+    std::int64_t next = itemStep();
     if (const std::optional<std::int64_t> due = dueStep()) next = std::min(next, *due);
     return static_cast<double>(next) / stepsPerSecond;
 }
@@ -124,18 +135,14 @@ void MusicSequencer::process(double until, bool inclusive) {
 }
 
 void MusicSequencer::step(Player& player) {
-    const double t = player.nextTime();
     const std::vector<Sequence::Item>& items = player.sequence->items;
     const Sequence::Item& item = items[player.index];
+    const std::int64_t itemStep = player.itemStep();
+    const std::optional<std::int64_t> due = player.dueStep();
+    const double t = static_cast<double>(due ? std::min(itemStep, *due) : itemStep) / stepsPerSecond;
     // Note-offs due at the same step as an item go first.
-    if (const std::optional<std::int64_t> due = player.dueStep();
-        due && player.baseStep + item.tick - player.baseTick >= *due) {
-        for (std::optional<Player::Note>& note : player.queue) {
-            if (note && note->end <= *due) {
-                noteOff(t, *note);
-                note.reset();
-            }
-        }
+    if (due && itemStep >= *due) {
+        player.silence(due, [&](const Player::Note& note) { noteOff(t, note); });
         return;
     }
     ++player.index;
@@ -144,14 +151,9 @@ void MusicSequencer::step(Player& player) {
         put(t, item.bytes, &player);
         break;
     case Sequence::Kind::note: {
-        auto slot = std::find_if(player.queue.begin(), player.queue.end(), [](const auto& note) { return !note; });
-        if (slot == player.queue.end()) {
-            // All slots sound: the oldest slot's note makes way, but is turned off first so that
-            // it does not hang.
-            slot = player.queue.begin();
-            noteOff(t, **slot);
-        }
-        *slot = Player::Note{byte(item.bytes[0] & 0x0F), item.bytes[1], stepOf(t) + std::max<std::int64_t>(item.value, 1)};
+        const Player::Note note{byte(item.bytes[0] & 0x0F), item.bytes[1], stepOf(t) + std::max<std::int64_t>(item.value, 1)};
+        // With all slots sounding, slot 0's note makes way: it is turned off first so it does not hang.
+        if (const std::optional<Player::Note> displaced = player.sound(note)) noteOff(t, *displaced);
         put(t, item.bytes, nullptr);
         break;
     }
@@ -215,11 +217,7 @@ void MusicSequencer::noteOff(double t, const Player::Note& note) {
 }
 
 void MusicSequencer::flush(Player& player, double t) {
-    for (std::optional<Player::Note>& note : player.queue) {
-        if (!note) continue;
-        noteOff(t, *note);
-        note.reset();
-    }
+    player.silence(std::nullopt, [&](const Player::Note& note) { noteOff(t, note); });
 }
 
 void MusicSequencer::release(Player& player, double t) {

@@ -29,7 +29,8 @@ struct MusicMIDIEvent {
 // Music time runs in steps of 1/120 s, one XMIDI tick each: the item at tick k plays at step
 // baseStep + k - baseTick. A time t in seconds is step floor(t * 120 + 0.5), always computed from
 // the time itself so that long games do not drift.
-struct Player {
+class Player {
+public:
     enum class Status { paused = 0, playing = 1, ended = 2 };
 
     // An open for-loop: the item after its forLoop item and the passes still to play (0 = endless).
@@ -59,16 +60,43 @@ struct Player {
     std::int64_t baseTick = 0;
     std::int64_t measure = -1;  // the last bar number passed
     std::vector<Loop> stack;
-    std::array<std::optional<Note>, queueSize> queue;
     std::map<int, std::uint8_t> controllers;              // controller * 16 + channel -> value
     std::map<int, std::uint8_t> programs;                 // channel -> program
     std::map<int, std::array<std::uint8_t, 2>> bends;     // channel -> LSB, MSB
     Status status = Status::playing;
 
+    // The sounding notes, 32 slots, each empty or holding a note.
+    const std::array<std::optional<Note>, queueSize>& queue() const { return queue_; }
+    // Puts a note in the first empty slot, or in slot 0 when every slot sounds; returns the note it
+    // displaced there.
+    std::optional<Note> sound(const Note& note);
+    // Empties, in slot order, every slot whose note-off is due at `step` or earlier (every slot
+    // when none is given), calling `off` with each note taken out.
+    template <typename Off>
+    void silence(std::optional<std::int64_t> step, Off&& off) {
+        if (!due_ || (step && *step < *due_)) return;
+        for (std::optional<Note>& note : queue_) {
+            if (note && (!step || note->end <= *step)) {
+                off(*note);
+                note.reset();
+            }
+        }
+        refreshDue();
+    }
+
     // The earliest note-off step of the queue, if a note sounds.
-    std::optional<std::int64_t> dueStep() const;
+    std::optional<std::int64_t> dueStep() const { return due_; }
+    // The step of the next item.
+    std::int64_t itemStep() const;
     // The time of this player's next action: its next item or its next note-off.
     double nextTime() const;
+
+private:
+    void refreshDue();
+
+    std::array<std::optional<Note>, queueSize> queue_;
+    // Kept with the queue: it is asked for on every poll and step, and the queue changes far less.
+    std::optional<std::int64_t> due_;
 };
 
 // Plays the game's songs: takes the world's music requests and volume changes in time order and
