@@ -319,8 +319,15 @@ TEST(MusicSequencer, SongsChangeAtTheNextBarThroughTheirTransitions) {
         EXPECT_EQ(sequencer.advance(3.0), expected) << "value " << c.value;
     }
 
-    // During a transition the latest request waits for its end, even one for the song being left,
-    // and the song of the table row then gives way to it at once.
+    // During a wait or a transition the latest request waits for the transition's end, even one
+    // for the song being left, and the song of the table row then gives way to it at once.
+    MusicSequencer waiting = transitions("1", 1).sequencer();
+    waiting.request(0, 0.0);
+    waiting.request(1, 0.5);
+    waiting.request(3, 1.0);
+    waiting.request(0, 1.5);
+    EXPECT_EQ(waiting.advance(3.0), (Events{on(0, 40), off(change, 40), on(at(244), 90), off(at(274), 90), on(2.3, 40)}));
+
     MusicSequencer sequencer = transitions("1", 1).sequencer();
     sequencer.request(0, 0.0);
     sequencer.request(1, 0.5);
