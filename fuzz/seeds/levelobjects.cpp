@@ -1,5 +1,6 @@
 #include "Seeds.h"
 #include "support/LevelFileWriter.h"
+#include "support/MiniGame.h"
 
 namespace {
 using namespace quarvane::testing;
@@ -16,9 +17,20 @@ using namespace quarvane::testing;
                            .record("FIGR", figureRecord("GUARD", {10, 20, 0}, "GUARD1"))
                            .record("FIGR", figureRecord("GUARD", {30, 20, 0}, "GUARD2", 60))
                            .record("ITEM", levelRecord("KEY", {5, 5, 5}, 191));
+    FigrRecord player;
+    player.player = true;
+    player.instance = "PLAYER";
+    FigrRecord cams;
+    cams.instance = "SEER";
+    cams.viewCams = {"HALL", "YARD"};
+    cams.inTrig = {1, 0, 1};
+    cams.aiName = "SEER_AI";
     return std::vector<quarvane::seeds::Seed>{
         {"level.iff", level.file()},
         {"list.iff", level.file("LIST")},
+        {"title.iff", MiniGame::titleLevel()},
+        {"cellar.iff", MiniGame::cellarLevel()},
+        {"player.iff", LevelFileWriter().record("PLAY", figrRecord(player)).record("FIGR", figrRecord(cams)).file()},
         {"short.iff", LevelFileWriter().record("CAMR", levelRecord("CAM", {0, 0, 0}, 40)).file()},
     };
 });
