@@ -1,12 +1,17 @@
 // The integer movement arithmetic that every figure, item and missile pays each tick: lengths,
-// square roots, the velocity of one motion frame and the push-out from a neighbour. Inputs vary
-// from call to call so that no result is folded away.
+// square roots, the velocity of one motion frame, the push-out from a neighbour and the root step
+// of a motion frame (with the figure's orientation). Inputs vary from call to call so that no
+// result is folded away.
 #include <benchmark/benchmark.h>
 
 #include <array>
 #include <cstdint>
 
+#include "support/MiniGame.h"
+#include "world/Figure.h"
+#include "world/GameResources.h"
 #include "world/MotionMaths.h"
+#include "world/World.h"
 
 namespace {
 
@@ -52,5 +57,21 @@ void BM_PushOut(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PushOut);
+
+// Four sub-steps of a frame's root movement on a turned figure of the MiniGame's title level,
+// the orientation (with its look-up of the cosine table) included.
+void BM_RootStep(benchmark::State& state) {
+    const testing::MiniGameFolder folder;
+    const auto resources = std::make_shared<GameResources>(folder.game());
+    const World world(resources, testing::MiniGame::title, std::nullopt, std::nullopt);
+    const auto fig = std::make_shared<Figure>("HERO1", "HERO", nullptr, 64, 150, Vec3d{0, 0, 0}, 37.5);
+    std::int64_t x = 37;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(world.rootStep(*fig, x, -x / 3, 4));
+        x = x > 400 ? -400 : x + 13;
+        fig->heading = fig->heading > 350 ? 0.25 : fig->heading + 7.75;
+    }
+}
+BENCHMARK(BM_RootStep);
 
 }  // namespace
