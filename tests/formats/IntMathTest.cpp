@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "formats/IntMath.h"
 
 namespace quarvane {
@@ -71,6 +73,38 @@ TEST(IntMath, ShiftsAndBits) {
     EXPECT_EQ(bitOf(-1, 70), 1);
     EXPECT_EQ(bitOf(1, 70), 0);
     EXPECT_EQ(bitOf(MIN, 63), 1);
+}
+
+TEST(IntMath, RoundHalfEvenAndTruncation) {
+    struct Case {
+        double x;
+        std::int64_t expected;
+    };
+    const Case cases[] = {
+        {0.5, 0},
+        {1.5, 2},
+        {2.5, 2},
+        {-0.5, 0},
+        {-1.5, -2},
+        {-2.5, -2},
+        {0.49999999999999994, 0},
+        {-0.49999999999999994, 0},
+        {2.5000000000000004, 3},
+        {-7.75, -8},
+        {4503599627370497.0, 4503599627370497},  // 2^52 + 1: already whole
+        {-23040.0 * 1.5, -34560},
+        {9223372036854775808.0, MAX},  // 2^63
+        {1e300, MAX},
+        {-9223372036854775808.0, MIN},
+        {-1e300, MIN},
+        {INFINITY, MAX},
+        {-INFINITY, MIN},
+        {NAN, 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(roundHalfEven(c.x), c.expected) << c.x;
+    EXPECT_EQ(truncToInt64(-2.9), -2);
+    EXPECT_EQ(truncToInt64(1e19), MAX);
+    EXPECT_EQ(truncToInt64(NAN), 0);
 }
 
 }  // namespace

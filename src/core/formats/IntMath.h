@@ -5,6 +5,7 @@
 // from here, never from raw signed operators that could overflow: the same inputs must give the
 // same results on every build, and out-of-range inputs from hostile scripts must not be UB.
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -106,5 +107,28 @@ constexpr std::int64_t bitOf(std::int64_t a, std::int64_t n) {
 
 // The absolute value modulo 2^64 (the smallest integer stays itself).
 constexpr std::int64_t wrapAbs(std::int64_t a) { return a < 0 ? wrapNeg(a) : a; }
+
+// x truncated toward zero. NaN gives 0; values beyond the 64-bit range, infinities included, stick
+// at its ends.
+inline std::int64_t truncToInt64(double x) {
+    if (std::isnan(x)) return 0;
+    constexpr double twoTo63 = 9223372036854775808.0;
+    if (x >= twoTo63) return kInt64Max;
+    if (x < -twoTo63) return kInt64Min;
+    return static_cast<std::int64_t>(x);  // the conversion truncates
+}
+
+// The nearest integer to x, halves to the even neighbour (2.5 gives 2, -0.5 gives 0), whatever the
+// floating-point rounding mode; NaN and out-of-range values as truncToInt64. Positions and angles
+// of the world are rounded through this one function.
+inline std::int64_t roundHalfEven(double x) {
+    const std::int64_t whole = truncToInt64(x);
+    if (!(std::fabs(x) < 4503599627370496.0)) return whole;  // 2^52 and beyond (or NaN): no fraction
+    const double fraction = x - std::trunc(x);                // exact, with the sign of x
+    const bool odd = (whole & 1) != 0;
+    if (fraction > 0.5 || (fraction == 0.5 && odd)) return whole + 1;
+    if (fraction < -0.5 || (fraction == -0.5 && odd)) return whole - 1;
+    return whole;
+}
 
 }  // namespace quarvane

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -10,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/FixedRotation.h"
 #include "formats/Motion.h"
 #include "script/ScriptEngine.h"
 #include "world/WorldAudioState.h"
@@ -143,6 +145,14 @@ public:
     // Writes local `index` (0 to 9) of the figure's VM object record, through the god-mode guard.
     // Nothing without a VM or for another index.
     void setLocal(const Figure& figure, std::int64_t index, std::int64_t value);
+
+    // --- Motion (WorldMotion.cpp) ---
+    // The figure's rows (256 = 1.0) turned about the vertical axis by minus its heading, through the
+    // game's cosine table; unturned without the table.
+    FixedMat3 orientation(const Figure& figure) const;
+    // A root movement (x, y) in the figure's own frame, split over `updates` sub-steps by floor
+    // division and turned into the world by its orientation; (0, 0) for no or negative sub-steps.
+    std::array<double, 2> rootStep(const Figure& fig, std::int64_t x, std::int64_t y, std::int64_t updates) const;
 
     // --- Saves (WorldSave.cpp) ---
     // Maps a 1-based object index of the level to that object's name or tag; none when out of range.
