@@ -1,7 +1,9 @@
+#include <algorithm>
 #include <array>
 #include <cmath>
 
 #include "formats/CAMImage.h"
+#include "formats/IntMath.h"
 #include "save/Im1.h"
 #include "save/SaveFiles.h"
 #include "save/SaveWrite.h"
@@ -14,9 +16,9 @@ Bytes SaveWrite::thumbnail(const Framebuffer& frame) {
         const std::size_t i = 3 * index;
         auto channel = [&](std::size_t at) { return at < frame.palette.size() ? static_cast<double>(frame.palette[at]) : 0.0; };
         const double y = channel(i) * 0.299 + channel(i + 1) * 0.587 + channel(i + 2) * 0.114;
-        // Nearest, ties to even (the default rounding mode).
-        const double v = std::nearbyint(y / 255.0 * 31.0);
-        shade[index] = static_cast<std::uint8_t>(128 + (v <= 0 ? 0 : v >= 31 ? 31 : static_cast<int>(v)));
+        // Nearest, ties to even, whatever the floating-point rounding mode.
+        const std::int64_t v = roundHalfEven(y / 255.0 * 31.0);
+        shade[index] = static_cast<std::uint8_t>(128 + std::clamp<std::int64_t>(v, 0, 31));
     }
     Bytes grey(static_cast<std::size_t>(Framebuffer::width * Framebuffer::height));
     for (std::size_t p = 0; p < grey.size() && p < frame.pixels.size(); ++p) grey[p] = shade[frame.pixels[p]];
