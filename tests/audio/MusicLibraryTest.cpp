@@ -44,7 +44,7 @@ TEST(MusicLibrary, OpensTheMiniGamesArchiveForEitherArrangement) {
 
     // AdLib: song 0 has a version of its own, song 1 falls back to the General MIDI one.
     MusicLibrary adlib(folder.game(), MusicArrangement::adlib);
-    EXPECT_EQ(adlib.song(0)->items.front().bytes, (Bytes{0xC0, 5}));
+    EXPECT_EQ(adlib.song(0)->items.front().bytes, (Bytes{0xC1, 5}));
     EXPECT_EQ(adlib.song(1)->items, midi.song(1)->items);
     EXPECT_EQ(adlib.songs(), midi.songs());
     EXPECT_EQ(adlib.table(), midi.table());

@@ -78,7 +78,14 @@ Bytes MiniGame::musicArchive() {
                                           .delay(60)
                                           .endOfTrack()
                                           .bytes});
-    music.adlib[0] = xmidiFile({XMIDIWriter().program(0, 5).note(0, 60, 90, 120).delay(120).endOfTrack().bytes});
+    constexpr int percussion = 36 | 127 << 8;
+    music.adlib[0] = xmidiFile(
+        {XMIDIWriter().program(1, 5).note(1, 60, 90, 120).note(9, 36, 100, 60).delay(120).endOfTrack().bytes},
+        {{5, percussion}});
+    const Bytes lead = AdLibTimbreLibrary::record(0, {0x21, 0x1F, 0xF2, 0x54, 0}, 0x0E, {0x21, 0, 0xF3, 0x35, 0});
+    const Bytes drum = AdLibTimbreLibrary::record(48, {0x01, 0, 0xF8, 0x47, 0}, 0x06, {0x01, 0, 0xF6, 0x57, 0});
+    music.timbres =
+        AdLibTimbreLibrary().add(5, 0, lead).add(36, 127, drum).add(9, 0, AdLibTimbreLibrary::record(9)).write();
     music.generalMIDI[1] = xmidiFile({XMIDIWriter()
                                           .controller(0, 116, 0)
                                           .controller(0, 119, 1)
@@ -90,7 +97,8 @@ Bytes MiniGame::musicArchive() {
     music.songs[1].loopMeasure = 1;
     const Bytes bridge = XMIDIWriter().note(0, 55, 100, 30).delay(30).endOfTrack().bytes;
     music.generalMIDITransitions = xmidiFile({bridge});
-    music.adlibTransitions = xmidiFile({bridge});
+    const Bytes adlibBridge = XMIDIWriter().program(1, 5).note(1, 55, 100, 30).delay(30).endOfTrack().bytes;
+    music.adlibTransitions = xmidiFile({adlibBridge}, {{5}});
     music.transitionRows = {MusicArchiveWriter::transitionRow(music.songs[0].file, music.songs[1].file, {"1"})};
     return music.write();
 }

@@ -37,7 +37,11 @@ namespace quarvane::testing {
 // - `installOpt`: INSTALL.OPT when set (none in the standard game);
 // - `music`: MUSIC/MUSIC.FLX of musicArchive(): song 0 a short tune with its own AdLib version,
 //   song 1 a looping one (loop measure 1), the other songs one note each; the table leads from
-//   song 0 to song 1 through transition 1 (a General MIDI and an AdLib one).
+//   song 0 to song 1 through transition 1 (a General MIDI and an AdLib one). The AdLib song 0
+//   plays program 5 on channel 1 and the percussion key 36 on channel 9, the AdLib transition
+//   program 5 on channel 1; their TIMB chunks name the timbre keys 5 and 36 | 127 << 8, which the
+//   timbre library holds (with key 36 sounding note 48), beside a timbre of key 9 that no song
+//   names.
 // - `levels`: INITGAME/<name>.IFF per entry: TITLE (titleLevel()) and CELLAR (cellarLevel()).
 //
 // Later parts (level lists, event blocks, items, motion event lists, limb and texture

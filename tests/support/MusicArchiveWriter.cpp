@@ -5,6 +5,49 @@
 
 namespace quarvane::testing {
 
+Bytes AdLibTimbreLibrary::record(int transposeOrNote, const std::array<int, 5>& modulator, int feedback,
+                                 const std::array<int, 5>& carrier, const Bytes& extra) {
+    Bytes bytes = le(static_cast<std::int64_t>(14 + extra.size()), 2);
+    bytes.push_back(static_cast<std::uint8_t>(transposeOrNote));
+    for (const int value : modulator) bytes.push_back(static_cast<std::uint8_t>(value));
+    bytes.push_back(static_cast<std::uint8_t>(feedback));
+    for (const int value : carrier) bytes.push_back(static_cast<std::uint8_t>(value));
+    bytes.insert(bytes.end(), extra.begin(), extra.end());
+    return bytes;
+}
+
+Bytes AdLibTimbreLibrary::record(int seed) {
+    std::array<int, 5> modulator{};
+    std::array<int, 5> carrier{};
+    for (int i = 0; i < 5; ++i) {
+        modulator[static_cast<std::size_t>(i)] = seed + 3 + i;
+        carrier[static_cast<std::size_t>(i)] = seed + 9 + i;
+    }
+    return record(seed + 2, modulator, seed + 8, carrier);
+}
+
+AdLibTimbreLibrary& AdLibTimbreLibrary::add(int patch, int bank, Bytes record, std::optional<std::int64_t> offset) {
+    rows.push_back(AdLibTimbreRow{patch, bank, std::move(record), offset});
+    return *this;
+}
+
+Bytes AdLibTimbreLibrary::write() const {
+    const std::size_t table = (rows.size() + (endRow ? 1 : 0)) * 6;
+    Bytes bytes;
+    Bytes records;
+    for (const AdLibTimbreRow& row : rows) {
+        const std::int64_t offset = row.offset.value_or(static_cast<std::int64_t>(table + records.size()));
+        bytes.push_back(static_cast<std::uint8_t>(row.patch));
+        bytes.push_back(static_cast<std::uint8_t>(row.bank));
+        const Bytes where = le(offset, 4);
+        bytes.insert(bytes.end(), where.begin(), where.end());
+        records.insert(records.end(), row.record.begin(), row.record.end());
+    }
+    if (endRow) bytes.insert(bytes.end(), {0xFF, 0xFF, 0, 0, 0, 0});
+    bytes.insert(bytes.end(), records.begin(), records.end());
+    return bytes;
+}
+
 MusicArchiveWriter MusicArchiveWriter::simple() {
     MusicArchiveWriter writer;
     for (int i = 0; i < songCount; ++i) {

@@ -54,9 +54,16 @@ Bytes xmidForm(const Bytes& evnt, const Bytes& timb) {
     return IFFWriter::form("XMID", {IFFWriter::chunk("TIMB", timbre), IFFWriter::chunk("EVNT", evnt)});
 }
 
-Bytes xmidiFile(const std::vector<Bytes>& evnts) {
+Bytes timbreKeys(const std::vector<int>& keys) {
+    Bytes pairs;
+    for (const int key : keys) append(pairs, {byte(key), byte(key >> 8)});
+    return pairs;
+}
+
+Bytes xmidiFile(const std::vector<Bytes>& evnts, const std::vector<std::vector<int>>& timbres) {
     std::vector<Bytes> forms;
-    for (const Bytes& evnt : evnts) forms.push_back(xmidForm(evnt));
+    for (std::size_t i = 0; i < evnts.size(); ++i)
+        forms.push_back(xmidForm(evnts[i], i < timbres.size() ? timbreKeys(timbres[i]) : Bytes{}));
     const Bytes info{byte(evnts.size()), byte(evnts.size() >> 8)};
     return IFFWriter::concat({IFFWriter::form("XDIR", {IFFWriter::chunk("INFO", info)}),
                               IFFWriter::container("CAT ", "XMID", forms)});

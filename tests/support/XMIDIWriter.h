@@ -31,8 +31,12 @@ struct XMIDIWriter {
 
 // FORM XMID holding a TIMB chunk (program and bank pairs) and the EVNT chunk.
 Bytes xmidForm(const Bytes& evnt, const Bytes& timb = {});
+// The program and bank pairs of a TIMB chunk, as xmidForm takes them, from timbre keys
+// (patch | bank << 8).
+Bytes timbreKeys(const std::vector<int>& keys);
 // A music file as the game stores it: FORM XDIR with the INFO count, then CAT XMID of one
-// FORM XMID per sequence.
-Bytes xmidiFile(const std::vector<Bytes>& evnts);
+// FORM XMID per sequence. The TIMB chunk of sequence i names the keys timbres[i] (none when
+// timbres has no element i).
+Bytes xmidiFile(const std::vector<Bytes>& evnts, const std::vector<std::vector<int>>& timbres = {});
 
 }  // namespace quarvane::testing
