@@ -57,6 +57,58 @@ Bytes figureRecord(std::string_view type, std::array<std::int32_t, 3> pos, std::
     return record;
 }
 
+Bytes figrRecord(const FigrRecord& figure) {
+    constexpr std::int16_t marker = static_cast<std::int16_t>(0x75F9);
+    Bytes record = levelRecord(figure.type, figure.pos, 191);
+    record[21] = figure.flags;
+    putText(record, 33, figure.instance, 25);
+    for (std::size_t i = 0; i < 10; ++i) putS32(record, 106 + 4 * i, figure.locals[i]);
+    for (std::size_t i = 0; i < 9; ++i) putS32(record, 147 + 4 * i, figure.matrix[i]);
+
+    putS16(record, 191, marker);
+    putS16(record, 210, marker);
+    putText(record, 217, figure.motion, 25);
+    const auto L = figure.inTrig.size();
+    putS16(record, 242, static_cast<std::int16_t>(L));
+    record.insert(record.end(), figure.inTrig.begin(), figure.inTrig.end());
+    putS16(record, 244 + L, marker);
+    putText(record, 246 + L, figure.aiName, 25);
+    putS32(record, 271 + L, figure.zCap);
+    putS16(record, 275 + L, static_cast<std::int16_t>(figure.viewCams.size()));
+    for (std::size_t i = 0; i < figure.viewCams.size(); ++i) putText(record, 277 + L + 9 * i, figure.viewCams[i], 9);
+    const std::size_t q = 277 + L + 9 * figure.viewCams.size();
+    putS16(record, q, figure.aiOff);
+    putS16(record, q + 2, static_cast<std::int16_t>(figure.avoidCount));
+    putS16(record, q + 56, marker);
+    record.resize(q + (figure.player ? 87 : 79), 0);
+    return record;
+}
+
+Bytes itemRecord(std::string_view kind, std::array<std::int32_t, 3> pos, std::string_view instance, std::uint8_t flags) {
+    Bytes record = levelRecord(kind, pos, 191);
+    record[21] = flags;
+    putText(record, 33, instance, 25);
+    return record;
+}
+
+Bytes physRecord(std::string_view name, std::array<std::int32_t, 3> a, std::array<std::int32_t, 3> b, std::uint8_t state) {
+    Bytes record = levelRecord(name, a, 46);
+    for (std::size_t i = 0; i < 3; ++i) putS32(record, 33 + 4 * i, b[i]);
+    record[45] = state;
+    return record;
+}
+
+Bytes imagRecord(std::string_view name, std::array<std::int32_t, 3> a, std::array<std::int32_t, 3> b, bool once,
+                 std::string_view camera) {
+    Bytes record = levelRecord(name, a, 56);
+    record[21] = once ? 1 : 0;
+    for (std::size_t i = 0; i < 3; ++i) putS32(record, 33 + 4 * i, b[i]);
+    putText(record, 45, camera, 9);
+    return record;
+}
+
+Bytes waypRecord(std::string_view name, std::array<std::int32_t, 3> pos) { return levelRecord(name, pos, 33); }
+
 LevelFileWriter& LevelFileWriter::version(std::uint32_t number) {
     const Bytes data{static_cast<std::uint8_t>(number), static_cast<std::uint8_t>(number >> 8),
                      static_cast<std::uint8_t>(number >> 16), static_cast<std::uint8_t>(number >> 24)};

@@ -31,6 +31,37 @@ Bytes cameraRecord(const CameraRecord& camera);
 Bytes figureRecord(std::string_view type, std::array<std::int32_t, 3> pos, std::string_view instance,
                    std::size_t size = 44);
 
+// A figure's object record with the whole layout of a saved level: the 191-byte head and the tail
+// of a FIGR record (or, with `player`, a PLAY record). Fields not listed are zero.
+struct FigrRecord {
+    std::string type = "HERO";
+    std::array<std::int32_t, 3> pos{};
+    std::uint8_t flags = 1;  // gravity
+    std::string instance;    // bytes 33 to 57
+    std::array<std::int32_t, 10> locals{};
+    std::array<std::int32_t, 9> matrix{256, 0, 0, 0, 256, 0, 0, 0, 256};  // row after row
+    std::string motion;
+    Bytes inTrig;  // the trigger bytes; their count is stored before them
+    std::string aiName;
+    std::int32_t zCap = 0;
+    std::vector<std::string> viewCams;
+    std::int16_t aiOff = 0;
+    std::uint16_t avoidCount = 0;
+    bool player = false;
+};
+Bytes figrRecord(const FigrRecord& figure);
+// A 191-byte ITEM record: kind, position, flags and the item's own name (bytes 33 to 57).
+Bytes itemRecord(std::string_view kind, std::array<std::int32_t, 3> pos, std::string_view instance = "",
+                 std::uint8_t flags = 1);
+// A PHYS box: the two corners (bytes 9 and 33) and the state as the last byte (46 bytes).
+Bytes physRecord(std::string_view name, std::array<std::int32_t, 3> a, std::array<std::int32_t, 3> b,
+                 std::uint8_t state = 0);
+// An IMAG trigger: the two corners, `once` in bit 0 of byte 21 and the camera at bytes 45 to 53.
+Bytes imagRecord(std::string_view name, std::array<std::int32_t, 3> a, std::array<std::int32_t, 3> b, bool once,
+                 std::string_view camera);
+// A WAYP way point.
+Bytes waypRecord(std::string_view name, std::array<std::int32_t, 3> pos);
+
 // Little-endian values and zero-filled text put into record bytes, which grow as needed.
 void putS32(Bytes& record, std::size_t offset, std::int32_t value);
 void putS16(Bytes& record, std::size_t offset, std::int16_t value);

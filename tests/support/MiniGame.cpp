@@ -5,6 +5,7 @@
 #include "support/FNTWriter.h"
 #include "support/MusicArchiveWriter.h"
 #include "support/XMIDIWriter.h"
+#include "support/LevelFileWriter.h"
 
 namespace quarvane::testing {
 
@@ -94,6 +95,45 @@ Bytes MiniGame::musicArchive() {
     return music.write();
 }
 
+Bytes MiniGame::titleLevel() {
+    CameraRecord hall;
+    hall.name = room;
+    hall.pos = {0, -400, 150};
+    FigrRecord hero;
+    hero.instance = figure;
+    hero.pos = {10, 20, 0};
+    hero.flags = 0;
+    hero.matrix = {0, -256, 0, 256, 0, 0, 0, 0, 256};
+    hero.viewCams = {room};
+    hero.aiName = "hero_ai";
+    hero.locals = {100, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+    FigrRecord guardian;
+    guardian.instance = guard;
+    guardian.pos = {30, 20, 0};
+    return LevelFileWriter()
+        .version()
+        .camera(hall)
+        .record("PHYS", physRecord("FLOOR", {100, 100, 10}, {-100, -100, 0}, 3))
+        .record("IMAG", imagRecord("DOORWAY", {50, -10, 0}, {60, 10, 40}, true, room))
+        .record("WAYP", waypRecord("DOOR", {55, 0, 0}))
+        .record("FIGR", figrRecord(hero))
+        .record("FIGR", figrRecord(guardian))
+        .record("ITEM", itemRecord("KEY", {20, 20, 0}))
+        .file();
+}
+
+Bytes MiniGame::cellarLevel() {
+    FigrRecord rodent;
+    rodent.instance = rat;
+    rodent.pos = {5, 5, 0};
+    rodent.locals[0] = 10;
+    return LevelFileWriter()
+        .version()
+        .record("PHYS", physRecord("CELLARFLOOR", {-50, -50, -20}, {50, 50, 0}))
+        .record("FIGR", figrRecord(rodent))
+        .file();
+}
+
 MiniGame MiniGame::standard() {
     MiniGame game;
     game.scripts = ScriptLibraryBuilder::small();
@@ -110,6 +150,8 @@ MiniGame MiniGame::standard() {
     game.figureTypes = {figureType(sampleType), figureType(playerType)};
     game.rooms[room] = roomPicture();
     game.music = musicArchive();
+    game.levels[title] = titleLevel();
+    game.levels[cellar] = cellarLevel();
     return game;
 }
 
@@ -127,6 +169,7 @@ void MiniGame::writeTo(TempGameFolder& folder) const {
     for (const auto& [camera, picture] : rooms) folder.write("ROOMS/" + camera + ".CAM", picture);
     if (installOpt) folder.write("INSTALL.OPT", *installOpt);
     if (music) folder.write("MUSIC/MUSIC.FLX", *music);
+    for (const auto& [name, level] : levels) folder.write("INITGAME/" + name + ".IFF", level);
     for (const auto& [path, data] : extraFiles) folder.write(path, data);
 }
 

@@ -37,9 +37,10 @@ namespace quarvane::testing {
 // - `installOpt`: INSTALL.OPT when set (none in the standard game);
 // - `music`: MUSIC/MUSIC.FLX of musicArchive(): song 0 a short tune with its own AdLib version,
 //   song 1 a looping one (loop measure 1), the other songs one note each; the table leads from
-//   song 0 to song 1 through transition 1 (a General MIDI and an AdLib one).
+//   song 0 to song 1 through transition 1 (a General MIDI and an AdLib one);
+// - `levels`: INITGAME/<name>.IFF per entry: TITLE (titleLevel()) and CELLAR (cellarLevel()).
 //
-// Later parts (levels and level lists, event blocks, items, motion event lists, limb and texture
+// Later parts (level lists, event blocks, items, motion event lists, limb and texture
 // properties, further sound banks, music, monitor screens, films, saves) join as fields here.
 struct MiniGame {
     static constexpr const char* sampleType = "HERO";
@@ -47,6 +48,11 @@ struct MiniGame {
     static constexpr const char* room = "HALL";
     // A figure instance with its own block in FIGURES.SCP (it overrides MY_SPEED of its type HERO).
     static constexpr const char* figure = "HERO1";
+    // The two levels and what they define.
+    static constexpr const char* title = "TITLE";
+    static constexpr const char* cellar = "CELLAR";
+    static constexpr const char* guard = "GUARD";  // a second HERO of TITLE, facing 0 degrees
+    static constexpr const char* rat = "RAT";      // the one figure of CELLAR
 
     std::optional<ScriptLibraryBuilder> scripts;
     std::optional<std::string> figures;
@@ -58,6 +64,7 @@ struct MiniGame {
     std::map<std::string, Bytes> rooms;
     std::optional<std::string> installOpt;
     std::optional<Bytes> music;
+    std::map<std::string, Bytes> levels;
     std::vector<std::pair<std::string, Bytes>> extraFiles;
 
     // Every part filled as listed above.
@@ -72,6 +79,15 @@ struct MiniGame {
     static Bytes roomPicture();
     // The standard music archive.
     static Bytes musicArchive();
+
+    // TITLE: the camera HALL; the PHYS box FLOOR (-100, -100, 0)..(100, 100, 10), state 3; the
+    // IMAG trigger DOORWAY (50, -10, 0)..(60, 10, 40), once, camera HALL; the way point DOOR at
+    // (55, 0, 0); the FIGR records HERO1 (type HERO at (10, 20, 0), facing 90 degrees, seen from
+    // HALL, script HERO_AI, hit points 100, no gravity) and GUARD (type HERO at (30, 20, 0));
+    // the ITEM KEY.
+    static Bytes titleLevel();
+    // CELLAR: the PHYS box CELLARFLOOR and the FIGR record RAT (type HERO at (5, 5, 0), hit points 10).
+    static Bytes cellarLevel();
 
     // Writes every present part into the folder.
     void writeTo(TempGameFolder& folder) const;

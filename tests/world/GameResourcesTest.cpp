@@ -167,7 +167,8 @@ TEST(GameResources, LevelIndexIsComputedOnce) {
     MiniGameFolder folder;
     GameResources resources(folder.game());
     ASSERT_TRUE(resources.levelIndex().has_value());
-    EXPECT_TRUE(resources.levelIndex()->levels.empty());
+    EXPECT_EQ(resources.levelIndex()->levels.size(), 2u);  // TITLE and CELLAR
+    EXPECT_EQ(resources.levelIndex()->levels.count(MiniGame::cellar), 1u);
 
     MiniGameFolder spoiled;
     spoiled.folder.write("INITGAME/BAD.IFF", Bytes(5, 1));

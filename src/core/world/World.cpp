@@ -1,0 +1,139 @@
+#include "world/World.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "formats/Latin1Case.h"
+#include "render/FlicPlayer.h"
+#include "render/MonitorScreen.h"
+#include "render/Options.h"
+#include "script/ScriptVM.h"
+#include "world/Figure.h"
+#include "world/GameResources.h"
+#include "world/Item.h"
+#include "world/ItemState.h"
+#include "world/Settings.h"
+#include "world/WorldAssets.h"
+
+namespace quarvane {
+
+World::World(std::shared_ptr<GameResources> resources_, const std::string& level_, std::optional<std::string> camera_,
+             std::optional<std::filesystem::path> stateDirectory_)
+    : resources(std::move(resources_)), stateDirectory(std::move(stateDirectory_)), itemState(std::make_shared<ItemState>()) {
+    settings = std::make_shared<Settings>(100, 100, 30, true, MusicArrangement::generalMIDI, "E");
+    if (camera_) defaultCamera = latin1UpperCased(*camera_);
+    loadObjects(level_, {}, {});
+}
+
+World::~World() = default;
+
+void World::warn(const std::string& text) {
+    if (warned_.insert(text).second) warnings_.push_back(text);
+}
+
+void World::setPlayerName(std::optional<std::string> name) {
+    playerName_ = std::move(name);
+    refreshGodKey();
+}
+
+void World::setGodMode(bool on) {
+    godMode_ = on;
+    refreshGodKey();
+}
+
+void World::refreshGodKey() {
+    ScriptVM* machine = vm();
+    if (!machine) return;
+    if (godMode_ && playerName_)
+        machine->godKey = objectKey(*playerName_);
+    else
+        machine->godKey.reset();
+}
+
+void World::setOptions(std::shared_ptr<Options> screen) {
+    options_ = std::move(screen);
+    if (options_) options_->monitor.readableText = readableText_;
+}
+
+void World::setMonitor(std::shared_ptr<MonitorScreen> screen) {
+    monitor_ = std::move(screen);
+    if (monitor_) monitor_->readableText = readableText_;
+}
+
+void World::setReadableText(bool on) {
+    readableText_ = on;
+    if (monitor_) monitor_->readableText = on;
+    if (options_) options_->monitor.readableText = on;
+}
+
+std::shared_ptr<Figure> World::player() const {
+    if (!playerName_) return nullptr;
+    const auto* found = figures.get(*playerName_);
+    return found ? *found : nullptr;
+}
+
+std::shared_ptr<WorldAssets> World::asset(std::string_view type) const { return resources->asset(type); }
+
+void World::configureSettings(std::shared_ptr<Settings> settings_) {
+    settings = std::move(settings_);
+    gamma = settings->gamma;
+    sfxLog = {SfxLevel{0, settings->sound}};
+    musicInitial = settings->music;
+    musicVolLog.clear();
+}
+
+std::optional<FileError> World::takeFileError() {
+    auto error = std::move(fileError);
+    fileError.reset();
+    return error;
+}
+
+bool World::flicOpen() const { return show.flic != nullptr; }
+
+void World::attach(ScriptVM& machine) {
+    RecordingEngine::attach(machine);
+    seedObjectLocals();
+}
+
+std::string World::objectKey(const std::string& name) {
+    if (name.empty()) return name;
+    std::string key = latin1UpperCased(name);
+    if (key == "PLAYER" && playerName_) return *playerName_;
+    return key;
+}
+
+std::vector<std::int64_t> World::areaTriggers(std::int64_t box) {
+    if (const auto cached = areaTriggerCache.find(box); cached != areaTriggerCache.end()) return cached->second;
+    if (box < 0 || box >= static_cast<std::int64_t>(data.phys.size())) return {};
+    const Phys& phys = data.phys[static_cast<std::size_t>(box)];
+    std::array<std::int64_t, 3> lo{}, hi{};
+    for (std::size_t i = 0; i < 3; ++i) {
+        // Level corners are 32-bit integers read as doubles, so the truncation cannot overflow.
+        lo[i] = static_cast<std::int64_t>(phys.lo[i]);
+        hi[i] = static_cast<std::int64_t>(phys.hi[i]);
+    }
+    std::vector<std::int64_t> found;
+    for (std::size_t t = 0; t < data.triggers.size(); ++t) {
+        const Trigger& trigger = data.triggers[t];
+        bool overlaps = true;
+        for (std::size_t i = 0; i < 3; ++i) overlaps = overlaps && trigger.hi[i] >= lo[i] && trigger.lo[i] <= hi[i];
+        if (overlaps) found.push_back(static_cast<std::int64_t>(t));
+    }
+    areaTriggerCache[box] = found;
+    return found;
+}
+
+bool World::isCycle(const std::vector<MotionFrame>& frames, bool turning) {
+    if (frames.size() < 2 || frames.front().limbs.empty()) return true;
+    const auto& first = frames.front().limbs;
+    const auto& last = frames.back().limbs;
+    std::int64_t largest = 0;
+    for (std::size_t limb = 0; limb < std::min(first.size(), last.size()); ++limb) {
+        const std::size_t angles = (limb == 0 && turning) ? 2 : 3;
+        for (std::size_t a = 0; a < angles; ++a)
+            largest = std::max<std::int64_t>(largest, std::abs(std::int64_t{first[limb][a]} - last[limb][a]));
+    }
+    return largest < 21;
+}
+
+}  // namespace quarvane
