@@ -97,7 +97,7 @@ struct MiniGame {
     // with _HEALTH 75 and _SCORE 12; SOUNDS.DEF with _BOOM 1; LISTS.FLX with the list QUESTS
     // (KEY_FOUND at 40); TITLE.IFF, the title level with the PLAY record of the player (type PLR
     // at (0, 0, 0)) appended as object 8 (objects 1 to 7: CAMR HALL, PHYS FLOOR, IMAG DOORWAY, WAYP
-    // DOOR, FIGR HERO1, FIGR GUARD, ITEM KEY); and SCRIPT.DAT with the six handlers and, in slots 6
+    // DOOR, the FIGR records HERO1 and GUARD, ITEM KEY); and SCRIPT.DAT with the six handlers and, in slots 6
     // to 11: a script process of GAME.SCP (block 1, pc 0x20, current object 5, locals 5 and -1,
     // camera object 1) in a WAIT on the wait task of slot 7 (owned by it, 4 ticks left); a timed
     // wait of 3 ticks; a ramp (value 2, step 1, from 0 to 10 every 5 ticks, 2 left); a missile

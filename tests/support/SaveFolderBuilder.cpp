@@ -157,11 +157,13 @@ Bytes ScriptDatBuilder::file() const {
     for (const ScriptSlot& slot : slots) {
         const auto i = static_cast<std::size_t>(slot.index);
         sizes[i] = static_cast<std::uint32_t>(slot.a.size());
-        const std::uint32_t cls = slot.a[8] & 0x1Fu;
-        ++classCounts[cls];
-        const std::uint32_t id = slot.a[4] | (slot.a[5] << 8);
-        if (id / 8 < bitmap.size()) bitmap[id / 8] |= static_cast<std::uint8_t>(1u << (id % 8));
-        pointers[i] = {0x100 + 0x20 * cls, 0x2A5C};
+        if (slot.a.size() > 8) {
+            const std::uint32_t cls = slot.a[8] & 0x1Fu;
+            ++classCounts[cls];
+            const std::uint32_t id = slot.a[4] | (slot.a[5] << 8);
+            if (id / 8 < bitmap.size()) bitmap[id / 8] |= static_cast<std::uint8_t>(1u << (id % 8));
+            pointers[i] = {0x100 + 0x20 * cls, 0x2A5C};
+        }
         entries[10 + 2 * i].data = slot.a;
         entries[11 + 2 * i].data = slot.b;
     }
