@@ -151,7 +151,9 @@ TEST(SaveState, LoadsTheMiniGameSaveTemplate) {
     const auto gamedat = game.game().gamedat();
     ASSERT_TRUE(gamedat);
     const SaveState state = SaveState::load(*gamedat, std::nullopt);
-    EXPECT_EQ(state.files(), testing::MiniGame::standardSave().files());
+    const std::map<std::string, Bytes> files = testing::MiniGame::standardSave().files();
+    EXPECT_EQ(state.files(), files);
+    EXPECT_EQ(testing::unpackFileMap(testing::packFileMap(files)), files);  // the fuzz target's container
     ASSERT_TRUE(state.levels.contains("TITLE"));
     EXPECT_EQ(state.levelObjects().size(), 8u);
     EXPECT_EQ(state.describeObj(5), "FIGR HERO");

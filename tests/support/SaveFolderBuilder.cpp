@@ -1,5 +1,7 @@
 #include "support/SaveFolderBuilder.h"
 
+#include <algorithm>
+
 #include "save/SaveFiles.h"
 #include "save/SaveFlex.h"
 #include "support/LevelFileWriter.h"
@@ -191,6 +193,34 @@ std::map<std::string, Bytes> SaveFolderBuilder::files() const {
 void SaveFolderBuilder::writeTo(const std::filesystem::path& folder) const {
     std::filesystem::create_directories(folder);
     for (const auto& [name, bytes] : files()) writeWholeFile(folder / name, bytes);
+}
+
+Bytes packFileMap(const std::map<std::string, Bytes>& files) {
+    Bytes packed;
+    for (const auto& [name, bytes] : files) {
+        packed.push_back(static_cast<std::uint8_t>(name.size()));
+        packed.insert(packed.end(), name.begin(), name.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(name.size(), 255)));
+        appendU32(packed, static_cast<std::uint32_t>(bytes.size()));
+        packed.insert(packed.end(), bytes.begin(), bytes.end());
+    }
+    return packed;
+}
+
+std::map<std::string, Bytes> unpackFileMap(ByteView packed) {
+    std::map<std::string, Bytes> files;
+    const auto n = static_cast<std::int64_t>(packed.size());
+    std::int64_t at = 0;
+    while (at < n) {
+        const std::int64_t nameSize = packed[static_cast<std::size_t>(at)];
+        const ByteView name = clampedRange(packed, at + 1, at + 1 + nameSize);
+        at = std::min(n, at + 1 + nameSize);
+        const std::int64_t size = at + 4 <= n ? u32(packed, at) : 0;
+        at = std::min(n, at + 4);
+        const ByteView bytes = clampedRange(packed, at, at + size);
+        at = std::min(n, at + size);
+        files.emplace(std::string(name.begin(), name.end()), Bytes(bytes.begin(), bytes.end()));
+    }
+    return files;
 }
 
 }  // namespace quarvane::testing

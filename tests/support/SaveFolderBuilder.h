@@ -106,4 +106,10 @@ struct SaveFolderBuilder {
     void writeTo(const std::filesystem::path& folder) const;
 };
 
+// The fuzz targets' container of a file map: per file a one-byte name length, the name, a 32-bit
+// little-endian size and the bytes. Unpacking takes any bytes: a name or size running past the end
+// is cut to it, and a repeated name keeps its first bytes.
+Bytes packFileMap(const std::map<std::string, Bytes>& files);
+std::map<std::string, Bytes> unpackFileMap(ByteView packed);
+
 }  // namespace quarvane::testing
