@@ -40,6 +40,18 @@ std::int64_t viewAt(ByteView bytes, std::int64_t offset, std::int64_t width) {
     return width == 2 ? u16(bytes, offset) : u32(bytes, offset);
 }
 
+// The two kernel lists of a task (counts at a[24] and a[34], words from the start of `b`) and the
+// owner word after them; the cursor moves past them.
+Slot::Task readTaskLists(ByteView a, ByteView b, std::int64_t& cursor) {
+    const std::int64_t c1 = u16(a, 24);
+    const std::int64_t c2 = u16(a, 34);
+    Slot::Task t;
+    t.l1 = readWords(b, cursor, c1);
+    t.l2 = readWords(b, cursor, c2);
+    t.owner = readWord(b, cursor);
+    return t;
+}
+
 void appendWord(Bytes& out, std::int64_t value) {
     out.push_back(static_cast<std::uint8_t>(value));
     out.push_back(static_cast<std::uint8_t>(value >> 8));
@@ -87,13 +99,12 @@ std::string ClassNames::name(std::int64_t at) const {
 }
 
 Proc Proc::parse(ByteView a, ByteView b) {
-    const std::int64_t c1 = u16(a, 24);
-    const std::int64_t c2 = u16(a, 34);
     Proc p;
     std::int64_t cursor = 0;
-    p.l1 = readWords(b, cursor, c1);
-    p.l2 = readWords(b, cursor, c2);
-    p.owner = readWord(b, cursor);
+    Slot::Task lists = readTaskLists(a, b, cursor);
+    p.l1 = std::move(lists.l1);
+    p.l2 = std::move(lists.l2);
+    p.owner = lists.owner;
     p.objA = readWord(b, cursor);
     p.objB = readWord(b, cursor);
     p.curObj = readWord(b, cursor);
@@ -136,14 +147,8 @@ std::string Slot::note() const {
 }
 
 Slot::Task Slot::task() const {
-    const std::int64_t c1 = u16(a, 24);
-    const std::int64_t c2 = u16(a, 34);
-    Task t;
     std::int64_t cursor = 0;
-    t.l1 = readWords(b, cursor, c1);
-    t.l2 = readWords(b, cursor, c2);
-    t.owner = readWord(b, cursor);
-    return t;
+    return readTaskLists(a, b, cursor);
 }
 
 std::optional<Proc> Slot::proc() const {
