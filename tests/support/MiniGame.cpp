@@ -1,5 +1,6 @@
 #include "support/MiniGame.h"
 
+#include "save/LevelIff.h"
 #include "support/CAMWriter.h"
 #include "support/ExecutableWriter.h"
 #include "support/FNTWriter.h"
@@ -142,6 +143,40 @@ Bytes MiniGame::cellarLevel() {
         .file();
 }
 
+SaveFolderBuilder MiniGame::standardSave() {
+    SaveFolderBuilder save;
+    save.vars.items = {{"_HEALTH", 75}, {"_SCORE", 12}};
+    save.sounds.items = {{"_BOOM", 1}};
+    save.lists = {{"QUESTS", {{"KEY_FOUND", 40}}}};
+
+    LevelIff level = LevelIff::parse(titleLevel());
+    FigrRecord player;
+    player.type = playerType;
+    player.player = true;
+    Bytes record = figrRecord(player);
+    level.chunks.push_back({"PLAY", record, record.size() % 2 != 0 ? Bytes{0} : Bytes{}});
+    save.levels[std::string(title) + ".IFF"] = level.encode();
+
+    ProcessSlot process;
+    process.index = 6;
+    process.serial = 11;
+    process.l1 = {7, 0x408};
+    process.l2 = {0x2007, 0x408};
+    process.object = 5;
+    process.pc = 0x20;
+    process.pc0 = 0x20;
+    process.locals = {5, -1};
+    process.objs = {1};
+    save.script.slots.push_back(processSlot(process));
+    save.script.slots.push_back(waitTaskSlot(7, 12, 4, 6, {}, {0x4006, 0x408}));
+    save.script.slots.push_back(waitTaskSlot(8, 13, 3, 0));
+    save.script.slots.push_back(rampSlot({.index = 9, .serial = 14, .cur = 2, .step = 1, .end = 10, .start = 0,
+                                          .period = 5, .left = 2}));
+    save.script.slots.push_back(missileSlot(10, 15, 5, 7, 90, {1, 2, 3}));
+    save.script.slots.push_back(motionTaskSlot(11, 16, 5, "walk"));
+    return save;
+}
+
 MiniGame MiniGame::standard() {
     MiniGame game;
     game.scripts = ScriptLibraryBuilder::small();
@@ -160,6 +195,7 @@ MiniGame MiniGame::standard() {
     game.music = musicArchive();
     game.levels[title] = titleLevel();
     game.levels[cellar] = cellarLevel();
+    game.gamedat = standardSave();
     return game;
 }
 
@@ -178,6 +214,7 @@ void MiniGame::writeTo(TempGameFolder& folder) const {
     if (installOpt) folder.write("INSTALL.OPT", *installOpt);
     if (music) folder.write("MUSIC/MUSIC.FLX", *music);
     for (const auto& [name, level] : levels) folder.write("INITGAME/" + name + ".IFF", level);
+    if (gamedat) gamedat->writeTo(folder.mkdirBeside("GAMEDAT"));
     for (const auto& [path, data] : extraFiles) folder.write(path, data);
 }
 

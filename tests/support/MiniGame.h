@@ -8,6 +8,7 @@
 #include "formats/Bytes.h"
 #include "formats/GameFolder.h"
 #include "support/FigureTypeWriter.h"
+#include "support/SaveFolderBuilder.h"
 #include "support/ScriptLibraryBuilder.h"
 #include "support/SoundSamplesWriter.h"
 #include "support/TempGameFolder.h"
@@ -42,7 +43,9 @@ namespace quarvane::testing {
 //   program 5 on channel 1; their TIMB chunks name the timbre keys 5 and 36 | 127 << 8, which the
 //   timbre library holds (with key 36 sounding note 48), beside a timbre of key 9 that no song
 //   names.
-// - `levels`: INITGAME/<name>.IFF per entry: TITLE (titleLevel()) and CELLAR (cellarLevel()).
+// - `levels`: INITGAME/<name>.IFF per entry: TITLE (titleLevel()) and CELLAR (cellarLevel());
+// - `gamedat`: the save folder GAMEDAT beside the game folder, the game's shipped save template
+//   (standardSave()).
 //
 // Later parts (level lists, event blocks, items, motion event lists, limb and texture
 // properties, further sound banks, monitor screens, films, saves) join as fields here.
@@ -69,6 +72,7 @@ struct MiniGame {
     std::optional<std::string> installOpt;
     std::optional<Bytes> music;
     std::map<std::string, Bytes> levels;
+    std::optional<SaveFolderBuilder> gamedat;
     std::vector<std::pair<std::string, Bytes>> extraFiles;
 
     // Every part filled as listed above.
@@ -92,6 +96,18 @@ struct MiniGame {
     static Bytes titleLevel();
     // CELLAR: the PHYS box CELLARFLOOR and the FIGR record RAT (type HERO at (5, 5, 0), hit points 10).
     static Bytes cellarLevel();
+
+    // A save of a game in progress on TITLE: MISC.DAT naming TITLE.IFF and the camera HALL; VARS.DEF
+    // with _HEALTH 75 and _SCORE 12; SOUNDS.DEF with _BOOM 1; LISTS.FLX with the list QUESTS
+    // (KEY_FOUND at 40); TITLE.IFF, the title level with the PLAY record of the player (type PLR
+    // at (0, 0, 0)) appended as object 8 (objects 1 to 7: CAMR HALL, PHYS FLOOR, IMAG DOORWAY, WAYP
+    // DOOR, the FIGR records HERO1 and GUARD, ITEM KEY); and SCRIPT.DAT with the six handlers and, in slots 6
+    // to 11: a script process of GAME.SCP (block 1, pc 0x20, current object 5, locals 5 and -1,
+    // camera object 1) in a WAIT on the wait task of slot 7 (owned by it, 4 ticks left); a timed
+    // wait of 3 ticks; a ramp (value 2, step 1, from 0 to 10 every 5 ticks, 2 left); a missile
+    // (owner object 5, item object 7, flight 90, spin 1, 2, 3); and the motion task of object 5
+    // playing "walk".
+    static SaveFolderBuilder standardSave();
 
     // Writes every present part into the folder.
     void writeTo(TempGameFolder& folder) const;

@@ -1,8 +1,6 @@
 #include "save/Im1.h"
 
 #include <algorithm>
-#include <fstream>
-#include <system_error>
 
 #include "save/SaveFiles.h"
 
@@ -47,11 +45,7 @@ Bytes Im1::packDirectory(const fs::path& directory, std::optional<ByteView> thum
     std::map<std::string, Bytes> files;
     for (const fs::directory_entry& item : fs::directory_iterator(directory)) {
         if (!item.exists() || item.is_directory()) continue;
-        std::ifstream in(item.path(), std::ios::binary);
-        if (!in) throw fs::filesystem_error("cannot read file", item.path(), std::make_error_code(std::errc::io_error));
-        Bytes data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (in.bad()) throw fs::filesystem_error("cannot read file", item.path(), std::make_error_code(std::errc::io_error));
-        files[item.path().filename().string()] = std::move(data);
+        files[item.path().filename().string()] = readWholeFile(item.path());
     }
     return pack(files, thumbnail);
 }

@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "formats/Bytes.h"
 
@@ -43,6 +44,30 @@ public:
     // The orientation: three rows of three signed 32-bit values from byte 147, row after row
     // (256 stands for 1.0).
     std::array<std::array<std::int64_t, 3>, 3> matrix() const;
+
+    // The other fields read on loading, defined in ObjRecFields.cpp. A tail field that the record
+    // lacks (every tail field of an ITEM, hookTask of a FIGR) reads as 0, false or empty.
+    struct Avoid {
+        std::int64_t waypoint = 0;
+        std::int64_t radius = 0;
+        bool operator==(const Avoid&) const = default;
+    };
+    std::int64_t flags() const;                      // byte 21
+    std::array<std::int64_t, 3> velocity() const;    // three Int32 at 58
+    std::array<std::int64_t, 10> locals() const;     // ten Int32 at 106
+    std::int64_t enemy() const;                      // u16 at "enemy"
+    std::int64_t motionTask() const;                 // u16 at "motion_task"
+    std::int64_t aiTask() const;                     // u16 at "ai_task"
+    std::int64_t hookTask() const;                   // u16 at "play" (PLAY records)
+    bool teeter() const;                             // the byte at "b146" is not zero
+    std::string motion() const;                      // text of 25 bytes at "motion"
+    Bytes inTrig() const;                            // the L trigger bytes at "intrig"
+    std::string aiName() const;                      // upper-cased, or empty unless a plain word
+    std::int64_t zCap() const;                       // Int32 at "b14e"
+    std::vector<std::string> viewCams() const;       // texts of 9 bytes at "cams"
+    std::int64_t aiOff() const;                      // signed 16-bit at "u229"
+    std::vector<Avoid> avoid() const;                // the used slots of "avoid"
+    std::int64_t foot() const;                       // Int32 at "s88"
 
 private:
     std::string tag_;

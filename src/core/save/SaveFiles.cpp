@@ -5,9 +5,10 @@
 #include <string>
 #include <system_error>
 
-#ifdef _WIN32
 #include <fstream>
-#else
+#include <vector>
+
+#ifndef _WIN32
 #include <fcntl.h>
 #include <unistd.h>
 #endif
@@ -80,6 +81,17 @@ void flushFolder(const fs::path& folder) {
 #endif
 
 }  // namespace
+
+Bytes readWholeFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) fail("cannot read file", path, errno != 0 ? errno : EIO);
+    Bytes data;
+    std::vector<char> buffer(std::size_t{1} << 16);
+    while (in.read(buffer.data(), static_cast<std::streamsize>(buffer.size())) || in.gcount() > 0)
+        data.insert(data.end(), buffer.begin(), buffer.begin() + in.gcount());
+    if (in.bad()) fail("cannot read file", path, EIO);
+    return data;
+}
 
 void writeWholeFile(const fs::path& path, ByteView bytes) {
     bool created = false;

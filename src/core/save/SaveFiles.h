@@ -12,6 +12,9 @@ namespace quarvane {
 // "/", "\", ":" or NUL. Saves are shared between players, so their member names are outside data.
 bool isPlainFileName(std::string_view name);
 
+// Reads a whole file. Throws std::filesystem::filesystem_error naming it.
+Bytes readWholeFile(const std::filesystem::path& path);
+
 // Writes a whole file, replacing one of that name. Throws std::filesystem::filesystem_error.
 void writeWholeFile(const std::filesystem::path& path, ByteView bytes);
 

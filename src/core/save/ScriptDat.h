@@ -1,0 +1,144 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "formats/Bytes.h"
+#include "save/SaveFlex.h"
+
+namespace quarvane {
+
+// What a kernel object slot holds, by its class word.
+enum class SlotKind { handler, task, proc, unknown };
+
+// "handler", "task", "proc", "unknown"; and back (none for any other text).
+std::string_view slotKindName(SlotKind kind);
+std::optional<SlotKind> slotKindNamed(std::string_view name);
+
+struct SlotClass {
+    SlotKind kind = SlotKind::unknown;
+    std::string note;
+};
+
+// The twelve kernel classes this system knows, by class word (the offset of the class's method
+// table in the game's program).
+const std::map<std::int64_t, SlotClass>& slotClasses();
+
+// The class names of saved script objects, read from the user's copy of the game's executable. A
+// diagnostic aid only: the running program passes none.
+struct ClassNames {
+    static constexpr std::int64_t dataSegment = 0xFD800;
+
+    Bytes exe;
+
+    // The name whose far pointer has this offset: at most 40 bytes from the data segment up to the
+    // first zero byte, Latin-1; empty when the pointer leads outside the executable.
+    std::string name(std::int64_t at) const;
+};
+
+// The script-process record in the `b` block of a process slot. Its list counts and its number of
+// locals are kept in the object block `a` (bytes 24, 34 and 112).
+struct Proc {
+    std::vector<std::int64_t> l1;  // kernel wait links
+    std::vector<std::int64_t> l2;
+    std::int64_t owner = 0;
+    std::int64_t objA = 0;  // object number of the current figure or item (0: none)
+    std::int64_t objB = 0;
+    std::int64_t curObj = 0;
+    std::int64_t waitSlot = 0;  // slot of the calling process (0: none)
+    std::int64_t block = 0;     // 1-based block number in the script file
+    Bytes scriptRaw;            // the script file name, 13 bytes, zero-padded
+    std::int64_t label2 = 0;
+    std::int64_t fileIdx = 0;
+    std::int64_t pc = 0;   // byte offset in the script file where the process resumes
+    std::int64_t pc0 = 0;  // a second byte offset, from the task record
+    std::vector<std::int64_t> locals;  // read unsigned
+    std::vector<std::int64_t> objs;    // object numbers of the process's cameras
+
+    // Throws FormatError: the readers' bounds text for a read past either block (counts are checked
+    // against the bytes present before anything is allocated), or "process record has <n>
+    // undecoded bytes" when `b` goes on after the record.
+    static Proc parse(ByteView a, ByteView b);
+
+    // `scriptRaw` up to its first zero byte.
+    std::string script() const;
+
+    bool operator==(const Proc&) const = default;
+};
+
+// One occupied object slot of SCRIPT.DAT: the kernel object (`a`) and its lists and extra words
+// (`b`). The views read 0 where `a` is too short for them, and never fail.
+struct Slot {
+    struct Task {
+        std::vector<std::int64_t> l1;
+        std::vector<std::int64_t> l2;
+        std::int64_t owner = 0;
+
+        bool operator==(const Task&) const = default;
+    };
+
+    std::int64_t index = 0;  // 0 to 99
+    Bytes a;
+    Bytes b;
+    std::optional<std::string> className;
+
+    std::int64_t vtable() const;  // u16 at 0: the class word
+    std::int64_t group() const;   // u16 at 4: the kernel id
+    std::int64_t type() const;    // u16 at 6: the task type code
+    std::int64_t serial() const;  // u32 at 56
+    SlotKind kind() const;
+    // The class's description, or "unknown class 0x" and the class word in lower-case hexadecimal.
+    std::string note() const;
+
+    // The lists of a task: counts at a[24] and a[34], the words from the start of `b`, then the
+    // owner word. Throws the readers' bounds text when either block is too short.
+    Task task() const;
+    // The process record of a `proc` slot, none for other kinds; throws as Proc::parse.
+    std::optional<Proc> proc() const;
+
+    bool operator==(const Slot&) const = default;
+};
+
+// SCRIPT.DAT, the state of the game's script kernel: a save Flex archive of exactly 210 entries of
+// table-record size 8. Everything not interpreted is kept as raw bytes and written back unchanged.
+struct ScriptDat {
+    static constexpr std::int64_t nSlots = 100;
+    static constexpr std::int64_t entryCount = 210;
+
+    SaveFlex flex;  // as parsed; its header is reused when encoding, its entries are not
+    std::string ident;
+    Bytes kernel;
+    std::vector<std::int64_t> activeList;
+    std::vector<std::int64_t> sizes;  // 100 object sizes as read; encoding recomputes them
+    Bytes bitmap;
+    Bytes idFlags;
+    std::vector<std::int64_t> classCounts;                       // 32
+    std::vector<std::pair<std::int64_t, std::int64_t>> namePtrs;  // 100 (offset, segment)
+    std::vector<Slot> slots;                                     // occupied slots, in slot order
+
+    ScriptDat() = default;
+    // The model of a parsed archive; fails with "unexpected SCRIPT.DAT geometry" when it has fewer
+    // than 210 entries, else with the texts of `parse`.
+    ScriptDat(SaveFlex flex, const std::optional<ClassNames>& classNames);
+
+    // Throws FormatError: the save Flex texts, "unexpected SCRIPT.DAT geometry" (a record size
+    // other than 8 or a count other than 210), the readers' bounds text for a short table entry, or
+    // "slot <i>: size table <n> != object <m>".
+    static ScriptDat parse(ByteView bytes, const std::optional<ClassNames>& classNames);
+
+    // The file's bytes: the data in entry order, empty entries at offset 0, the size table from the
+    // slots' objects. Throws std::invalid_argument for a slot index outside 0 to 99.
+    Bytes encode() const;
+
+    // The first slot of that index.
+    std::optional<Slot> slot(std::int64_t index) const;
+
+    bool operator==(const ScriptDat&) const = default;
+};
+
+}  // namespace quarvane
