@@ -139,7 +139,6 @@ public:
     bool sceneAlive() const override;
     // Starts the pending idle motion of every figure whose idle tick is before the VM's tick.
     void endOfWalk() override;
-    bool isGameWorld() const override { return true; }
     // Starts the loaded block of exactly that name with owner "level", at once, and logs it in
     // `events`; nothing without a VM or such a block.
     void fireEvent(const std::string& name);
