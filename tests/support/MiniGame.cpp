@@ -68,6 +68,33 @@ Bytes MiniGame::roomPicture() {
                             });
 }
 
+Bytes MiniGame::stillPicture() {
+    Bytes palette;
+    for (int i = 0; i < 256; ++i) {
+        palette.push_back(static_cast<std::uint8_t>(i / 4));
+        palette.push_back(static_cast<std::uint8_t>(63 - i / 4));
+        palette.push_back(7);
+    }
+    return camFile(palette, {{camImage({camFrame(solidFrame(100, 50, 12, 5, 6)), camFrame(solidFrame(10, 10, 13))}),
+                              "PICTURE", 1000}});
+}
+
+std::string MiniGame::eventsText() {
+    return "{ TITLE_LOAD\n"
+           "\t_SCORE = _SCORE + 1\n"
+           "\tWAIT 1\n"
+           "}\n"
+           "{ CREDITSROLLING\n"
+           "\tWAIT 60\n"
+           "}\n"
+           "{ FIGURE_TICK\n"
+           ":TOP\n"
+           "\tCURFIG.~2 = CURFIG.~2 + 1\n"
+           "\tWAIT 1\n"
+           "\tJUMP TOP\n"
+           "}\n";
+}
+
 Bytes MiniGame::musicArchive() {
     MusicArchiveWriter music = MusicArchiveWriter::simple();
     music.generalMIDI[0] = xmidiFile({XMIDIWriter()
@@ -182,6 +209,9 @@ MiniGame MiniGame::standard() {
     game.scripts = ScriptLibraryBuilder::small();
     game.scripts->defs.sounds = {"_BOOM", "_HISS"};
     game.scripts->defs.sounds2 = {"_BANG = _BOOM"};
+    game.scripts->scripts.emplace_back("EVENTS.SCP", eventsText());
+    for (auto& [level, lines] : game.scripts->levels)
+        if (level == title) lines.push_back("EVENTS.scr");
     game.figures = figuresText();
     game.font = standardFont();
     game.samples = std::vector<SoundSampleSpec>{
@@ -192,6 +222,7 @@ MiniGame MiniGame::standard() {
     game.executable = executableWithCosineTable();
     game.figureTypes = {figureType(sampleType), figureType(playerType)};
     game.rooms[room] = roomPicture();
+    game.rooms[still] = stillPicture();
     game.music = musicArchive();
     game.levels[title] = titleLevel();
     game.levels[cellar] = cellarLevel();

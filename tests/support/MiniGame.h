@@ -26,7 +26,8 @@ namespace quarvane::testing {
 //
 // Parts and their files (standard content):
 // - `scripts`: SCRIPT/ of ScriptLibraryBuilder::small() (DEFINES.DEF, VARS.DEF, GAME.SCP,
-//   TITLE.LVL) with SOUNDS.DEF naming _BOOM and _HISS and SOUNDS2.DEF the alias _BANG = _BOOM;
+//   TITLE.LVL) with SOUNDS.DEF naming _BOOM and _HISS and SOUNDS2.DEF the alias _BANG = _BOOM,
+//   and EVENTS.SCP (eventsText()), which TITLE.LVL lists too;
 // - `figures`: SCRIPT/FIGURES.SCP, the figure property and EXTENT tables (figuresText()); written
 //   only with `scripts`;
 // - `font`: DATA/1.FNT, a font of 128 glyphs (3 x 5 boxes; the space and codes below it blank);
@@ -34,7 +35,7 @@ namespace quarvane::testing {
 // - `executable`: QUARVANE.EXE holding the cosine table;
 // - `figureTypes`: BODY/ files of the sample figure type HERO and the player type PLR;
 // - `rooms`: ROOMS/<camera>.CAM per entry: the room HALL with the layers FLOOR (depth 1000, two
-//   frames) and DOOR (depth 300, one frame);
+//   frames) and DOOR (depth 300, one frame), and the still picture SPLASH (stillPicture());
 // - `installOpt`: INSTALL.OPT when set (none in the standard game);
 // - `music`: MUSIC/MUSIC.FLX of musicArchive(): song 0 a short tune with its own AdLib version,
 //   song 1 a looping one (loop measure 1), the other songs one note each; the table leads from
@@ -53,6 +54,7 @@ struct MiniGame {
     static constexpr const char* sampleType = "HERO";
     static constexpr const char* playerType = "PLR";
     static constexpr const char* room = "HALL";
+    static constexpr const char* still = "SPLASH";  // a full-screen picture the scripts can show
     // A figure instance with its own block in FIGURES.SCP (it overrides MY_SPEED of its type HERO).
     static constexpr const char* figure = "HERO1";
     // The two levels and what they define.
@@ -85,6 +87,14 @@ struct MiniGame {
     static std::string figuresText();
     // The standard room: a palette of grey steps and the two layers.
     static Bytes roomPicture();
+    // SPLASH: a palette whose entry i is (i / 4, 63 - i / 4, 7) and one image, PICTURE, of two
+    // frames: 100 x 50 of index 12 with its hot spot at (5, 6), then 10 x 10 of index 13.
+    static Bytes stillPicture();
+    // The standard EVENTS.SCP text:
+    //   TITLE_LOAD:     _SCORE = _SCORE + 1, then waits a tick
+    //   CREDITSROLLING: waits 60 ticks
+    //   FIGURE_TICK:    a per-figure block: adds 1 to CURFIG.~2 every tick, for ever
+    static std::string eventsText();
     // The standard music archive.
     static Bytes musicArchive();
 

@@ -4,8 +4,10 @@
 #include <optional>
 #include <string>
 
+#include "script/ScriptVM.h"
 #include "support/MiniGame.h"
 #include "world/GameResources.h"
+#include "world/GameSession.h"
 #include "world/World.h"
 
 namespace quarvane::testing {
@@ -22,6 +24,34 @@ struct WorldGame {
     std::shared_ptr<GameResources> resources;
     std::shared_ptr<World> world;
 };
+
+// A MiniGame written out, its game resources and a game session on TITLE: built as the constructor
+// builds it (no script has run), or as a new game.
+struct SessionGame {
+    enum class Start { built, newGame };
+
+    explicit SessionGame(const MiniGame& mini = MiniGame::standard(), Start start = Start::built)
+        : folder(mini),
+          resources(std::make_shared<GameResources>(folder.game())),
+          session(start == Start::newGame
+                      ? GameSession::newGame(resources)
+                      : std::make_shared<GameSession>(resources, MiniGame::title, std::nullopt, std::nullopt)) {}
+
+    World& world() const { return session->world(); }
+    ScriptVM& vm() const { return session->vm(); }
+
+    MiniGameFolder folder;
+    std::shared_ptr<GameResources> resources;
+    std::shared_ptr<GameSession> session;
+};
+
+// A MiniGame whose TITLE level also loads SCRIPT/EXTRA.SCP with this text.
+inline MiniGame withScript(const std::string& text, MiniGame mini = MiniGame::standard()) {
+    mini.scripts->scripts.emplace_back("EXTRA.SCP", text);
+    for (auto& [level, lines] : mini.scripts->levels)
+        if (level == MiniGame::title) lines.push_back("EXTRA.scr");
+    return mini;
+}
 
 // The error a world construction fails with; "(built)" when it does not fail.
 inline std::string worldError(const std::shared_ptr<GameResources>& resources, const std::string& level,

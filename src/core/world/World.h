@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "formats/FixedRotation.h"
+#include "formats/CAMFrame.h"
 #include "formats/Motion.h"
 #include "script/ScriptEngine.h"
 #include "world/WorldAudioState.h"
@@ -27,11 +28,28 @@ namespace quarvane {
 
 class Figure;
 class GameResources;
+class GameSession;
+class Item;
 class ItemState;
 class MonitorScreen;
 class ObjRec;
 class Options;
 class WorldAssets;
+
+// Where a named thing is: the answer of World::target and World::goTarget.
+struct TargetPoint {
+    std::array<double, 2> xy{};
+    double z = 0;
+    bool isFigure = false;
+    bool operator==(const TargetPoint&) const = default;
+};
+
+// The full-screen picture being shown: its palette, art key and first frame.
+struct ShownPictureArt {
+    Bytes palette;     // 768 bytes, 8 bits a channel
+    std::string path;  // "rooms/<PICTURE>/<IMAGE>.0"
+    CAMFrame frame;
+};
 
 // The whole state of one running game: the loaded level, its figures and items, the camera, the
 // player's input, the logs that audio and captions read, the open screens and the settings. One per
@@ -107,6 +125,79 @@ public:
     // The empty name stays empty; others are upper-cased, "PLAYER" becoming the player's name.
     std::string objectKey(const std::string& name) override;
 
+    // --- Engine answers and shared services (WorldEngine.cpp) ---
+    // An options screen is installed, not closed and not resumed. Always computed: setPaused does
+    // nothing.
+    bool paused() const override;
+    void setPaused(bool paused) override;
+    // The figure (by the process's current figure) or else the item (by its current item) the
+    // process is about, looked up as named and never created; null when the named one is missing.
+    std::shared_ptr<void> processReferent(ScriptProcess& process) override;
+    std::shared_ptr<void> referent(const ScriptProcess& process) const;
+    // The enemy of an existing figure ("PLAYER" is the player); never creates the figure.
+    std::optional<std::string> enemy(const std::string& of) override;
+    // A film is open and running.
+    bool sceneAlive() const override;
+    // Starts the pending idle motion of every figure whose idle tick is before the VM's tick.
+    void endOfWalk() override;
+    // Starts the loaded block of exactly that name with owner "level", at once, and logs it in
+    // `events`; nothing without a VM or such a block.
+    void fireEvent(const std::string& name);
+    // Starts the loaded block of exactly that name for the figure (its current figure) and the
+    // item (its current item key); false without a VM or such a block.
+    bool spawnFor(const Figure& figure, const std::string& block, const Item* item = nullptr);
+    // Where the named figure (an existing placed one first, then one created from the level) or
+    // level point is.
+    std::optional<TargetPoint> target(const std::string& name);
+    // As target, except that a name of no figure and no way point is first looked up as an IMAG
+    // box of the level, whose centre it answers.
+    std::optional<TargetPoint> goTarget(const std::string& name);
+
+    // --- Option actions and world settings (WorldOptions.cpp) ---
+    // The version caption: the game's title, two blanks and "ver f1.01", the caption's line break,
+    // the notice.
+    static constexpr std::string_view versionText = "Quarvane  ver f1.01~Engine for your own game data";
+    // Logs the options screen's action and carries it out (difficulty, save, load, exit, new game,
+    // unsupported actions); any action first ends a finished credits page. Answers its argument.
+    std::optional<std::string> recordOptionAction(const std::optional<std::string>& action);
+    // Activates "MEDX" while the options screen shows its difficulty page, and records the action.
+    void chooseDefaultDifficulty();
+    // "E", "G" or "F", when it differs from the setting: stored, passed to the running monitor
+    // screen and persisted.
+    void setLanguage(const std::string& code);
+    // Logs changed effects and music levels; effects at 0 end every playing sound's process.
+    void applyAudio(std::int64_t sfx, std::int64_t music);
+    // Moves gamma by a step (unbounded, but no further up from 100 or down from below 1) and makes
+    // the next picture rebuild its palette.
+    void adjustGamma(std::int64_t step);
+    void showVersion();
+
+    // --- Host queries (WorldQueries.cpp) ---
+    // A forced reload is in progress: the world's flag, or the VM global "_forcing_reload" holding
+    // an integer other than 0.
+    bool forcingReloadOn() const;
+    // Starts the named block with the player as its current figure; false without a VM or such a block.
+    bool runAsPlayer(const std::string& block);
+
+    // --- Screens (WorldScreens.cpp) ---
+    // Opens the options screen with a request mask (it chooses the page); nothing while the VM
+    // global "_isexitmonrunning" holds an integer other than 0.
+    void openOptions(std::int64_t mask);
+
+    // --- Presentation (WorldPresentation.cpp) ---
+    // The picture named by `shownPicture` from the room pictures; none when none is shown or it
+    // cannot be read.
+    std::optional<ShownPictureArt> shownPictureArt() const;
+
+    // --- Captions (WorldAudio.cpp) ---
+    // Shows a caption (the speech sound, the colour, the longest text as the caption, "~" breaking
+    // its line) and answers its handle.
+    std::int64_t subtitle(const std::vector<ScriptValue>& args, bool minor, std::optional<std::int64_t> ticks);
+
+    // --- The tick (WorldTick.cpp) ---
+    // Advances the world by one tick.
+    void step();
+
     // --- Level loading (WorldLevels.cpp) ---
     // Loads a level: the figures named by `travelling` and the items keyed by `carryItems` go along
     // (the caller puts the figures back afterwards). Throws FormatError or FileReadError before
@@ -160,9 +251,19 @@ public:
     // Gives a new figure the state its FIGR (or PLAY) record holds.
     void applyFigureRecord(Figure& figure, const ObjRec& record, const std::string& key, const ObjectLookup& name,
                            const ObjectLookup& tag);
+    // Writes the running game into slot "GAME<slot>.IM1" of the saves folder and answers its
+    // location; on failure it warns, sets fileError and answers none.
+    std::optional<std::filesystem::path> saveNative(std::int64_t slot);
+    // Builds a session from the slot's save and parks it in pendingLoad; on failure it warns, sets
+    // fileError and answers null.
+    std::shared_ptr<GameSession> loadNative(std::int64_t slot);
 
 private:
     void refreshGodKey();
+    // A VM global counts as set only while it holds an integer other than 0; none is set without a VM.
+    bool vmFlag(const std::string& global) const;
+    // A failed save or load: the warning once, and the player's message in fileError.
+    void fileFailure(bool load, std::int64_t slot, const std::string& warning, const std::string& reason);
     std::shared_ptr<Figure> makeDefinedFigure(const std::string& name, const FigureDef& def);
     std::shared_ptr<Figure> makeUndefinedPlayer();
 
