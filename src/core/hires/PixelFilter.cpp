@@ -50,6 +50,7 @@ std::vector<int> PixelFilter::constrain(std::span<const int> src, int width, int
     std::vector<int> result(bigArea);
     std::vector<int> chosen(static_cast<std::size_t>(n));
     std::vector<std::int32_t> excess(static_cast<std::size_t>(n));
+    std::vector<int> order(static_cast<std::size_t>(n));
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             const int b = src[std::size_t(y) * std::size_t(width) + std::size_t(x)];
@@ -83,9 +84,15 @@ std::vector<int> PixelFilter::constrain(std::span<const int> src, int width, int
                 chosen[m] = pick;
                 excess[m] = same[pick] == same[b] ? -1 : squaredDistance(own, g) - best;
             }
+            // A sub-pixel's rank (how many have a smaller excess, or an equal one and come first) is
+            // its place in a stable sort by excess; the first half keeps B.
             for (int m = 0; m < n; ++m) {
-                int rank = 0;
-                for (int k = 0; k < n; ++k) rank += excess[k] < excess[m] || (excess[k] == excess[m] && k < m);
+                int at = m;
+                for (; at > 0 && excess[order[at - 1]] > excess[m]; --at) order[at] = order[at - 1];
+                order[at] = m;
+            }
+            for (int rank = 0; rank < n; ++rank) {
+                const int m = order[rank];
                 const std::size_t gx = std::size_t(x) * factor + std::size_t(m % factor);
                 const std::size_t gy = std::size_t(y) * factor + std::size_t(m / factor);
                 result[gy * std::size_t(bigWidth) + gx] = rank < n / 2 ? b : chosen[m];
