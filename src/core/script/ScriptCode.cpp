@@ -11,7 +11,7 @@ namespace {
 
 const ScriptStmtList kNoStatements;
 
-const ScriptStmtList& listOf(const std::optional<ScriptStmtList>& list) { return list ? *list : kNoStatements; }
+const ScriptStmtList& listOf(const Boxed<ScriptStmtList>& list) { return list ? *list : kNoStatements; }
 
 const ScriptExpr* firstArg(const ScriptStmt& s) { return s.args.empty() ? nullptr : &s.args.front(); }
 
