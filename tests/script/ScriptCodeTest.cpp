@@ -70,7 +70,8 @@ TEST(ScriptCode, SwitchTables) {
     const auto& outer = *code.ins()[0].sw;
     EXPECT_EQ(outer.idx, 0);
     ASSERT_EQ(outer.cases.size(), 2u);
-    EXPECT_EQ(outer.cases[0], std::make_pair(ScriptExpr::num(1), std::int64_t{1}));
+    EXPECT_EQ(*outer.cases[0].first, ScriptExpr::num(1));
+    EXPECT_EQ(outer.cases[0].second, 1);
     EXPECT_EQ(outer.cases[1].second, 3);
     EXPECT_EQ(outer.defaultTarget, 6);  // the later DEFAULT wins
     EXPECT_EQ(outer.end, 7);
@@ -80,7 +81,7 @@ TEST(ScriptCode, SwitchTables) {
     EXPECT_EQ(inner.idx, 1);
     EXPECT_EQ(inner.defaultTarget, 5);
     EXPECT_EQ(inner.end, 6);
-    EXPECT_EQ(code.ins()[5].sw.get(), &inner);
+    EXPECT_EQ(code.ins()[5].sw, &inner);
     EXPECT_EQ(*code.ins()[5].expr, ScriptExpr::num(1));
     EXPECT_FALSE(code.ins()[2].expr);
 

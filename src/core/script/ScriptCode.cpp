@@ -11,7 +11,7 @@ namespace {
 
 const ScriptStmtList kNoStatements;
 
-const ScriptStmtList& listOf(const std::optional<ScriptStmtList>& list) { return list ? *list : kNoStatements; }
+const ScriptStmtList& listOf(const Boxed<ScriptStmtList>& list) { return list ? *list : kNoStatements; }
 
 const ScriptExpr* firstArg(const ScriptStmt& s) { return s.args.empty() ? nullptr : &s.args.front(); }
 
@@ -51,12 +51,11 @@ Ins::Assign assignOf(std::string_view aop) {
 
 }  // namespace
 
-Ins::Ins(Op op, const ScriptExpr* expr, std::shared_ptr<ScriptStmt> stmt)
-    : op(op), expr(expr), stmt(std::move(stmt)), ts(this->stmt ? this->stmt->ts : std::nullopt),
-      line(this->stmt ? this->stmt->line : 0) {
-    if (op == Op::stmt && this->stmt) {
-        code = codeOf(this->stmt->op);
-        if (code == Code::assign) assign = assignOf(this->stmt->aop);
+Ins::Ins(Op op, const ScriptExpr* expr, ScriptStmt* stmt)
+    : op(op), expr(expr), stmt(stmt), ts(stmt ? stmt->ts : OptInt()), line(stmt ? stmt->line : 0) {
+    if (op == Op::stmt && stmt) {
+        code = codeOf(stmt->op);
+        if (code == Code::assign) assign = assignOf(stmt->aop);
     }
 }
 
@@ -64,6 +63,7 @@ ScriptCode::ScriptCode(std::shared_ptr<ScriptBlock> block) : block_(std::move(bl
     if (!block_) throw std::invalid_argument("ScriptCode: no block");
     gen(block_->body);
     append(Ins::Op::end, nullptr, nullptr);
+    ins_.shrink_to_fit();
     // A jump to a label of its own code, the commonest, is found here once.
     for (Ins& ins : ins_) {
         if (ins.code != Ins::Code::jump && ins.code != Ins::Code::loop) continue;
@@ -75,8 +75,8 @@ ScriptCode::ScriptCode(std::shared_ptr<ScriptBlock> block) : block_(std::move(bl
     }
 }
 
-std::int64_t ScriptCode::append(Ins::Op op, const ScriptExpr* expr, std::shared_ptr<ScriptStmt> stmt) {
-    ins_.emplace_back(op, expr, std::move(stmt));
+std::int64_t ScriptCode::append(Ins::Op op, const ScriptExpr* expr, ScriptStmt* stmt) {
+    ins_.emplace_back(op, expr, stmt);
     return static_cast<std::int64_t>(ins_.size()) - 1;
 }
 
@@ -88,19 +88,19 @@ void ScriptCode::gen(const ScriptStmtList& body) {
         const ScriptStmtList* list;
         std::size_t next = 0;
         Then then = Then::nothing;
-        std::shared_ptr<ScriptStmt> stmt;  // the IF or SWITCH the list belongs to
+        ScriptStmt* stmt;  // the IF or SWITCH the list belongs to
         std::int64_t j = 0;                 // the IF's jz
         std::int64_t m = 0;                 // the IF's jmp
     };
     std::vector<Open> open{{&body, 0, Then::nothing, nullptr}};
-    std::vector<std::shared_ptr<SwitchCtx>> switches;
+    std::vector<SwitchCtx*> switches;
     std::unordered_map<const ScriptStmt*, std::int64_t> elseStart;
     auto here = [this] { return static_cast<std::int64_t>(ins_.size()); };
 
     while (!open.empty()) {
         Open& top = open.back();
         if (top.next < top.list->size()) {
-            const std::shared_ptr<ScriptStmt>& s = (*top.list)[top.next++];
+            ScriptStmt* s = (*top.list)[top.next++].get();
             const std::int64_t n = here();
             const std::string& op = s->op;
             if (op == "LABEL") {
@@ -113,15 +113,15 @@ void ScriptCode::gen(const ScriptStmtList& body) {
                 const std::int64_t j = append(Ins::Op::jz, firstArg(*s), s);
                 open.push_back({&listOf(s->then), 0, Then::ifThen, s, j, 0});
             } else if (op == "SWITCH") {
-                auto ctx = std::make_shared<SwitchCtx>(s->idx.value_or(0));
+                SwitchCtx* ctx = switches_.emplace_back(std::make_unique<SwitchCtx>(s->idx.value_or(0))).get();
                 const std::int64_t k = append(Ins::Op::switch_, firstArg(*s), s);
                 ins_[static_cast<std::size_t>(k)].sw = ctx;
-                switches.push_back(std::move(ctx));
+                switches.push_back(ctx);
                 open.push_back({&listOf(s->then), 0, Then::switchBody, s, 0, 0});
             } else if (op == "CASE") {
                 // A CASE without a value (never made by the parser) has nothing to match.
                 if (!switches.empty()) {
-                    if (!s->args.empty()) switches.back()->cases.emplace_back(s->args.front(), n);
+                    if (!s->args.empty()) switches.back()->cases.emplace_back(&s->args.front(), n);
                     if (s->defid) defidx_[*s->defid] = n;
                 }
             } else if (op == "DEFAULT") {

@@ -19,7 +19,7 @@ struct SwitchCtx {
     explicit SwitchCtx(std::int64_t idx) : idx(idx) {}
 
     std::int64_t idx;  // the SWITCH's number within its file (0 when it has none)
-    std::vector<std::pair<ScriptExpr, std::int64_t>> cases;  // CASE value, index where its statements begin
+    std::vector<std::pair<const ScriptExpr*, std::int64_t>> cases;  // CASE value (in its statement), index where its statements begin
     std::vector<std::int64_t> breaks;                         // indexes of this switch's break_ instructions
     std::optional<std::int64_t> defaultTarget;               // the switch's `end` when it has no DEFAULT
     std::int64_t end = 0;                                     // index just after the switch's statements
@@ -27,7 +27,7 @@ struct SwitchCtx {
 
 // One instruction. A process's position is the index of an instruction in its ScriptCode.
 struct Ins {
-    enum class Op {
+    enum class Op : std::uint8_t {
         end,      // the process has finished its block
         jz,       // continue at `target` when `expr` is false
         jmp,      // continue at `target`
@@ -47,7 +47,7 @@ struct Ins {
 
     // ts and line are taken from the statement (absent and 0 without one); so are the code and
     // the assignment operator.
-    Ins(Op op, const ScriptExpr* expr, std::shared_ptr<ScriptStmt> stmt);
+    Ins(Op op, const ScriptExpr* expr, ScriptStmt* stmt);
 
     Op op;
     Code code = Code::world;
@@ -56,10 +56,12 @@ struct Ins {
     // jz: the condition; switch_: the value; break_: the optional operand. Points into `stmt`.
     const ScriptExpr* expr = nullptr;
     std::int64_t target = 0;
-    std::shared_ptr<const SwitchCtx> sw;  // switch_ and break_: the switch they belong to
-    std::shared_ptr<ScriptStmt> stmt;     // the statement it was made from; absent for end and jmp
-    std::optional<std::int64_t> ts;       // the statement's timeline tick
-    std::int64_t line;                    // the statement's line number
+    const SwitchCtx* sw = nullptr;  // switch_ and break_: the switch they belong to, owned by the code
+    // The statement it was made from; absent for end and jmp. The code keeps its block, and so the
+    // statement, alive.
+    ScriptStmt* stmt = nullptr;
+    OptInt ts;          // the statement's timeline tick
+    std::int64_t line;  // the statement's line number
 };
 
 // A block compiled to a flat instruction list: IF and SWITCH become conditional and computed jumps,
@@ -80,10 +82,11 @@ public:
 
 private:
     void gen(const ScriptStmtList& body);
-    std::int64_t append(Ins::Op op, const ScriptExpr* expr, std::shared_ptr<ScriptStmt> stmt);
+    std::int64_t append(Ins::Op op, const ScriptExpr* expr, ScriptStmt* stmt);
 
     std::shared_ptr<ScriptBlock> block_;
     std::vector<Ins> ins_;
+    std::vector<std::unique_ptr<SwitchCtx>> switches_;
     std::map<std::string, std::int64_t> labels_;
     std::map<std::int64_t, std::int64_t> defidx_;
 };

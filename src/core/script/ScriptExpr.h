@@ -10,23 +10,23 @@ namespace quarvane {
 
 // An expression tree of the script language; a plain recursive value.
 struct ScriptExpr {
-    enum class Kind { num, str, name, variable, constant, local, mlocal, unary, binary, within, call, list, defid };
+    enum class Kind : std::uint8_t { num, str, name, variable, constant, local, mlocal, unary, binary, within, call, list, defid };
     // A binary operator, read from its text once when the expression is made. An operator text
     // that names none of these (never made by the parser) counts as rem.
     enum class Op : std::uint8_t { rem, or_, and_, eq, ne, lt, gt, le, ge, add, sub, mul, div };
 
     Kind kind = Kind::num;
+    // binary: the operator of `s`.
+    Op op = Op::rem;
+    // within: IN (false) or NOTIN (true).
+    bool negated = false;
     // num, constant: the value; local, mlocal: the local's index; defid: the definition number.
     std::int64_t n = 0;
+    // call: the call number, unique within one ScriptDefs.
+    std::int64_t id = 0;
     // str: the text; name, variable: the name; mlocal: the object; unary, binary: the operator;
     // call: the function name.
     std::string s;
-    // within: IN (false) or NOTIN (true).
-    bool negated = false;
-    // call: the call number, unique within one ScriptDefs.
-    std::int64_t id = 0;
-    // binary: the operator of `s`.
-    Op op = Op::rem;
     // unary: {operand}; binary: {left, right}; within: {value, list}; call: arguments; list: items.
     std::vector<ScriptExpr> items;
 

@@ -6,7 +6,7 @@ namespace quarvane {
 
 ScriptStmt::~ScriptStmt() {
     ScriptStmtList pending;
-    auto take = [&pending](std::optional<ScriptStmtList>& list) {
+    auto take = [&pending](Boxed<ScriptStmtList>& list) {
         if (!list) return;
         for (auto& s : *list) pending.push_back(std::move(s));
         list.reset();

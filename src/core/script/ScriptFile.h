@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "script/ScriptCompact.h"
 #include "script/ScriptDetokenizer.h"
 #include "script/ScriptExpr.h"
 #include "script/ScriptTable.h"
@@ -31,15 +32,15 @@ struct ScriptStmt {
     std::string op;                      // upper-case statement word, or BLOCK, LABEL, ASSIGN, EXPR
     std::vector<ScriptExpr> args;
     std::int64_t line;                   // logical line number
-    std::optional<std::int64_t> ts;      // timeline tick
+    OptInt ts;                           // timeline tick
     std::string aop;                     // ASSIGN: the operator as written
-    std::optional<ScriptStmtList> then;  // IF: then part; SWITCH, BLOCK: enclosed statements
-    std::optional<ScriptStmtList> els;   // IF: else part, when an ELSE followed
+    Boxed<ScriptStmtList> then;          // IF: then part; SWITCH, BLOCK: enclosed statements
+    Boxed<ScriptStmtList> els;           // IF: else part, when an ELSE followed
+    OptInt defid;                        // LABEL, CASE, DEFAULT: claimed definition number
+    OptInt idx;                          // SWITCH: number within the file
+    OptInt col;                          // decoded column of the first token
+    Boxed<ScriptExpr> initial;           // LOCALVAR with "="
     bool braced = false;                 // IF: the then part was a braced list
-    std::optional<std::int64_t> defid;   // LABEL, CASE, DEFAULT: claimed definition number
-    std::optional<std::int64_t> idx;     // SWITCH: number within the file
-    std::optional<std::int64_t> col;     // decoded column of the first token
-    std::optional<ScriptExpr> initial;   // LOCALVAR with "="
 };
 
 // A routine ("{") or timeline ("[") of a script file, or a synthetic block of the VM ("native").

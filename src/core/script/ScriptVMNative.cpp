@@ -125,7 +125,7 @@ std::int64_t ScriptVM::locate(const std::shared_ptr<ScriptBlock>& block, std::in
     if (!file) return endIndex;
     std::unordered_map<const ScriptStmt*, std::int64_t> first;
     for (std::size_t i = 0; i < ins.size(); ++i)
-        if (ins[i].stmt) first.try_emplace(ins[i].stmt.get(), static_cast<std::int64_t>(i));
+        if (ins[i].stmt) first.try_emplace(ins[i].stmt, static_cast<std::int64_t>(i));
     for (const auto& [stmt, owner] : file->statements(offset)) {
         if (owner != block.get()) break;
         if (const auto found = first.find(stmt.get()); found != first.end()) return found->second;

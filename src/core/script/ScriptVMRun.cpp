@@ -176,7 +176,7 @@ ScriptVM::Step ScriptVM::step(ScriptProcess& p, const Ins& ins) {
             }
             const SwitchCtx& sw = *ins.sw;
             for (const auto& [value, target] : sw.cases) {
-                if (eval(p, value) == v) {
+                if (eval(p, *value) == v) {
                     p.pc = target;
                     return Step::next();
                 }
