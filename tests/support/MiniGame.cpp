@@ -204,6 +204,16 @@ SaveFolderBuilder MiniGame::standardSave() {
     return save;
 }
 
+void MiniGame::animatedTextures(EORMesh& mesh) {
+    mesh.textures.push_back(EORTexture{"STONE", 2, 2, Bytes(4, 30)});
+    std::vector<Bytes> flame;
+    for (int i = 0; i < flameFrames; ++i) flame.push_back(Bytes(4, static_cast<std::uint8_t>(40 + i)));
+    mesh.frames[static_cast<std::int32_t>(mesh.textures.size())] = flame;
+    mesh.textures.push_back(EORTexture{flameTexture, 2, 2, flame[0]});
+    mesh.frames[static_cast<std::int32_t>(mesh.textures.size())] = {Bytes(4, 50)};
+    mesh.textures.push_back(EORTexture{eyesTexture, 2, 2, Bytes(4, 50)});
+}
+
 MiniGame MiniGame::standard() {
     MiniGame game;
     game.scripts = ScriptLibraryBuilder::small();
@@ -221,6 +231,7 @@ MiniGame MiniGame::standard() {
     game.sampleNames = {"BOOM", "HISS"};
     game.executable = executableWithCosineTable();
     game.figureTypes = {figureType(sampleType), figureType(playerType)};
+    animatedTextures(game.figureTypes[0].mesh);
     game.rooms[room] = roomPicture();
     game.rooms[still] = stillPicture();
     game.music = musicArchive();

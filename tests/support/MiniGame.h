@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "formats/Bytes.h"
+#include "formats/EORMesh.h"
 #include "formats/GameFolder.h"
 #include "support/FigureTypeWriter.h"
 #include "support/SaveFolderBuilder.h"
@@ -33,7 +34,8 @@ namespace quarvane::testing {
 // - `font`: DATA/1.FNT, a font of 128 glyphs (3 x 5 boxes; the space and codes below it blank);
 // - `samples`: SOUND/ESAMPLES.FLX, two samples (BOOM with a loop, HISS) and their name table;
 // - `executable`: QUARVANE.EXE holding the cosine table;
-// - `figureTypes`: BODY/ files of the sample figure type HERO and the player type PLR;
+// - `figureTypes`: BODY/ files of the sample figure type HERO and the player type PLR; HERO's mesh
+//   carries the textures of animatedTextures();
 // - `rooms`: ROOMS/<camera>.CAM per entry: the room HALL with the layers FLOOR (depth 1000, two
 //   frames) and DOOR (depth 300, one frame), and the still picture SPLASH (stillPicture());
 // - `installOpt`: INSTALL.OPT when set (none in the standard game);
@@ -62,6 +64,12 @@ struct MiniGame {
     static constexpr const char* cellar = "CELLAR";
     static constexpr const char* guard = "GUARD";  // a second HERO of TITLE, facing 0 degrees
     static constexpr const char* rat = "RAT";      // the one figure of CELLAR
+
+    // The animated textures of HERO's mesh. The flame's name is longer than the 8 characters a
+    // mesh file keeps, so the mesh holds it as "FlameLig".
+    static constexpr const char* flameTexture = "FlameLight";
+    static constexpr int flameFrames = 4;
+    static constexpr const char* eyesTexture = "Eyes";  // a single frame
 
     std::optional<ScriptLibraryBuilder> scripts;
     std::optional<std::string> figures;
@@ -97,6 +105,9 @@ struct MiniGame {
     static std::string eventsText();
     // The standard music archive.
     static Bytes musicArchive();
+    // Adds to a mesh the plain texture STONE and then the animated textures flameTexture
+    // (flameFrames frames of 2 x 2, frame i all of index 40 + i) and eyesTexture (one frame).
+    static void animatedTextures(EORMesh& mesh);
 
     // TITLE: the camera HALL; the PHYS box FLOOR (-100, -100, 0)..(100, 100, 10), state 3; the
     // IMAG trigger DOORWAY (50, -10, 0)..(60, 10, 40), once, camera HALL; the way point DOOR at

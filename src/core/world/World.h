@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -35,6 +36,7 @@ class MonitorScreen;
 class ObjRec;
 class Options;
 class WorldAssets;
+struct TextureAnim;
 
 // Where a named thing is: the answer of World::target and World::goTarget.
 struct TargetPoint {
@@ -197,6 +199,23 @@ public:
     // --- The tick (WorldTick.cpp) ---
     // Advances the world by one tick.
     void step();
+
+    // --- Texture animation (WorldTextures.cpp) ---
+    // The mode words of ANIMATE and their bits: the step (1 forward, 2 backward, 3 random), the
+    // bound (4 back and forth, 8 stop at the ends; 0 wraps), 16 the reset request, 32 one step only.
+    static const std::map<std::string, std::int64_t> animWords;
+    // The VM's tick (0 without a VM), held at the tick the show froze while it is frozen.
+    std::int64_t gameTick() const;
+    // Two units a tick, leaving out the ticks the show spent frozen.
+    std::int64_t textureClock() const;
+    // ANIMATE object texture [words ...] [period]: starts, changes or stops the animation of one
+    // animated texture of a figure's or an item's mesh. Silent on every failure.
+    void cmdAnimate(ScriptProcess& process, const std::vector<ScriptValue>& args);
+    // Advances every texture animation of every figure, then every item, once; called each tick.
+    void stepTextures();
+    // One animation's step when it is due at `clock`; `rand(a, b)` gives an integer from a to b.
+    static void advanceTexture(TextureAnim& anim, std::int64_t clock,
+                               const std::function<std::int64_t(std::int64_t, std::int64_t)>& rand);
 
     // --- Level loading (WorldLevels.cpp) ---
     // Loads a level: the figures named by `travelling` and the items keyed by `carryItems` go along

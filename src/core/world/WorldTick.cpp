@@ -6,6 +6,8 @@ namespace quarvane {
 void World::step() {
     // Counted first, so that everything in the tick sees this tick's number.
     ++frames;
+    // After the figures have moved: the drawing of this tick shows the frames reached now.
+    stepTextures();
 }
 
 }  // namespace quarvane
