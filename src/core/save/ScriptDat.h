@@ -151,8 +151,12 @@ struct ScriptDat {
     // "slot <i>: size table <n> != object <m>".
     static ScriptDat parse(ByteView bytes, const std::optional<ClassNames>& classNames);
 
-    // The file's bytes: the data in entry order, empty entries at offset 0, the size table from the
-    // slots' objects. Throws std::invalid_argument for a slot index outside 0 to 99.
+    // The file's bytes: the header of `flex`; the ident's Latin-1 bytes (characters above 255 keep
+    // their low 8 bits) and a zero; the kernel, active list, bitmap, id flags, class counts and name
+    // pointers; the size table from the slots' own objects (not `sizes`); each slot's blocks, a later
+    // slot of an index winning; entries 8 and 9 and those of absent slots empty. The data lie in entry
+    // order and empty entries have offset 0. Throws std::invalid_argument for a slot index outside
+    // 0 to 99 or a `flex` header that is not 128 bytes (a model not built from a parsed file).
     Bytes encode() const;
 
     // The first slot of that index.
