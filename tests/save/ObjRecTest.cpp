@@ -70,6 +70,12 @@ TEST(ObjRec, RefusesRecordsThatDoNotHaveTheLayout) {
     putS16(eightAvoids, 279, 8);
     Bytes swappedMarker = valid;
     std::swap(swappedMarker[210], swappedMarker[211]);
+    const auto reversed = [](int marker) {
+        FigrRecord spec;
+        spec.inTrig = {1};
+        spec.reversedMarker = marker;
+        return figrRecord(spec);
+    };
     Bytes hugeTrigger = valid;
     putS16(hugeTrigger, 242, -1);  // 65535 trigger bytes: every later read lies outside
 
@@ -79,11 +85,18 @@ TEST(ObjRec, RefusesRecordsThatDoNotHaveTheLayout) {
         Bytes raw;
         std::string error;
     } cases[] = {
+        {"an ITEM one byte long", "ITEM", Bytes(192, 0), "ITEM record of 192 bytes does not match the decoded layout"},
         {"head only", "FIGR", Bytes(191, 0), "FIGR record of 191 bytes does not match the decoded layout"},
         {"one byte more", "FIGR", longer, "FIGR record of 357 bytes does not match the decoded layout"},
         {"a FIGR record as PLAY", "PLAY", valid, "PLAY record of 356 bytes does not match the decoded layout"},
         {"nine avoid slots", "FIGR", nineAvoids, "FIGR record of 356 bytes does not match the decoded layout"},
         {"marker 75 F9", "FIGR", swappedMarker, "FIGR record of 356 bytes does not match the decoded layout"},
+        {"first marker reversed", "FIGR", reversed(0), "FIGR record of 357 bytes does not match the decoded layout"},
+        {"second marker reversed", "FIGR", reversed(1), "FIGR record of 357 bytes does not match the decoded layout"},
+        {"marker after the trigger bytes reversed", "FIGR", reversed(2),
+         "FIGR record of 357 bytes does not match the decoded layout"},
+        {"last marker reversed", "FIGR", reversed(3), "FIGR record of 357 bytes does not match the decoded layout"},
+        {"no marker reversed", "FIGR", reversed(4), "(accepted)"},
         {"counts past the end", "FIGR", hugeTrigger, "FIGR record of 356 bytes does not match the decoded layout"},
         {"an unknown tag", "NPC ", valid, "(accepted)"},
         {"eight avoid slots", "FIGR", eightAvoids, "(accepted)"},

@@ -1,10 +1,16 @@
-// SCRIPT.DAT as a save load meets it (suite SaveState).
+// SCRIPT.DAT as a save load meets it (suite SaveState), its encoders and kernel words (suite ScriptDat),
+// and the class names of the game's executable (suite ClassNames).
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
 
 #include "save/ScriptDat.h"
 #include "support/Errors.h"
+#include "support/ExecutableWriter.h"
 #include "support/MiniGame.h"
 #include "support/SaveFolderBuilder.h"
+#include "support/TempGameFolder.h"
 
 namespace quarvane {
 namespace {
@@ -157,6 +163,214 @@ TEST(SaveState, ProcessRecordsAndViewsOfDamagedSlots) {
     EXPECT_EQ(slotClasses().at(0x8373).note, slotClasses().at(0x1A3A).note);
     EXPECT_EQ(slotKindNamed(slotKindName(SlotKind::proc)), SlotKind::proc);
     EXPECT_FALSE(slotKindNamed("process"));
+}
+
+}  // namespace
+}  // namespace quarvane
+
+namespace quarvane {
+namespace {
+
+using testing::errorOf;
+using testing::ScriptDatBuilder;
+
+// The archive of a file with its entries changed by `change`, written the way the game writes them.
+Bytes rewritten(const Bytes& file, const std::function<void(SaveFlex&)>& change) {
+    SaveFlex flex = SaveFlex::parse(file);
+    change(flex);
+    return flex.encode();
+}
+
+TEST(ScriptDat, DefinesOfTheIdentText) {
+    const struct {
+        std::string ident;
+        std::optional<std::pair<std::int64_t, std::string>> defines;
+    } cases[] = {
+        {"Defines=1A2B Id=STD", std::pair<std::int64_t, std::string>{6699, "STD"}},
+        {"Defines=ff Id=", std::pair<std::int64_t, std::string>{255, ""}},
+        {"Defines=1 Id=A Id=B", std::pair<std::int64_t, std::string>{1, "A Id=B"}},
+        {"Defines= Id=STD", std::nullopt},
+        {"1A2B Id=STD", std::nullopt},
+        {"defines=1A2B Id=STD", std::nullopt},
+        {"Defines=1A2B", std::nullopt},
+        {"Defines=1G Id=STD", std::nullopt},
+        {"Defines=-1 Id=STD", std::nullopt},
+        {"Defines=0x1A Id=STD", std::nullopt},
+        {"Defines=10000000000000000 Id=STD", std::nullopt},  // beyond 64 bits
+    };
+    for (const auto& c : cases) {
+        ScriptDat dat;
+        dat.ident = c.ident;
+        EXPECT_EQ(dat.defines(), c.defines) << c.ident;
+    }
+}
+
+TEST(ScriptDat, KernelFieldsReadZeroPastTheRecord) {
+    ScriptDatBuilder builder = ScriptDatBuilder::handlers();
+    builder.scanCursor = 3;
+    builder.pitDivisor = 0x4DAE;
+    builder.tickAccum = 0xFFFF;
+    const ScriptDat dat = ScriptDat::parse(builder.file(), std::nullopt);
+    const std::map<std::string, std::int64_t, std::less<>> expected{
+        {"slot_count", 100}, {"live_tasks", 6},     {"scan_cursor", 3},
+        {"pit_divisor", 0x4DAE}, {"tick_accum", 0xFFFF}, {"active_list_count", 1}};
+    EXPECT_EQ(dat.kernelFields(), expected);
+
+    ScriptDat shortKernel = dat;
+    shortKernel.kernel.resize(17);  // live_tasks would need bytes 16 and 17
+    EXPECT_EQ(shortKernel.kernelFields().at("slot_count"), 100);
+    EXPECT_EQ(shortKernel.kernelFields().at("live_tasks"), 0);
+    EXPECT_EQ(shortKernel.kernelFields().at("active_list_count"), 0);
+    EXPECT_EQ(shortKernel.kernelFields().size(), 6u);
+}
+
+TEST(ScriptDat, ProcessRecordsEncodeAsRead) {
+    testing::ProcessSlot plain;
+    testing::ProcessSlot busy;
+    busy.timeline = true;
+    busy.l1 = {7, 0x408};
+    busy.l2 = {0x2007};
+    busy.object = 5;
+    busy.waitSlot = 9;
+    busy.block = 12;
+    busy.script = "LONGNAME.SCP";
+    busy.pc = 0xFFFFFFFF;
+    busy.pc0 = 0x1234;
+    busy.locals = {-1, 0, 0x7FFFFFFF};
+    busy.objs = {1, 2, 3};
+    for (const auto& spec : {plain, busy}) {
+        const testing::ScriptSlot slot = testing::processSlot(spec);
+        EXPECT_EQ(Proc::parse(slot.a, slot.b).encode(), slot.b) << spec.script;
+    }
+
+    // A local of -1 is four 0xFF bytes; values keep their low 16 or 32 bits.
+    Proc p;
+    p.scriptRaw = Bytes(13, 0);
+    p.locals = {-1};
+    p.block = 0x10002;
+    const Bytes b = p.encode();
+    ASSERT_EQ(b.size(), 12u + 13 + 4 + 8 + 4 + 2);
+    EXPECT_EQ(slice(b, 37, 41), Bytes(4, 0xFF));
+    EXPECT_EQ(u16(b, 10), 2);
+}
+
+TEST(ScriptDat, EncodingKeepsTheFileOrChangesOnlyTheListedParts) {
+    const Bytes file = testing::MiniGame::standardSave().script.file();
+    EXPECT_EQ(ScriptDat::parse(file, std::nullopt).encode(), file);
+
+    const struct {
+        const char* what;
+        std::function<void(SaveFlex&)> spoil;    // a file the game might have written
+        std::function<void(SaveFlex&)> expect;   // what encoding makes of it
+    } cases[] = {
+        {"entries 8 and 9 hold bytes",
+         [](SaveFlex& f) {
+             f.entries[8].data = {1, 2};
+             f.entries[9].data = {3};
+         },
+         [](SaveFlex&) {}},
+        {"bytes after the ident's zero", [](SaveFlex& f) { f.entries[0].data.insert(f.entries[0].data.end(), {'x', 0}); },
+         [](SaveFlex&) {}},
+        {"an ident without a zero", [](SaveFlex& f) { f.entries[0].data.pop_back(); }, [](SaveFlex&) {}},
+        {"an odd active list", [](SaveFlex& f) { f.entries[2].data.push_back(7); }, [](SaveFlex&) {}},
+        {"an empty object with a b block", [](SaveFlex& f) { f.entries[51].data = {1, 2, 3}; }, [](SaveFlex&) {}},
+        {"data out of entry order",
+         [](SaveFlex& f) {
+             std::vector<std::int64_t> order;
+             for (std::int64_t i = 209; i >= 0; --i)
+                 if (!f.entries[static_cast<std::size_t>(i)].data.empty()) order.push_back(i);
+             f.order = order;
+         },
+         [](SaveFlex&) {}},
+        {"a comment in the header is kept", [](SaveFlex& f) { put(f.hdr, 0, latin1Bytes("saved")); },
+         [](SaveFlex& f) { put(f.hdr, 0, latin1Bytes("saved")); }},
+    };
+    for (const auto& c : cases) {
+        const Bytes spoiled = rewritten(file, c.spoil);
+        const Bytes expected = rewritten(file, c.expect);
+        if (std::string_view(c.what) != "a comment in the header is kept") {
+            EXPECT_NE(spoiled, expected) << c.what;
+        }
+        EXPECT_EQ(ScriptDat::parse(spoiled, std::nullopt).encode(), expected) << c.what;
+    }
+
+    // An empty entry whose table record points elsewhere is written with offset 0.
+    Bytes offsetOfEmpty = file;
+    put(offsetOfEmpty, 128 + 8 * 8, le(500, 4));
+    EXPECT_EQ(ScriptDat::parse(offsetOfEmpty, std::nullopt).encode(), file);
+
+    // Characters above 255 in the ident keep their low 8 bits.
+    ScriptDat dat = ScriptDat::parse(file, std::nullopt);
+    dat.ident = "Id=\u20AC";
+    EXPECT_EQ(SaveFlex::parse(dat.encode()).entries[0].data, (Bytes{'I', 'd', '=', 0xAC, 0}));
+}
+
+TEST(ScriptDat, SlotClassesHoldTheTwelveKinds) {
+    const std::map<std::int64_t, SlotKind> expected{
+        {0x9AA6, SlotKind::handler}, {0x9A46, SlotKind::handler}, {0x8373, SlotKind::handler},
+        {0x8347, SlotKind::handler}, {0x1A3A, SlotKind::handler}, {0x7381, SlotKind::handler},
+        {0x6677, SlotKind::task},    {0x2EA0, SlotKind::task},    {0x46F5, SlotKind::task},
+        {0x47A9, SlotKind::task},    {0x3031, SlotKind::proc},    {0x307F, SlotKind::proc}};
+    std::map<std::int64_t, SlotKind> kinds;
+    for (const auto& [word, cls] : slotClasses()) {
+        kinds[word] = cls.kind;
+        EXPECT_EQ(cls.note.find("FUN_"), std::string::npos) << cls.note;
+    }
+    EXPECT_EQ(kinds, expected);
+    EXPECT_EQ(slotClasses().at(0x9AA6).note, "StdIntHandler (72 bytes)");
+    EXPECT_EQ(slotClasses().at(0x3031).note, "script process (3746 bytes, type 0x10a)");
+    EXPECT_EQ(slotClasses().at(0x8347).note, slotClasses().at(0x8373).note);
+    EXPECT_EQ(slotClasses().at(0x1A3A).note, slotClasses().at(0x8373).note);
+}
+
+TEST(ClassNames, SignatureOfTheExecutable) {
+    const Bytes exe = testing::executableWithClassNames({});
+    EXPECT_TRUE(ClassNames::fromExe(exe));
+    // The signature running to the file's end, without its zero byte, still matches.
+    EXPECT_TRUE(ClassNames::fromExe(slice(exe, 0, ClassNames::signatureAt + 13)));
+    EXPECT_FALSE(ClassNames::fromExe(slice(exe, 0, ClassNames::signatureAt)));
+    EXPECT_FALSE(ClassNames::fromExe(slice(exe, 0, ClassNames::signatureAt + 12)));
+    EXPECT_FALSE(ClassNames::fromExe(testing::executableWithClassNames({}, "StdIntHandlerX")));
+    EXPECT_FALSE(ClassNames::fromExe(testing::executableWithClassNames({}, "BiosTimer")));
+    EXPECT_FALSE(ClassNames::fromExe({}));
+}
+
+TEST(ClassNames, NamesThroughThePointerOffsets) {
+    const std::string fortyFive(45, 'N');
+    const auto names = ClassNames::fromExe(testing::executableWithClassNames({{0x100, "StdIntHandler"}, {0x200, fortyFive}}));
+    ASSERT_TRUE(names);
+    EXPECT_EQ(names->name(0x100), "StdIntHandler");
+    EXPECT_EQ(names->name(0x200), std::string(40, 'N'));  // at most 40 bytes, with or without a zero
+    EXPECT_EQ(names->name(0x200 + 30), std::string(15, 'N'));
+    const auto size = static_cast<std::int64_t>(names->exe.size());
+    EXPECT_EQ(names->name(size - ClassNames::dataSegment), "");
+    EXPECT_EQ(names->name(0x7FFFFFFF), "");
+    EXPECT_EQ(names->name(-ClassNames::dataSegment - 100), "");
+
+    // A save parsed with class names names each slot through its pointer.
+    ScriptDatBuilder builder = ScriptDatBuilder::handlers();
+    builder.slots.push_back(testing::processSlot({}));
+    const auto withProcess = ClassNames::fromExe(testing::executableWithClassNames(
+        {{testing::classNamePointer(0x3031), "ScriptProcess"}, {testing::classNamePointer(0x9AA6), "StdIntHandler"}}));
+    const ScriptDat dat = ScriptDat::parse(builder.file(), withProcess);
+    EXPECT_EQ(dat.slot(6)->className, "ScriptProcess");
+    EXPECT_EQ(dat.slot(0)->className, "StdIntHandler");
+    EXPECT_EQ(dat.slot(1)->className, "");
+}
+
+TEST(ClassNames, FromTheGameFolder) {
+    testing::TempGameFolder folder;
+    const GameFolder game(folder.path());
+    EXPECT_FALSE(ClassNames::fromGame(game));  // no executable
+    folder.mkdir("QUARVANE.EXE");
+    EXPECT_FALSE(ClassNames::fromGame(game));  // a folder of that name cannot be read
+    std::filesystem::remove(folder.path() / "QUARVANE.EXE");
+    folder.write("quarvane.exe", testing::executableWithClassNames({{0x40, "BiosTimer"}}));
+    const auto names = ClassNames::fromGame(game);
+    ASSERT_TRUE(names);
+    EXPECT_EQ(names->name(0x40), "BiosTimer");
+    folder.write("quarvane.exe", testing::executableWithCosineTable());
+    EXPECT_FALSE(ClassNames::fromGame(game));
 }
 
 }  // namespace

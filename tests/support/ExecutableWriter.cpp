@@ -8,6 +8,8 @@ namespace quarvane::testing {
 
 namespace {
 constexpr std::size_t tableOffset = 0x106774;
+constexpr std::size_t signatureOffset = 0x107298;
+constexpr std::size_t classNameSegment = 0xFD800;
 }
 
 std::array<std::uint8_t, 361> plausibleCosineBytes() {
@@ -26,5 +28,18 @@ Bytes executableWithCosineTable(const std::array<std::uint8_t, 361>& table) {
 }
 
 Bytes executableWithCosineTable() { return executableWithCosineTable(plausibleCosineBytes()); }
+
+Bytes executableWithClassNames(const std::map<std::uint16_t, std::string>& namesByPointer, std::string_view signature) {
+    Bytes exe = executableWithCosineTable();
+    exe.resize(signatureOffset + signature.size() + 1, 0);
+    std::copy(signature.begin(), signature.end(), exe.begin() + signatureOffset);
+    for (const auto& [pointer, name] : namesByPointer) {
+        const std::size_t at = classNameSegment + pointer;
+        if (exe.size() < at + name.size() + 1) exe.resize(at + name.size() + 1, 0);
+        std::copy(name.begin(), name.end(), exe.begin() + static_cast<std::ptrdiff_t>(at));
+        exe[at + name.size()] = 0;
+    }
+    return exe;
+}
 
 }  // namespace quarvane::testing

@@ -58,29 +58,51 @@ Bytes figureRecord(std::string_view type, std::array<std::int32_t, 3> pos, std::
 }
 
 Bytes figrRecord(const FigrRecord& figure) {
-    constexpr std::int16_t marker = static_cast<std::int16_t>(0x75F9);
+    int markers = 0;
+    const auto putMarker = [&](Bytes& record, std::size_t offset) {
+        const bool reversed = figure.reversedMarker == markers++;
+        putS16(record, offset, static_cast<std::int16_t>(reversed ? 0xF975 : 0x75F9));
+    };
     Bytes record = levelRecord(figure.type, figure.pos, 191);
     record[21] = figure.flags;
+    putS16(record, 22, static_cast<std::int16_t>(figure.holder));
+    putText(record, 24, figure.hand, 9);
     putText(record, 33, figure.instance, 25);
+    for (std::size_t i = 0; i < 3; ++i) putS32(record, 58 + 4 * i, figure.velocity[i]);
     for (std::size_t i = 0; i < 10; ++i) putS32(record, 106 + 4 * i, figure.locals[i]);
     for (std::size_t i = 0; i < 9; ++i) putS32(record, 147 + 4 * i, figure.matrix[i]);
 
-    putS16(record, 191, marker);
-    putS16(record, 210, marker);
+    putMarker(record, 191);
+    putS16(record, 202, static_cast<std::int16_t>(figure.enemy));
+    putS16(record, 204, static_cast<std::int16_t>(figure.motionTask));
+    putS16(record, 206, static_cast<std::int16_t>(figure.aiTask));
+    putMarker(record, 210);
+    putS32(record, 213, figure.teeter ? 1 : 0);
     putText(record, 217, figure.motion, 25);
     const auto L = figure.inTrig.size();
     putS16(record, 242, static_cast<std::int16_t>(L));
     record.insert(record.end(), figure.inTrig.begin(), figure.inTrig.end());
-    putS16(record, 244 + L, marker);
+    putMarker(record, 244 + L);
     putText(record, 246 + L, figure.aiName, 25);
     putS32(record, 271 + L, figure.zCap);
     putS16(record, 275 + L, static_cast<std::int16_t>(figure.viewCams.size()));
     for (std::size_t i = 0; i < figure.viewCams.size(); ++i) putText(record, 277 + L + 9 * i, figure.viewCams[i], 9);
     const std::size_t q = 277 + L + 9 * figure.viewCams.size();
     putS16(record, q, figure.aiOff);
-    putS16(record, q + 2, static_cast<std::int16_t>(figure.avoidCount));
-    putS16(record, q + 56, marker);
-    record.resize(q + (figure.player ? 87 : 79), 0);
+    const auto avoidCount = figure.avoidCount.value_or(static_cast<std::uint16_t>(figure.avoid.size()));
+    putS16(record, q + 2, static_cast<std::int16_t>(avoidCount));
+    for (std::size_t i = 0; i < std::min<std::size_t>(figure.avoid.size(), 8); ++i) {
+        putS16(record, q + 4 + 4 * i, static_cast<std::int16_t>(figure.avoid[i].waypoint));
+        putS16(record, q + 6 + 4 * i, static_cast<std::int16_t>(figure.avoid[i].radius));
+    }
+    putS32(record, q + 36, figure.foot);
+    putMarker(record, q + 56);
+    record.resize(q + 79, 0);
+    if (figure.player) {
+        putS16(record, q + 79, static_cast<std::int16_t>(figure.hookTask));
+        putS32(record, q + 81, static_cast<std::int32_t>(figure.playerClock));
+        putS16(record, q + 85, static_cast<std::int16_t>(figure.playerTarget));
+    }
     return record;
 }
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,20 +35,42 @@ Bytes figureRecord(std::string_view type, std::array<std::int32_t, 3> pos, std::
 // A figure's object record with the whole layout of a saved level: the 191-byte head and the tail
 // of a FIGR record (or, with `player`, a PLAY record). Fields not listed are zero.
 struct FigrRecord {
+    struct AvoidSlot {
+        std::uint16_t waypoint = 0;
+        std::uint16_t radius = 0;
+    };
+
     std::string type = "HERO";
     std::array<std::int32_t, 3> pos{};
     std::uint8_t flags = 1;  // gravity
+    std::uint16_t holder = 0;
+    std::string hand;        // bytes 24 to 32
     std::string instance;    // bytes 33 to 57
+    std::array<std::int32_t, 3> velocity{};
     std::array<std::int32_t, 10> locals{};
     std::array<std::int32_t, 9> matrix{256, 0, 0, 0, 256, 0, 0, 0, 256};  // row after row
+    std::uint16_t enemy = 0;
+    std::uint16_t motionTask = 0;
+    std::uint16_t aiTask = 0;
+    bool teeter = false;
     std::string motion;
     Bytes inTrig;  // the trigger bytes; their count is stored before them
     std::string aiName;
     std::int32_t zCap = 0;
     std::vector<std::string> viewCams;
     std::int16_t aiOff = 0;
-    std::uint16_t avoidCount = 0;
+    std::vector<AvoidSlot> avoid;  // at most eight slots are written
+    // The count of used avoid slots as stored: the number of `avoid` slots unless given.
+    std::optional<std::uint16_t> avoidCount;
+    std::int32_t foot = 0;
+    // The PLAY tail (with `player`).
     bool player = false;
+    std::uint16_t hookTask = 0;
+    std::uint32_t playerClock = 0;
+    std::uint16_t playerTarget = 0;
+    // Which of the four tail markers (0 to 3, at 191, 210, 244 + L and q + 56) to write the wrong way
+    // round, as 75 F9.
+    std::optional<int> reversedMarker;
 };
 Bytes figrRecord(const FigrRecord& figure);
 // A 191-byte ITEM record: kind, position, flags and the item's own name (bytes 33 to 57).

@@ -62,6 +62,10 @@ Bytes taskLists(const std::vector<std::uint16_t>& l1, const std::vector<std::uin
 
 }  // namespace
 
+std::uint16_t classNamePointer(std::uint16_t classWord) {
+    return static_cast<std::uint16_t>(0x100 + 0x20 * classNumber(classWord));
+}
+
 ScriptSlot handlerSlot(std::int64_t index, std::uint16_t classWord, std::size_t size) {
     return {index, object(index, classWord, size, 0, 0), {}};
 }
@@ -147,8 +151,12 @@ Bytes ScriptDatBuilder::file() const {
     entries[0].data = latin1Bytes(ident);
     entries[0].data.push_back(0);
     entries[1].data = kernel;
-    putU16(entries[1].data, 14, 100);
-    putU16(entries[1].data, 16, static_cast<std::uint32_t>(slots.size()));
+    putU16(entries[1].data, 14, slotCount);
+    putU16(entries[1].data, 16, liveTasks.value_or(static_cast<std::uint16_t>(slots.size())));
+    putU16(entries[1].data, 18, scanCursor);
+    putU16(entries[1].data, 58, pitDivisor);
+    putU16(entries[1].data, 60, tickAccum);
+    putU16(entries[1].data, 66, activeListCount.value_or(static_cast<std::uint16_t>(activeList.size())));
     for (std::uint16_t w : activeList) appendU16(entries[2].data, w);
 
     std::vector<std::uint32_t> sizes(100, 0);
@@ -164,7 +172,7 @@ Bytes ScriptDatBuilder::file() const {
             ++classCounts[cls];
             const std::uint32_t id = slot.a[4] | (slot.a[5] << 8);
             if (id / 8 < bitmap.size()) bitmap[id / 8] |= static_cast<std::uint8_t>(1u << (id % 8));
-            pointers[i] = {0x100 + 0x20 * cls, 0x2A5C};
+            pointers[i] = {0x100 + 0x20 * cls, nameSegment};
         }
         entries[10 + 2 * i].data = slot.a;
         entries[11 + 2 * i].data = slot.b;

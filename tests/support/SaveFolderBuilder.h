@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -75,15 +76,31 @@ ScriptSlot missileSlot(std::int64_t index, std::uint32_t serial, std::uint16_t o
 // (25 bytes), 1 at 75; `b` is the figure's object number.
 ScriptSlot motionTaskSlot(std::int64_t index, std::uint32_t serial, std::uint16_t figureObject, std::string_view motion);
 
+// The offset word of a class's name pointer as the builder writes it: 0x100 + 0x20 times the
+// class number (byte 8 of the object, low five bits) that the builder gives the class word.
+std::uint16_t classNamePointer(std::uint16_t classWord);
+
 // SCRIPT.DAT: a save Flex archive of 210 entries of record size 8, the slots' objects at 10 + 2i
-// and their `b` blocks at 11 + 2i. The size table, the class counts and the id bitmap follow from
-// the slots; the data lie in entry order and empty entries have offset 0, as the game writes them.
+// and their `b` blocks at 11 + 2i. The size table, the class counts, the id bitmap and the name
+// pointers follow from the slots; the data lie in entry order and empty entries have offset 0, as
+// the game writes them.
 struct ScriptDatBuilder {
     std::string ident = "Defines=1A2B Id=STD";
-    Bytes kernel = Bytes(68, 0);
+    Bytes kernel = Bytes(68, 0);  // the named words below are written over it
     std::vector<std::uint16_t> activeList{0x408};
     Bytes idFlags = Bytes(16, 0);
     std::vector<ScriptSlot> slots;
+
+    // The named words of the kernel record (at 14, 16, 18, 58, 60 and 66); the live tasks are the
+    // number of slots and the active list count its length unless given.
+    std::uint16_t slotCount = 100;
+    std::optional<std::uint16_t> liveTasks;
+    std::uint16_t scanCursor = 0;
+    std::uint16_t pitDivisor = 0;
+    std::uint16_t tickAccum = 0;
+    std::optional<std::uint16_t> activeListCount;
+    // The segment word of every slot's name pointer (offset: classNamePointer of its class word).
+    std::uint16_t nameSegment = 0x2A5C;
 
     // The six kernel handlers of slots 0 to 5.
     static ScriptDatBuilder handlers();

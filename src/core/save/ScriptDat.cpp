@@ -1,6 +1,7 @@
 #include "save/ScriptDat.h"
 
 #include <charconv>
+#include <limits>
 #include <stdexcept>
 
 namespace quarvane {
@@ -53,8 +54,13 @@ Slot::Task readTaskLists(ByteView a, ByteView b, std::int64_t& cursor) {
 }
 
 void appendWord(Bytes& out, std::int64_t value) {
-    out.push_back(static_cast<std::uint8_t>(value));
-    out.push_back(static_cast<std::uint8_t>(value >> 8));
+    const Bytes bytes = le(value, 2);
+    out.insert(out.end(), bytes.begin(), bytes.end());
+}
+
+void appendLong(Bytes& out, std::int64_t value) {
+    const Bytes bytes = le(value, 4);
+    out.insert(out.end(), bytes.begin(), bytes.end());
 }
 
 }  // namespace
@@ -77,7 +83,7 @@ std::optional<SlotKind> slotKindNamed(std::string_view name) {
 
 const std::map<std::int64_t, SlotClass>& slotClasses() {
     static const std::map<std::int64_t, SlotClass> classes{
-        {0x9AA6, {SlotKind::handler, "StdIntHandler (FUN_1240_099f, 72 bytes)"}},
+        {0x9AA6, {SlotKind::handler, "StdIntHandler (72 bytes)"}},
         {0x9A46, {SlotKind::handler, "BiosTimer (64 bytes)"}},
         {0x8373, {SlotKind::handler, "device handler (56 bytes)"}},
         {0x8347, {SlotKind::handler, "device handler (56 bytes)"}},
@@ -86,12 +92,26 @@ const std::map<std::int64_t, SlotClass>& slotClasses() {
         {0x6677, {SlotKind::task, "Wait task (68 bytes, type 0x102); owner = awaited task"}},
         {0x2EA0, {SlotKind::task, "task type 0x10e (85 bytes)"}},
         {0x46F5, {SlotKind::task, "task type 0x108 (77 bytes)"}},
-        {0x47A9, {SlotKind::task, "missile task (86 bytes, type 0x10c, FUN_10e0_0440); B = lists, owner, the owner "
-                                  "figure and missile item ids"}},
-        {0x3031, {SlotKind::proc, "script process (3746 bytes, type 0x10a, FUN_10c0_0840)"}},
+        {0x47A9, {SlotKind::task, "missile task (86 bytes, type 0x10c); B = lists, owner, the owner figure and "
+                                  "missile item ids"}},
+        {0x3031, {SlotKind::proc, "script process (3746 bytes, type 0x10a)"}},
         {0x307F, {SlotKind::proc, "script process subclass (3754 bytes, type 0x10a)"}},
     };
     return classes;
+}
+
+std::optional<ClassNames> ClassNames::fromExe(Bytes exe) {
+    if (cString(exe, signatureAt, signatureAt + 40) != signature) return std::nullopt;
+    return ClassNames{std::move(exe)};
+}
+
+std::optional<ClassNames> ClassNames::fromGame(const GameFolder& game) {
+    try {
+        return fromExe(game.read("QUARVANE.EXE"));
+    } catch (const std::exception&) {
+        // Missing or unreadable: the save loads without class names.
+        return std::nullopt;
+    }
 }
 
 std::string ClassNames::name(std::int64_t at) const {
@@ -124,6 +144,22 @@ Proc Proc::parse(ByteView a, ByteView b) {
     const std::int64_t left = static_cast<std::int64_t>(b.size()) - cursor;
     if (left != 0) throw FormatError("process record has " + std::to_string(left) + " undecoded bytes");
     return p;
+}
+
+Bytes Proc::encode() const {
+    Bytes out;
+    for (std::int64_t word : l1) appendWord(out, word);
+    for (std::int64_t word : l2) appendWord(out, word);
+    for (std::int64_t word : {owner, objA, objB, curObj, waitSlot, block}) appendWord(out, word);
+    out.insert(out.end(), scriptRaw.begin(), scriptRaw.end());
+    appendWord(out, label2);
+    appendWord(out, fileIdx);
+    appendLong(out, pc);
+    appendLong(out, pc0);
+    for (std::int64_t local : locals) appendLong(out, local);
+    appendWord(out, static_cast<std::int64_t>(objs.size()));
+    for (std::int64_t word : objs) appendWord(out, word);
+    return out;
 }
 
 std::string Proc::script() const { return cString(scriptRaw, 0, static_cast<std::int64_t>(scriptRaw.size())); }
@@ -233,6 +269,28 @@ std::optional<Slot> ScriptDat::slot(std::int64_t index) const {
     for (const Slot& s : slots)
         if (s.index == index) return s;
     return std::nullopt;
+}
+
+std::map<std::string, std::int64_t, std::less<>> ScriptDat::kernelFields() const {
+    std::map<std::string, std::int64_t, std::less<>> fields;
+    for (const auto& [offset, name] : kernelFieldTable) fields.emplace(name, viewAt(kernel, offset, 2));
+    return fields;
+}
+
+std::optional<std::pair<std::int64_t, std::string>> ScriptDat::defines() const {
+    constexpr std::string_view prefix = "Defines=";
+    constexpr std::string_view separator = " Id=";
+    const std::string_view text = ident;
+    if (!text.starts_with(prefix)) return std::nullopt;
+    const std::size_t at = text.find(separator);
+    if (at == std::string_view::npos) return std::nullopt;
+    const std::string_view digits = text.substr(prefix.size(), at - prefix.size());
+    std::uint64_t value = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value, 16);
+    if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() ||
+        value > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+        return std::nullopt;
+    return std::pair{static_cast<std::int64_t>(value), std::string(text.substr(at + separator.size()))};
 }
 
 }  // namespace quarvane

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "formats/Bytes.h"
+#include "formats/GameFolder.h"
 #include "save/SaveFlex.h"
 
 namespace quarvane {
@@ -32,9 +34,21 @@ const std::map<std::int64_t, SlotClass>& slotClasses();
 // The class names of saved script objects, read from the user's copy of the game's executable. A
 // diagnostic aid only: the running program passes none.
 struct ClassNames {
+    // Where the class-name texts' data segment starts in the executable.
     static constexpr std::int64_t dataSegment = 0xFD800;
+    // The text that identifies the executable's build, and where it stands.
+    static constexpr std::string_view signature = "StdIntHandler";
+    static constexpr std::int64_t signatureAt = 0x107298;
 
-    Bytes exe;
+    Bytes exe;  // the whole executable
+
+    // The names of an executable in memory, or none when it does not carry the signature: the
+    // text of at most 40 bytes from `signatureAt` up to the first zero byte must be exactly
+    // "StdIntHandler".
+    static std::optional<ClassNames> fromExe(Bytes exe);
+    // "QUARVANE.EXE" of the game folder, checked the same way; none when the file is missing or
+    // cannot be read. Never throws.
+    static std::optional<ClassNames> fromGame(const GameFolder& game);
 
     // The name whose far pointer has this offset: at most 40 bytes from the data segment up to the
     // first zero byte, Latin-1; empty when the pointer leads outside the executable.
@@ -64,6 +78,12 @@ struct Proc {
     // against the bytes present before anything is allocated), or "process record has <n>
     // undecoded bytes" when `b` goes on after the record.
     static Proc parse(ByteView a, ByteView b);
+
+    // The `b` block: the words of l1, l2, owner, objA, objB, curObj, waitSlot and block, the bytes of
+    // scriptRaw as they are, the words label2 and fileIdx, pc and pc0 and each local in four bytes,
+    // the number of objs and the objs; each value's low 16 or 32 bits, little-endian. The counts kept
+    // in `a` (list lengths at 24 and 34, locals at 112) are the caller's to keep in step.
+    Bytes encode() const;
 
     // `scriptRaw` up to its first zero byte.
     std::string script() const;
@@ -131,12 +151,35 @@ struct ScriptDat {
     // "slot <i>: size table <n> != object <m>".
     static ScriptDat parse(ByteView bytes, const std::optional<ClassNames>& classNames);
 
-    // The file's bytes: the data in entry order, empty entries at offset 0, the size table from the
-    // slots' objects. Throws std::invalid_argument for a slot index outside 0 to 99.
+    // The file's bytes: the header of `flex`; the ident's Latin-1 bytes (characters above 255 keep
+    // their low 8 bits) and a zero; the kernel, active list, bitmap, id flags, class counts and name
+    // pointers; the size table from the slots' own objects (not `sizes`); each slot's blocks, a later
+    // slot of an index winning; entries 8 and 9 and those of absent slots empty. The data lie in entry
+    // order and empty entries have offset 0. Throws std::invalid_argument for a slot index outside
+    // 0 to 99 or a `flex` header that is not 128 bytes (a model not built from a parsed file).
     Bytes encode() const;
 
     // The first slot of that index.
     std::optional<Slot> slot(std::int64_t index) const;
+
+    // The six named 16-bit words of the kernel record, by offset, in the record's order.
+    struct KernelField {
+        std::int64_t offset;
+        std::string_view name;
+    };
+    static constexpr std::array<KernelField, 6> kernelFieldTable{{{14, "slot_count"},
+                                                                  {16, "live_tasks"},
+                                                                  {18, "scan_cursor"},
+                                                                  {58, "pit_divisor"},
+                                                                  {60, "tick_accum"},
+                                                                  {66, "active_list_count"}}};
+    // The values of the six named words by name; a word outside the kernel record reads 0.
+    std::map<std::string, std::int64_t, std::less<>> kernelFields() const;
+
+    // The kernel's define count and id from an `ident` of the form "Defines=<hex> Id=<text>": the
+    // hexadecimal number (no sign, no prefix) and the text after the first " Id=". None without the
+    // prefix or " Id=", or with an empty or non-hexadecimal number.
+    std::optional<std::pair<std::int64_t, std::string>> defines() const;
 
     bool operator==(const ScriptDat&) const = default;
 };
