@@ -14,6 +14,7 @@
 #include "world/ItemRules.h"
 #include "world/ItemState.h"
 #include "world/Missile.h"
+#include "world/MotionMaths.h"
 #include "world/World.h"
 #include "world/WorldAssets.h"
 
@@ -25,12 +26,6 @@ constexpr std::int64_t noFloor = -819199;  // supports below this mean that no f
 constexpr std::int64_t bodySearchRadius = 2048;
 constexpr std::int64_t bodySearchReach = 4096;
 constexpr double bodySearchCone = 1000;  // wider than any angle: no limit
-
-std::int64_t planDistance(const Vec3d& a, const Vec3d& b) {
-    const double dx = a[0] - b[0];
-    const double dy = a[1] - b[1];
-    return truncToInt64(std::sqrt(dx * dx + dy * dy));
-}
 
 std::int64_t roundDown256(std::int64_t value) { return floorDiv(value, 256) * 256; }
 

@@ -1,8 +1,6 @@
 // The item registry: unique keys, finding and renaming items, parking a level's items when the
 // level is left and restoring or creating them when it is entered, and what the rest of the world
 // asks about an item (its script properties, preferred hand, mesh and position).
-#include <cmath>
-
 #include "formats/GameFolder.h"
 #include "formats/IntMath.h"
 #include "formats/Latin1Case.h"
@@ -12,6 +10,7 @@
 #include "world/GameResources.h"
 #include "world/Item.h"
 #include "world/ItemState.h"
+#include "world/MotionMaths.h"
 #include "world/World.h"
 
 namespace quarvane {
@@ -28,13 +27,6 @@ std::string freeKey(const std::string& name, Free&& isFree) {
         std::string key = name + "#" + std::to_string(n);
         if (isFree(key)) return key;
     }
-}
-
-// The plan distance between two points, truncated to an integer.
-std::int64_t planDistance(double ax, double ay, double bx, double by) {
-    const double dx = ax - bx;
-    const double dy = ay - by;
-    return truncToInt64(std::sqrt(dx * dx + dy * dy));
 }
 
 std::string recordText(ByteView raw, std::int64_t start, std::int64_t width) {
@@ -78,20 +70,10 @@ std::shared_ptr<Item> World::findItem(const Figure* figure, const std::string& n
         const std::shared_ptr<Item>& item = *items.get(key);
         if (item->type != wanted && item->name != wanted) continue;
         if (!me || !me->pos) return item;
-        std::array<double, 2> at{0, 0};
-        if (item->owner) {
-            const auto* holder = figures.get(*item->owner);
-            if (holder && (*holder)->pos) {
-                const Vec3d place = [&] {
-                    if (const auto pose = itemWorldPose(*item)) return pose->pos;
-                    return *(*holder)->pos;
-                }();
-                at = {place[0], place[1]};
-            }
-        } else if (item->pos) {
-            at = {(*item->pos)[0], (*item->pos)[1]};
-        }
-        const std::int64_t distance = planDistance(at[0], at[1], (*me->pos)[0], (*me->pos)[1]);
+        // Where the item is, or the origin for a holder that is no placed figure or a lying item
+        // without a position.
+        const Vec3d at = itemEnginePos(*item).value_or(Vec3d{0, 0, 0});
+        const std::int64_t distance = planDistance(at, *me->pos);
         if (!best || distance < bestDistance) {
             best = item;
             bestDistance = distance;
