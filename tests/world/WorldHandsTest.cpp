@@ -104,7 +104,7 @@ TEST(WorldHands, SlotWords) {
 
     const struct {
         const char* word;
-        Figure* figure;
+        const Figure* figure;
         std::optional<std::string> owner;
         bool keepsPosition;
     } cases[] = {

@@ -277,7 +277,7 @@ public:
     // figure), "COORDS" x y z (times 256), "WAYPT" name (an arrival point), or any other word as a
     // slot of the figure. False for CARRY and GROUND without a figure, an unknown way point, and
     // COORDS with fewer than three values (which changes nothing).
-    bool placeItem(Figure* figure, Item& item, const std::string& where, const std::vector<ScriptValue>& values);
+    bool placeItem(const Figure* figure, Item& item, const std::string& where, const std::vector<ScriptValue>& values);
     // ISCARRYING: "INVENTORY" or "ANYWHERE" with the item found by name; any other slot with an
     // item of that type there.
     bool isCarryingItem(const Figure* figure, const std::string& slot, const std::optional<std::string>& name) const;

@@ -1,6 +1,7 @@
 // Items in the hands and on the floor: where a placed item goes, which hand a figure takes an item
 // in, where a dropped item comes to rest and how it lies, which item the pick-up key is about and
 // which motion it starts, and where a held item is in the figure's own frame and in the world.
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -58,7 +59,7 @@ Vec3d placeOnFigure(const Vec3d& point, const Figure& figure) {
 
 }  // namespace
 
-bool World::placeItem(Figure* figure, Item& item, const std::string& where, const std::vector<ScriptValue>& values) {
+bool World::placeItem(const Figure* figure, Item& item, const std::string& where, const std::vector<ScriptValue>& values) {
     const std::string word = latin1UpperCased(where);
     if (word == "CARRY") return figure && attachItem(*figure, item);
     if (word == "GROUND") {
