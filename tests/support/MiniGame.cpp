@@ -2,6 +2,7 @@
 
 #include "save/LevelIff.h"
 #include "support/CAMWriter.h"
+#include "support/EORWriter.h"
 #include "support/ExecutableWriter.h"
 #include "support/FNTWriter.h"
 #include "support/MusicArchiveWriter.h"
@@ -33,6 +34,52 @@ FigureTypeWriter figureType(const std::string& type) {
     return writer;
 }
 
+// The player's type: the sample figure with two hands at the end of its body, and the pick-up and
+// put-down motions.
+FigureTypeWriter handedFigureType(const std::string& type) {
+    FigureTypeWriter writer = figureType(type);
+    for (const auto& [hand, turn] : {std::pair{"LTHAND", 64}, std::pair{"RTHAND", -64}}) {
+        Limb limb;
+        limb.name = hand;
+        limb.parent = 0;
+        limb.rest = {0, 0, turn};
+        limb.length = 10;
+        writer.limbs.push_back(limb);
+    }
+    for (const char* name : {"PICK_UP_LTHAND", "PICK_UP_RTHAND", "PUT_DOWN_LTHAND", "PUT_DOWN_RTHAND"}) {
+        Motion motion;
+        motion.name = name;
+        motion.frameTime = 2;
+        for (const std::int32_t bend : {0, 16, 0}) {
+            MotionFrame frame;
+            frame.pos = {0, 0, 30};
+            frame.limbs = {{0, 0, 0}, {0, 0, 0}, {bend, 0, 0}, {bend, 0, 0}};
+            motion.frames.push_back(frame);
+        }
+        writer.motionFiles.front().second.push_back(motion);
+    }
+    return writer;
+}
+
+// A mesh of a few integer points and one triangle, as the item meshes are.
+Bytes itemMeshFile(std::vector<Vec3d> verts) {
+    EORMesh mesh;
+    mesh.verts = std::move(verts);
+    mesh.polys = {EORPoly{0, 9, {0, 1, 2}, std::nullopt, std::nullopt}};
+    return EORWriter::file(mesh);
+}
+
+// An ITEM record held by the level's object `owner` (counted from 1) in `slot`, with its locals.
+Bytes heldItemRecord(std::string_view type, std::string_view name, std::uint16_t owner, std::string_view slot,
+                     std::uint8_t flags, const std::array<std::int32_t, 10>& locals) {
+    Bytes record = itemRecord(type, {0, 0, 0}, name, flags);
+    record[22] = static_cast<std::uint8_t>(owner & 0xFF);
+    record[23] = static_cast<std::uint8_t>(owner >> 8);
+    putText(record, 24, slot, 9);
+    for (std::size_t i = 0; i < locals.size(); ++i) putS32(record, 106 + 4 * i, locals[i]);
+    return record;
+}
+
 Bytes pcmRamp(int length, int step) {
     Bytes pcm;
     for (int i = 0; i < length; ++i) pcm.push_back(static_cast<std::uint8_t>(i * step));
@@ -48,6 +95,7 @@ std::string MiniGame::figuresText() {
            "< IS_BOUNCY = \"0\" >\n"
            "< ARM LENGTH = 12 >\n"
            "< EXTENT = 10 20 30 >\n"
+           "< MY_HAND = \"body\" >\n"
            "}\n"
            "{ HERO1\n"
            "< MY_SPEED = 9 >\n"
@@ -92,6 +140,22 @@ std::string MiniGame::eventsText() {
            "\tCURFIG.~2 = CURFIG.~2 + 1\n"
            "\tWAIT 1\n"
            "\tJUMP TOP\n"
+           "}\n";
+}
+
+std::string MiniGame::itemsText() {
+    return "{ KEY\n"
+           "< HANDEDNESS = \"rthand\" >\n"
+           "< ON_GROUND = 0 90 0 >\n"
+           "< ON_RTHAND = 0 0 90 10Y 5LENGTH >\n"
+           "< IS_WEAPON = \"0\" >\n"
+           "}\n"
+           "{ SWORD\n"
+           "< IS_WEAPON = 1 >\n"
+           "< ON_LTHAND = 90 0 0 25Z >\n"
+           "}\n"
+           "{ HERO_PICK_UP_LTHAND\n"
+           "\tCURFIG.~3 = 7\n"
            "}\n";
 }
 
@@ -167,6 +231,15 @@ Bytes MiniGame::cellarLevel() {
         .version()
         .record("PHYS", physRecord("CELLARFLOOR", {-50, -50, -20}, {50, 50, 0}))
         .record("FIGR", figrRecord(rodent))
+        .record("ITEM", heldItemRecord("CHEESE", "lunch", 2, "", 5, {3, 1, 4, 1, 5, 9, 2, 6, 5, 3}))
+        .record("ITEM", heldItemRecord("BONE", "", 1, "LTHAND", 1, {}))  // object 1 is no FIGR
+        .record("ITEM", heldItemRecord("BONE", "", 9, "LTHAND", 1, {}))  // there is no object 9
+        .record("ITEM", slice(itemRecord("CRUMB", {1, 2, 3}), 0, 190))
+        .record("ITEM", [] {
+            Bytes record = itemRecord("CRUMB", {1, 2, 3});
+            record.push_back(0);
+            return record;
+        }())
         .file();
 }
 
@@ -230,7 +303,7 @@ MiniGame MiniGame::standard() {
     };
     game.sampleNames = {"BOOM", "HISS"};
     game.executable = executableWithCosineTable();
-    game.figureTypes = {figureType(sampleType), figureType(playerType)};
+    game.figureTypes = {figureType(sampleType), handedFigureType(playerType)};
     animatedTextures(game.figureTypes[0].mesh);
     game.rooms[room] = roomPicture();
     game.rooms[still] = stillPicture();
@@ -238,6 +311,11 @@ MiniGame MiniGame::standard() {
     game.levels[title] = titleLevel();
     game.levels[cellar] = cellarLevel();
     game.gamedat = standardSave();
+    game.scripts->scripts.emplace_back("ITEMS.SCP", itemsText());
+    for (auto& [level, lines] : game.scripts->levels)
+        if (level == title) lines.push_back("ITEMS.scr");
+    game.itemMeshes["KEY"] = itemMeshFile({{0, 0, 0}, {10, 0, 0}, {0, 5, -4}});
+    game.itemMeshes["SWORD"] = itemMeshFile({{0, 0, 0}, {0, 30, 0}, {2, 0, -1}});
     return game;
 }
 
@@ -257,6 +335,7 @@ void MiniGame::writeTo(TempGameFolder& folder) const {
     if (music) folder.write("MUSIC/MUSIC.FLX", *music);
     for (const auto& [name, level] : levels) folder.write("INITGAME/" + name + ".IFF", level);
     if (gamedat) gamedat->writeTo(folder.mkdirBeside("GAMEDAT"));
+    for (const auto& [type, mesh] : itemMeshes) folder.write("ITEMS/" + type + ".IFF", mesh);
     for (const auto& [path, data] : extraFiles) folder.write(path, data);
 }
 

@@ -34,8 +34,10 @@ namespace quarvane::testing {
 // - `font`: DATA/1.FNT, a font of 128 glyphs (3 x 5 boxes; the space and codes below it blank);
 // - `samples`: SOUND/ESAMPLES.FLX, two samples (BOOM with a loop, HISS) and their name table;
 // - `executable`: QUARVANE.EXE holding the cosine table;
-// - `figureTypes`: BODY/ files of the sample figure type HERO and the player type PLR; HERO's mesh
-//   carries the textures of animatedTextures();
+// - `figureTypes`: BODY/ files of the sample figure type HERO and the player type PLR, which is
+//   HERO with two more limbs, LTHAND and RTHAND (length 10, from the body's end, turned a quarter
+//   turn either way about z) and the three-frame motions PICK_UP_LTHAND, PICK_UP_RTHAND,
+//   PUT_DOWN_LTHAND and PUT_DOWN_RTHAND; HERO's mesh carries the textures of animatedTextures();
 // - `rooms`: ROOMS/<camera>.CAM per entry: the room HALL with the layers FLOOR (depth 1000, two
 //   frames) and DOOR (depth 300, one frame), and the still picture SPLASH (stillPicture());
 // - `installOpt`: INSTALL.OPT when set (none in the standard game);
@@ -49,8 +51,11 @@ namespace quarvane::testing {
 // - `levels`: INITGAME/<name>.IFF per entry: TITLE (titleLevel()) and CELLAR (cellarLevel());
 // - `gamedat`: the save folder GAMEDAT beside the game folder, the game's shipped save template
 //   (standardSave()).
+// - items: SCRIPT/ITEMS.SCP (itemsText()), which TITLE.LVL lists, and `itemMeshes`, ITEMS/<type>.IFF
+//   per entry: KEY (vertices (0, 0, 0), (10, 0, 0), (0, 5, -4)) and SWORD ((0, 0, 0), (0, 30, 0),
+//   (2, 0, -1)); the type CHEESE has neither a block nor a mesh.
 //
-// Later parts (level lists, event blocks, items, motion event lists, limb and texture
+// Later parts (level lists, event blocks, motion event lists, limb and texture
 // properties, further sound banks, monitor screens, films, saves) join as fields here.
 struct MiniGame {
     static constexpr const char* sampleType = "HERO";
@@ -83,16 +88,23 @@ struct MiniGame {
     std::optional<Bytes> music;
     std::map<std::string, Bytes> levels;
     std::optional<SaveFolderBuilder> gamedat;
+    std::map<std::string, Bytes> itemMeshes;  // by item type
     std::vector<std::pair<std::string, Bytes>> extraFiles;
 
     // Every part filled as listed above.
     static MiniGame standard();
 
     // The standard FIGURES.SCP text:
-    //   HERO:  MY_SPEED 4, ELASTICITY 50, IS_BOUNCY "0", ARM LENGTH = 12 (unnamed form), EXTENT 10 20 30
+    //   HERO:  MY_SPEED 4, ELASTICITY 50, IS_BOUNCY "0", ARM LENGTH = 12 (unnamed form), EXTENT 10 20 30,
+    //          MY_HAND "body"
     //   HERO1: MY_SPEED 9
     //   PLR:   MY_SPEED 6, ELASTICITY 80, EXTENT 8 16 24
     static std::string figuresText();
+    // The standard ITEMS.SCP text:
+    //   KEY:   HANDEDNESS "rthand", ON_GROUND 0 90 0, ON_RTHAND 0 0 90 10Y 5LENGTH, IS_WEAPON "0"
+    //   SWORD: IS_WEAPON 1, ON_LTHAND 90 0 0 25Z
+    //   HERO_PICK_UP_LTHAND: sets CURFIG.~3 to 7 (HERO's pick-up block, run in place of the motion)
+    static std::string itemsText();
     // The standard room: a palette of grey steps and the two layers.
     static Bytes roomPicture();
     // SPLASH: a palette whose entry i is (i / 4, 63 - i / 4, 7) and one image, PICTURE, of two
@@ -113,9 +125,12 @@ struct MiniGame {
     // IMAG trigger DOORWAY (50, -10, 0)..(60, 10, 40), once, camera HALL; the way point DOOR at
     // (55, 0, 0); the FIGR records HERO1 (type HERO at (10, 20, 0), facing 90 degrees, seen from
     // HALL, script HERO_AI, hit points 100, no gravity) and GUARD (type HERO at (30, 20, 0));
-    // the ITEM KEY.
+    // the ITEM KEY (no name of its own) at (20, 20, 0).
     static Bytes titleLevel();
-    // CELLAR: the PHYS box CELLARFLOOR and the FIGR record RAT (type HERO at (5, 5, 0), hit points 10).
+    // CELLAR: the PHYS box CELLARFLOOR and the FIGR record RAT (type HERO at (5, 5, 0), hit points 10),
+    // then ITEM records: CHEESE named "lunch", hidden, held by RAT (object 2) with an empty slot and
+    // the locals 3 1 4 1 5 9 2 6 5 3; two BONEs whose owners are object 1 (the PHYS box) and object
+    // 9 (none); and CRUMB records of 190 and 192 bytes. Only the CHEESE makes an item.
     static Bytes cellarLevel();
 
     // A save of a game in progress on TITLE: MISC.DAT naming TITLE.IFF and the camera HALL; VARS.DEF

@@ -57,6 +57,12 @@ TEST(MotionMaths, Length2d) {
     (void)length2d(MAX, 1);
 }
 
+TEST(MotionMaths, PlanDistance) {
+    EXPECT_EQ(planDistance({3, 4, 100}, {0, 0, -7}), 5);  // heights do not count
+    EXPECT_EQ(planDistance({0, 0, 0}, {1.5, 1.5, 0}), 2);  // 2.12 truncated
+    EXPECT_EQ(planDistance({-1, 0, 0}, {-1, -0.9, 0}), 0);
+}
+
 TEST(MotionMaths, Isqrt) {
     struct Case {
         std::int64_t n, expected;

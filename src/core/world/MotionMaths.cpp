@@ -53,6 +53,12 @@ std::int64_t approxLength(std::int64_t x, std::int64_t y, std::int64_t z) {
     return wrapAdd(length, shr(mid, 2));
 }
 
+std::int64_t planDistance(const Vec3d& a, const Vec3d& b) {
+    const double dx = a[0] - b[0];
+    const double dy = a[1] - b[1];
+    return truncToInt64(std::sqrt(dx * dx + dy * dy));
+}
+
 std::int64_t isqrt(std::int64_t n) {
     if (n < 2) return n;
     // The double root is within one of the true root (its argument may round up), never above

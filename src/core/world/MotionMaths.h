@@ -23,6 +23,10 @@ std::int64_t approxLength(std::int64_t x, std::int64_t y, std::int64_t z);
 // squares lose their low 8 bits, so (4095, 0) gives 4094.
 std::int64_t length2d(std::int64_t x, std::int64_t y);
 
+// The distance of two positions in the plan (x and y), truncated to an integer: how far items and
+// figures are from each other for the item and pick-up searches.
+std::int64_t planDistance(const Vec3d& a, const Vec3d& b);
+
 // The square root rounded down; values below 2 (negative ones too) come back unchanged.
 std::int64_t isqrt(std::int64_t n);
 

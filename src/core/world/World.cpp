@@ -95,7 +95,9 @@ void World::attach(ScriptVM& machine) {
     seedObjectLocals();
 }
 
-std::string World::objectKey(const std::string& name) {
+std::string World::objectKey(const std::string& name) { return objectKeyOf(name); }
+
+std::string World::objectKeyOf(const std::string& name) const {
     if (name.empty()) return name;
     std::string key = latin1UpperCased(name);
     if (key == "PLAYER" && playerName_) return *playerName_;

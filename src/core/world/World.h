@@ -14,7 +14,10 @@
 
 #include "formats/FixedRotation.h"
 #include "formats/CAMFrame.h"
+#include "formats/DrawFigure.h"
+#include "formats/Mat3.h"
 #include "formats/Motion.h"
+#include "formats/Scene.h"
 #include "script/ScriptEngine.h"
 #include "world/WorldAudioState.h"
 #include "world/WorldCameraState.h"
@@ -44,6 +47,21 @@ struct TargetPoint {
     double z = 0;
     bool isFigure = false;
     bool operator==(const TargetPoint&) const = default;
+};
+
+// Where an item is and how it is turned: in the world (World::itemWorldPose), or as a grip point in
+// its holder's own frame (World::handPose).
+struct ItemPose {
+    Vec3d pos{};
+    Mat3 matrix = Mat3::identity;
+};
+
+// The arrival point of a level object: its plan position and its height.
+struct ArrivalPoint {
+    std::array<double, 2> xy{};
+    double z = 0;
+    Vec3d point() const { return {xy[0], xy[1], z}; }
+    bool operator==(const ArrivalPoint&) const = default;
 };
 
 // The full-screen picture being shown: its palette, art key and first frame.
@@ -240,8 +258,86 @@ public:
     static bool isCycle(const std::vector<MotionFrame>& frames, bool turning);
 
     // --- Items (WorldItems.cpp) ---
+    // Registers the item under a unique key: its name, else the name with "#2", "#3", ... Sets
+    // the item's key and answers the item.
+    std::shared_ptr<Item> addItem(std::shared_ptr<Item> item);
+    // The first item (in table order) of the type, upper-cased; null for none.
+    std::shared_ptr<Item> itemByType(const std::string& type) const;
+    // "LTHAND" or "RTHAND" (any case): the item in that hand of the figure (null without a figure).
+    // Any other name: the items of that type or name; with a placed player the one nearest to it
+    // in the plan (the earlier on equal distance), else the first.
+    std::shared_ptr<Item> findItem(const Figure* figure, const std::string& name) const;
+    // Makes the found item the process's current item (by key) and answers 1; 0, leaving the
+    // current item alone, when findItem finds none. The answer of SETCURRENTITEM.
+    std::int64_t setCurrentItem(ScriptProcess& process, const Figure* figure, const std::string& name);
+    // Gives the item a new name (kept as passed) and a key made from it as addItem makes one (its
+    // own key counting as free); the table order, the VM's object record, processes' current items,
+    // pick targets and an open monitor screen follow the new key.
+    void renameItem(Item& item, const std::string& name);
+    // Parks the level's items, with their object records, under the level's name: all but those
+    // held by the travellers or the player and those keyed in `carryItems`.
     void stashLevelItems(const std::vector<std::string>& travelling, const std::set<std::string>& carryItems);
+    // Brings back the items parked with the level, or on a first visit makes them from its ITEM records.
     void loadFloorItems();
+    // A property of an item type from its script block's tables (the first whose name, upper-cased,
+    // is `prop`), each value as text; none without a VM, a block or such a table.
+    std::optional<std::vector<std::string>> itemProp(const std::string& type, const std::string& prop) const;
+    // The hand the item prefers: its type's HANDEDNESS, upper-cased, or "LTHAND".
+    std::string itemHand(const Item& item) const;
+    // The mesh "ITEMS/<type>.IFF", read once per world (a missing or bad file too: it stays absent).
+    // The pointer shares the world's item tables, so a mesh is never copied.
+    std::shared_ptr<const EORMesh> itemMesh(const std::string& type) const;
+    // Where the item is: held, at its grip in the world, else at its holder; lying, its position.
+    // None when its holder is no placed figure of the world, or a lying item has no position.
+    std::optional<Vec3d> itemEnginePos(const Item& item) const;
+
+    // --- Hands (WorldHands.cpp) ---
+    // PLACEITEM: "CARRY" (into the figure's hand, false when taken), "GROUND" (dropped at the
+    // figure), "COORDS" x y z (times 256), "WAYPT" name (an arrival point), or any other word as a
+    // slot of the figure. False for CARRY and GROUND without a figure, an unknown way point, and
+    // COORDS with fewer than three values (which changes nothing).
+    bool placeItem(const Figure* figure, Item& item, const std::string& where, const std::vector<ScriptValue>& values);
+    // ISCARRYING: "INVENTORY" or "ANYWHERE" with the item found by name; any other slot with an
+    // item of that type there.
+    bool isCarryingItem(const Figure* figure, const std::string& slot, const std::optional<std::string>& name) const;
+    // The figure's MY_HAND property (its name's block first, then its type's), upper-cased.
+    std::optional<std::string> myHand(const Figure& figure) const;
+    // The hand the figure takes the item in.
+    std::string attachHand(const Figure& figure, const Item& item) const;
+    // Puts the item into that hand; false, changing nothing, when the hand holds an item already.
+    bool attachItem(const Figure& figure, Item& item);
+    // Lays the item on the floor below the figure's hand, its lowest turned vertex on the floor.
+    void dropItem(const Figure& figure, Item& item);
+    // The orientation of the item lying on the floor: its ON_GROUND turn.
+    Mat3 groundMatrix(const Item& item) const;
+    // The lying item in front of the figure (within `reach` and `cone` degrees) that the pick-up
+    // key takes, nearer steps of 256 winning; near a dead figure the search is wider.
+    std::shared_ptr<Item> pickupCandidate(const Figure& figure, std::int64_t reach, double cone) const;
+    // The pick-up key: starts the pick-up or put-down motion that the hands and the item in front
+    // call for; false when there is nothing to do or the motion does not start.
+    bool playerPickup(Figure& figure);
+    // Starts the block "<type>_<motion>" for the figure when the VM has it, else the motion.
+    bool startItemMotion(Figure& figure, const std::string& motion);
+    // The held item's grip point and turn in the figure's own frame, from its current frame and the
+    // item's ON_<slot> property; none without frames or a limb named as the slot.
+    std::optional<ItemPose> handPose(const Figure& figure, const Item& item) const;
+    // Where the item is in the world and how it is turned: held, its hand pose placed at the
+    // holder; lying, its position and matrix. None when either is missing.
+    std::optional<ItemPose> itemWorldPose(const Item& item) const;
+
+    // --- Item drawing (WorldItemCels.cpp) ---
+    // The visible items for a camera, placed in world space: lying items, and items in the hands
+    // of placed figures seen from that camera; an item reaching within depth 200 is left out.
+    std::vector<DrawFigure> itemCels(const std::string& cameraName, const Camera& camera) const;
+
+    // --- Floors and placement (WorldFloors.cpp) ---
+    // The arrival point of the level object of that name (upper case): a WAYP object first, else
+    // the first object of the name; a box gives its centre in the plan and its bottom.
+    std::optional<ArrivalPoint> arrivalPoint(const std::string& name) const;
+    // The figure's collision hull at a position (z replaced when given).
+    Hull hull(const Figure& figure, const Vec3d& at, std::optional<double> z = std::nullopt) const;
+    // The floor height supporting a hull; below -819199 when no floor lies under it.
+    std::int64_t support(const IntVec3& lo, const IntVec3& hi, const PhysArea* area = nullptr) const;
 
     // --- Figures (WorldFigures.cpp) ---
     // Finds or creates the named figure ("PLAYER" is the player); null for none or "", a killed
@@ -278,6 +374,8 @@ public:
     std::shared_ptr<GameSession> loadNative(std::int64_t slot);
 
 private:
+    // objectKey, for the const operations.
+    std::string objectKeyOf(const std::string& name) const;
     void refreshGodKey();
     // A VM global counts as set only while it holds an integer other than 0; none is set without a VM.
     bool vmFlag(const std::string& global) const;
