@@ -97,7 +97,7 @@ TEST(ScreenServices, PollReportsTheFirstPendingEvent) {
 
 TEST(ScreenServices, PointerMovesClampedWhileInputIsEnabled) {
     MonitorScreen screen("TEST", folder().game());
-    screen.glide = ScreenPoint{1, 1};
+    screen.glide = MonitorScreen::Glide{};
     screen.pointerMove(-5, 3);
     EXPECT_EQ(screen.pointer, (ScreenPoint{0, 14}));
     EXPECT_FALSE(screen.glide.has_value());

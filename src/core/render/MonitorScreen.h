@@ -74,6 +74,22 @@ public:
         bool selectable = false;  // rows can be chosen with the pointer (inventory lists)
     };
 
+    // A glide of the pointer towards a focused button; how one is made and stepped comes with the
+    // screen's keys and focus.
+    struct Glide {
+        ScreenPoint start;
+        ScreenPoint target;
+        ScreenPoint delta;
+        ScreenPoint rounding;
+        std::int64_t dist = 0;
+        std::int64_t half = 0;
+        std::int64_t t = 0;
+        std::int64_t s = 0;
+        std::int64_t a = 0;
+        std::int64_t p = 0;
+        bool operator==(const Glide&) const = default;
+    };
+
     // An item of the player's inventory as makeInventory takes it.
     struct InventoryItem {
         std::string name;
@@ -107,7 +123,7 @@ public:
     ScreenPoint pointer{160, 100};
     std::int64_t pointerFrame = 1;
     std::int64_t pointerState = 0;  // 0 idle; a press animation otherwise
-    std::optional<ScreenPoint> glide;  // the target of a pointer glide
+    std::optional<Glide> glide;  // a pointer glide in progress
     std::optional<std::pair<std::string, std::string>> viewport;  // (element, camera)
     // Renders a camera's picture for the viewport; installed by the world.
     std::function<std::optional<Framebuffer>(const std::string&)> viewportFrame;
