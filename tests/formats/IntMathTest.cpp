@@ -102,9 +102,31 @@ TEST(IntMath, RoundHalfEvenAndTruncation) {
         {NAN, 0},
     };
     for (const Case& c : cases) EXPECT_EQ(roundHalfEven(c.x), c.expected) << c.x;
-    EXPECT_EQ(truncToInt64(-2.9), -2);
-    EXPECT_EQ(truncToInt64(1e19), MAX);
-    EXPECT_EQ(truncToInt64(NAN), 0);
+}
+
+TEST(IntMath, TruncToInt64IsDefinedForEveryDouble) {
+    struct Case {
+        double x;
+        std::int64_t expected;
+    };
+    const Case cases[] = {
+        {-1.5, -1},
+        {-2.9, -2},
+        {2.9, 2},
+        {-0.0, 0},
+        {NAN, 0},
+        {-NAN, 0},
+        {INFINITY, MAX},
+        {-INFINITY, MIN},
+        {1e300, MAX},
+        {-1e300, MIN},
+        {1e19, MAX},
+        {9223372036854775808.0, MAX},   // 2^63: the first value out of range
+        {9223372036854774784.0, 9223372036854774784},  // the largest double below 2^63
+        {-9223372036854775808.0, MIN},  // -2^63 itself is in range
+        {-9223372036854777856.0, MIN},  // the next double below
+    };
+    for (const Case& c : cases) EXPECT_EQ(truncToInt64(c.x), c.expected) << c.x;
 }
 
 }  // namespace

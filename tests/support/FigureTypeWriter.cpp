@@ -6,9 +6,7 @@
 
 namespace quarvane::testing {
 
-namespace {
-
-Limb makeLimb(std::string name, std::int32_t parent, Vec3i rest, std::int32_t length, Vec3i offset) {
+Limb FigureTypeWriter::limb(std::string name, std::int32_t parent, Vec3i rest, std::int32_t length, Vec3i offset) {
     Limb limb;
     limb.name = std::move(name);
     limb.parent = parent;
@@ -18,7 +16,7 @@ Limb makeLimb(std::string name, std::int32_t parent, Vec3i rest, std::int32_t le
     return limb;
 }
 
-Motion makeMotion(std::string name, std::vector<MotionFrame> frames, std::int32_t flags = 0) {
+Motion FigureTypeWriter::motion(std::string name, std::vector<MotionFrame> frames, std::int32_t flags) {
     Motion motion;
     motion.name = std::move(name);
     motion.frames = std::move(frames);
@@ -27,35 +25,33 @@ Motion makeMotion(std::string name, std::vector<MotionFrame> frames, std::int32_
     return motion;
 }
 
-MotionFrame makeFrame(std::int32_t height, std::vector<Vec3i> limbs) {
+MotionFrame FigureTypeWriter::frame(std::int32_t height, std::vector<Vec3i> limbs) {
     MotionFrame frame;
     frame.pos = {0, 0, height};
     frame.limbs = std::move(limbs);
     return frame;
 }
 
-}  // namespace
-
 FigureTypeWriter FigureTypeWriter::sample() {
     FigureTypeWriter w;
     w.mesh.verts = {{0, 10, 0}, {0, 40, 0}, {0, 50, -10}, {0, 50, -30}};
     w.mesh.polys = {EORPoly{0, 7, {0, 1, 2}, std::nullopt, std::nullopt}};
     // The body points along y; the leg hangs from its end, turned a quarter turn down.
-    w.limbs = {makeLimb("BODY", -1, {0, 0, 0}, 50, {0, 0, 0}), makeLimb("LEG", 0, {-64, 0, 0}, 30, {0, 0, 0})};
+    w.limbs = {limb("BODY", -1, {0, 0, 0}, 50, {0, 0, 0}), limb("LEG", 0, {-64, 0, 0}, 30, {0, 0, 0})};
     w.links = {0, 0, 1, 1};
     w.motionFiles = {{"HERO.MTN",
-                      {makeMotion("Stand", {makeFrame(30, {{0, 0, 0}, {0, 0, 0}})}),
-                       makeMotion("Walk", {makeFrame(30, {{0, 0, 0}, {32, 0, 0}}), makeFrame(31, {{0, 0, 0}, {-32, 0, 0}})}),
+                      {motion("Stand", {frame(30, {{0, 0, 0}, {0, 0, 0}})}),
+                       motion("Walk", {frame(30, {{0, 0, 0}, {32, 0, 0}}), frame(31, {{0, 0, 0}, {-32, 0, 0}})}),
                        // Turns its root limb about the vertical axis (flag bit 0).
-                       makeMotion("Turn",
-                                  {makeFrame(30, {{0, 0, 4}, {0, 0, 0}}), makeFrame(30, {{0, 0, 12}, {0, 0, 0}}),
-                                   makeFrame(30, {{0, 0, 36}, {0, 0, 0}})},
+                       motion("Turn",
+                                  {frame(30, {{0, 0, 4}, {0, 0, 0}}), frame(30, {{0, 0, 12}, {0, 0, 0}}),
+                                   frame(30, {{0, 0, 36}, {0, 0, 0}})},
                                   1),
                        // Climbs: its root height counts once it ends (flag bit 1).
-                       makeMotion("Rise", {makeFrame(30, {{0, 0, 0}, {0, 0, 0}}), makeFrame(75, {{0, 0, 0}, {-16, 0, 0}})}, 2),
-                       makeMotion("Die", {makeFrame(30, {{0, 0, 0}, {0, 0, 0}}), makeFrame(5, {{64, 0, 0}, {0, 0, 0}})}),
+                       motion("Rise", {frame(30, {{0, 0, 0}, {0, 0, 0}}), frame(75, {{0, 0, 0}, {-16, 0, 0}})}, 2),
+                       motion("Die", {frame(30, {{0, 0, 0}, {0, 0, 0}}), frame(5, {{64, 0, 0}, {0, 0, 0}})}),
                        // Frames without limb angles: the pose is the skeleton's rest pose at each root height.
-                       makeMotion("Still", {makeFrame(30, {}), makeFrame(40, {})})}}};
+                       motion("Still", {frame(30, {}), frame(40, {})})}}};
     w.col = std::vector<ColVolume>{{1, 2, 12}};
     return w;
 }

@@ -31,6 +31,12 @@ struct FigureTypeWriter {
     // DIE and STILL (frames without limbs).
     static FigureTypeWriter sample();
 
+    // Building blocks of a type: a limb, a motion of two ticks a frame, and a frame with its root
+    // height and limb angles.
+    static Limb limb(std::string name, std::int32_t parent, Vec3i rest, std::int32_t length, Vec3i offset = {});
+    static Motion motion(std::string name, std::vector<MotionFrame> frames, std::int32_t flags = 0);
+    static MotionFrame frame(std::int32_t height, std::vector<Vec3i> limbs);
+
     // REAL, SKEL, SKIN and LIST lines naming the files `write` creates.
     BedWriter bed() const;
     // Writes the files and the given body definition (by default `bed()`).

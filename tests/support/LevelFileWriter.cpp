@@ -120,6 +120,15 @@ Bytes physRecord(std::string_view name, std::array<std::int32_t, 3> a, std::arra
     return record;
 }
 
+Bytes physRecord(std::string_view name, std::array<std::int32_t, 3> a, std::array<std::int32_t, 3> b, std::uint8_t state,
+                 std::uint8_t flags, std::string_view surface) {
+    Bytes record = physRecord(name, a, b, state);
+    record[21] = flags;
+    putText(record, 45, surface, 9);
+    record.push_back(state);
+    return record;
+}
+
 Bytes imagRecord(std::string_view name, std::array<std::int32_t, 3> a, std::array<std::int32_t, 3> b, bool once,
                  std::string_view camera) {
     Bytes record = levelRecord(name, a, 56);

@@ -79,6 +79,10 @@ Bytes itemRecord(std::string_view kind, std::array<std::int32_t, 3> pos, std::st
 // A PHYS box: the two corners (bytes 9 and 33) and the state as the last byte (46 bytes).
 Bytes physRecord(std::string_view name, std::array<std::int32_t, 3> a, std::array<std::int32_t, 3> b,
                  std::uint8_t state = 0);
+// A PHYS box with its flag byte (21) and, at bytes 45 to 53, its surface name; the state is then the
+// last byte (55 bytes).
+Bytes physRecord(std::string_view name, std::array<std::int32_t, 3> a, std::array<std::int32_t, 3> b,
+                 std::uint8_t state, std::uint8_t flags, std::string_view surface);
 // An IMAG trigger: the two corners, `once` in bit 0 of byte 21 and the camera at bytes 45 to 53.
 Bytes imagRecord(std::string_view name, std::array<std::int32_t, 3> a, std::array<std::int32_t, 3> b, bool once,
                  std::string_view camera);

@@ -5,6 +5,7 @@
 #include "support/EORWriter.h"
 #include "support/ExecutableWriter.h"
 #include "support/FNTWriter.h"
+#include "support/FlexWriter.h"
 #include "support/MusicArchiveWriter.h"
 #include "support/XMIDIWriter.h"
 #include "support/LevelFileWriter.h"
@@ -104,6 +105,12 @@ std::string MiniGame::figuresText() {
            "< MY_SPEED = 6 >\n"
            "< ELASTICITY = 80 >\n"
            "< EXTENT = 8 16 24 >\n"
+           "}\n"
+           "{ GUARD\n"
+           "< MY_SPEED = 512 >\n"
+           "< EXTENT = 25 25 90 >\n"
+           "< PERSONAL_RADIUS = 60 >\n"
+           "< MAX HPS = 50 >\n"
            "}\n";
 }
 
@@ -222,6 +229,116 @@ Bytes MiniGame::titleLevel() {
         .file();
 }
 
+Bytes MiniGame::arenaLevel() {
+    CameraRecord north;
+    north.name = "ARENA_N";
+    north.pos = {0, -8000, 3000};
+    north.extra = {1, 2, 3, 4};
+    north.extra16 = {5, 6};
+    CameraRecord south;
+    south.name = "ARENA_S";
+    south.pos = {0, 8000, 3000};
+    south.rotation = {-256, 0, 0, 0, -256, 0, 0, 0, 256};
+    south.extra = {7, 8, 9, 10};
+    south.extra16 = {11, 12};
+    FigrRecord first;
+    first.type = guardType;
+    first.instance = guard1;
+    first.pos = {0, -2048, 0};
+    first.locals = {50, 0, 0, 0, 0, 50, 0, 0, 0, 0};
+    FigrRecord second;
+    second.type = guardType;
+    second.instance = guard2;
+    second.pos = {2048, -2048, 0};
+    second.matrix = {-256, 0, 0, 0, -256, 0, 0, 0, 256};
+    second.locals = {30, 0, 0, 0, 0, 50, 0, 0, 0, 0};
+    return LevelFileWriter()
+        .version()
+        .camera(north)
+        .camera(south)
+        .record("PHYS", physRecord("ROOM", {-8192, -8192, 0}, {8192, 8192, 4096}, 0))
+        .record("PHYS", physRecord("BLOCK", {1024, 1024, 0}, {2048, 2048, 512}, 1, 2, "STONE"))
+        .record("PHYS", physRecord("QDOOR", {-512, 4096, 0}, {512, 4352, 2048}, 1, 0, "WOOD"))
+        .record("PHYS", physRecord("PIT", {-8192, -8192, -2048}, {-4096, -4096, 0}, 0))
+        .record("IMAG", imagRecord("GATE", {-1024, 3000, 0}, {1024, 4000, 2048}, true, "ARENA_S"))
+        .record("IMAG", imagRecord("ALARM", {4000, -1000, 0}, {5000, 1000, 2048}, false, ""))
+        .record("WAYP", waypRecord("POST1", {0, 0, 0}))
+        .record("WAYP", waypRecord("POST2", {3000, -3000, 0}))
+        .record("FIGR", figrRecord(first))
+        .record("FIGR", figrRecord(second))
+        .file();
+}
+
+FigureTypeWriter MiniGame::guardFigureType() {
+    using W = FigureTypeWriter;
+    W w;
+    w.type = guardType;
+    // A body standing up along y, a head on top, an arm and a leg hanging from it.
+    w.mesh.verts = {{0, 0, 0}, {0, 1000, 0}, {100, 1300, 0}, {300, 900, 0}, {-100, -900, 0}, {100, 0, 0}};
+    w.mesh.polys = {EORPoly{0, 7, {0, 1, 5}, std::nullopt, std::nullopt},
+                    EORPoly{0, 9, {1, 2, 3}, std::nullopt, std::nullopt}};
+    w.limbs = {W::limb("BODY", -1, {0, 0, 0}, 1000), W::limb("HEAD", 0, {0, 0, 0}, 300),
+               W::limb("ARM", 0, {64, 0, 0}, 700), W::limb("LEG", 0, {-128, 0, 0}, 900)};
+    w.links = {0, 0, 1, 2, 3, 0};
+    const auto pose = [](std::int32_t height, std::int32_t y, Vec3i root, Vec3i arm) {
+        MotionFrame f = W::frame(height, {root, {0, 0, 0}, arm, {0, 0, 0}});
+        f.pos[1] = y;
+        return f;
+    };
+    const auto moving = [&](const char* name, std::int32_t stride) {
+        std::vector<MotionFrame> frames;
+        for (std::int32_t i = 0; i < 4; ++i) frames.push_back(pose(900, -stride * i, {0, 0, 0}, {i % 2 ? 16 : -16, 0, 0}));
+        Motion m = W::motion(name, frames, 1);
+        m.loops = true;
+        return m;
+    };
+    const auto turning = [&](const char* name, std::int32_t step) {
+        return W::motion(name, {pose(900, 0, {0, 0, 0}, {}), pose(900, 0, {0, 0, step}, {}), pose(900, 0, {0, 0, 2 * step}, {})},
+                         1);
+    };
+    Motion attack = W::motion("ATK_STAND", {pose(900, 0, {}, {0, 0, 0}), pose(900, 0, {}, {64, 0, 0}), pose(900, 0, {}, {100, 0, 0})});
+    attack.strength = 10;
+    attack.strikeLimb = 2;
+    attack.kind = 1;
+    w.motionFiles = {{"GUARD.MTN",
+                      {W::motion("STAND", {pose(900, 0, {}, {})}), moving("WALK", 64), moving("RUN", 160), attack,
+                       turning("TURN_LEFT", 16), turning("TURN_RIGHT", -16),
+                       W::motion("DIE", {pose(900, 0, {}, {}), pose(500, 0, {64, 0, 0}, {}), pose(100, 0, {64, 0, 0}, {})})}}};
+    w.col = std::vector<ColVolume>{{0, 1, 300}, {1, 0, 150}, {2, 0, 120}};
+    return w;
+}
+
+Bytes MiniGame::optionsScreen() {
+    Bytes palette;
+    for (int i = 0; i < 256; ++i) palette.insert(palette.end(), 3, static_cast<std::uint8_t>(i / 4));
+    std::vector<FlexWriter::Entry> images{{camImage({camFrame(solidFrame(320, 200, 1))}), "OPTS", 0}};
+    int y = 20;
+    for (const char* name : {"RETX", "LODX", "SAVX", "CRDX", "EXTX", "AUDX"}) {
+        images.push_back({camImage({camFrame(solidFrame(1, 1, 0)), camFrame(solidFrame(40, 12, 5, -140, -y))}), name, 0});
+        y += 20;
+    }
+    return camFile(palette, images);
+}
+
+Bytes MiniGame::testScreen() {
+    Bytes palette(768, 0);
+    for (int i = 0; i < 768; ++i) palette[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>((i / 3) % 64);
+    return camFile(palette, {
+                                {camImage({camFrame(solidFrame(320, 200, 2))}), "TEST", 0},
+                                {camImage({camFrame(solidFrame(1, 1, 0)), camFrame(solidFrame(30, 10, 6, -20, -30))}), "YESB", 0},
+                                {camImage({camFrame(solidFrame(1, 1, 0)), camFrame(solidFrame(100, 50, 7, -100, -40))}), "lstT", 0},
+                                {camImage({camFrame(solidFrame(1, 1, 0)), camFrame(solidFrame(50, 8, 8, -10, -180))}), "VOLS", 0},
+                                {camImage({camFrame(solidFrame(8, 8, 9))}), "TEST", 0},
+                            });
+}
+
+Bytes MiniGame::monitorTextArchive() {
+    const std::string items = "[] head\r\n[A] first\r\n[B] second\r\n[A] third\r\n[KEY] a key\r\n";
+    FlexWriter archive(21);
+    archive.add(Bytes(items.begin(), items.end()), "ITEMS");
+    return archive.write();
+}
+
 Bytes MiniGame::cellarLevel() {
     FigrRecord rodent;
     rodent.instance = rat;
@@ -303,13 +420,18 @@ MiniGame MiniGame::standard() {
     };
     game.sampleNames = {"BOOM", "HISS"};
     game.executable = executableWithCosineTable();
-    game.figureTypes = {figureType(sampleType), handedFigureType(playerType)};
+    game.figureTypes = {figureType(sampleType), handedFigureType(playerType), guardFigureType()};
     animatedTextures(game.figureTypes[0].mesh);
     game.rooms[room] = roomPicture();
     game.rooms[still] = stillPicture();
     game.music = musicArchive();
     game.levels[title] = titleLevel();
     game.levels[cellar] = cellarLevel();
+    game.levels[arena] = arenaLevel();
+    game.scripts->levels.push_back({arena, {"GAME.SCR", "FIGURES.scr", "EVENTS.scr"}});
+    game.monitors["OPTS"] = optionsScreen();
+    game.monitors["TEST"] = testScreen();
+    game.monitorTexts = monitorTextArchive();
     game.gamedat = standardSave();
     game.scripts->scripts.emplace_back("ITEMS.SCP", itemsText());
     for (auto& [level, lines] : game.scripts->levels)
@@ -334,6 +456,8 @@ void MiniGame::writeTo(TempGameFolder& folder) const {
     if (installOpt) folder.write("INSTALL.OPT", *installOpt);
     if (music) folder.write("MUSIC/MUSIC.FLX", *music);
     for (const auto& [name, level] : levels) folder.write("INITGAME/" + name + ".IFF", level);
+    for (const auto& [name, screen] : monitors) folder.write("MONITORS/" + name + ".CAM", screen);
+    if (monitorTexts) folder.write("MONITORS/TEXT.FLX", *monitorTexts);
     if (gamedat) gamedat->writeTo(folder.mkdirBeside("GAMEDAT"));
     for (const auto& [type, mesh] : itemMeshes) folder.write("ITEMS/" + type + ".IFF", mesh);
     for (const auto& [path, data] : extraFiles) folder.write(path, data);

@@ -48,7 +48,12 @@ namespace quarvane::testing {
 //   program 5 on channel 1; their TIMB chunks name the timbre keys 5 and 36 | 127 << 8, which the
 //   timbre library holds (with key 36 sounding note 48), beside a timbre of key 9 that no song
 //   names.
-// - `levels`: INITGAME/<name>.IFF per entry: TITLE (titleLevel()) and CELLAR (cellarLevel());
+// - `levels`: INITGAME/<name>.IFF per entry: TITLE (titleLevel()), CELLAR (cellarLevel()) and the
+//   play level ARENA (arenaLevel()), whose script list SCRIPT/ARENA.LVL names GAME, FIGURES and
+//   EVENTS;
+// - the figure type GUARD (guardFigureType()) in `figureTypes`, with its FIGURES.SCP block;
+// - `monitors`: MONITORS/<name>.CAM per entry: the options screen OPTS (optionsScreen()) and the
+//   screen TEST (testScreen()); `monitorTexts`: MONITORS/TEXT.FLX (monitorTextArchive());
 // - `gamedat`: the save folder GAMEDAT beside the game folder, the game's shipped save template
 //   (standardSave()).
 // - items: SCRIPT/ITEMS.SCP (itemsText()), which TITLE.LVL lists, and `itemMeshes`, ITEMS/<type>.IFF
@@ -69,6 +74,11 @@ struct MiniGame {
     static constexpr const char* cellar = "CELLAR";
     static constexpr const char* guard = "GUARD";  // a second HERO of TITLE, facing 0 degrees
     static constexpr const char* rat = "RAT";      // the one figure of CELLAR
+    // The play level and its two figures of the type GUARD.
+    static constexpr const char* arena = "ARENA";
+    static constexpr const char* guardType = "GUARD";
+    static constexpr const char* guard1 = "GUARD1";
+    static constexpr const char* guard2 = "GUARD2";
 
     // The animated textures of HERO's mesh. The flame's name is longer than the 8 characters a
     // mesh file keeps, so the mesh holds it as "FlameLig".
@@ -87,6 +97,8 @@ struct MiniGame {
     std::optional<std::string> installOpt;
     std::optional<Bytes> music;
     std::map<std::string, Bytes> levels;
+    std::map<std::string, Bytes> monitors;
+    std::optional<Bytes> monitorTexts;
     std::optional<SaveFolderBuilder> gamedat;
     std::map<std::string, Bytes> itemMeshes;  // by item type
     std::vector<std::pair<std::string, Bytes>> extraFiles;
@@ -99,6 +111,8 @@ struct MiniGame {
     //          MY_HAND "body"
     //   HERO1: MY_SPEED 9
     //   PLR:   MY_SPEED 6, ELASTICITY 80, EXTENT 8 16 24
+    //   GUARD: MY_SPEED 512, EXTENT 25 25 90, PERSONAL_RADIUS 60, MAX HPS 50 (the block of the figure
+    //          type GUARD, which also matches the TITLE figure GUARD by its name)
     static std::string figuresText();
     // The standard ITEMS.SCP text:
     //   KEY:   HANDEDNESS "rthand", ON_GROUND 0 90 0, ON_RTHAND 0 0 90 10Y 5LENGTH, IS_WEAPON "0"
@@ -131,6 +145,38 @@ struct MiniGame {
     // then ITEM records: CHEESE named "lunch", hidden, held by RAT (object 2) with an empty slot and
     // the locals 3 1 4 1 5 9 2 6 5 3; two BONEs whose owners are object 1 (the PHYS box) and object
     // 9 (none); and CRUMB records of 190 and 192 bytes. Only the CHEESE makes an item.
+    // ARENA, the play level (world units; z up), in this order:
+    // - the cameras ARENA_N at (0, -8000, 3000), extra values 1 to 6, and ARENA_S at (0, 8000, 3000),
+    //   extra values 7 to 12;
+    // - the PHYS boxes ROOM (-8192, -8192, 0)..(8192, 8192, 4096), state 0 (free space); BLOCK
+    //   (1024, 1024, 0)..(2048, 2048, 512), state 1, flags 2 (climbable), surface STONE; QDOOR
+    //   (-512, 4096, 0)..(512, 4352, 2048), state 1, surface WOOD; and PIT (-8192, -8192, -2048)..
+    //   (-4096, -4096, 0), state 0 (46-byte records for ROOM and PIT, 55 bytes for the others);
+    // - the IMAG triggers GATE (-1024, 3000, 0)..(1024, 4000, 2048), once, camera ARENA_S, and ALARM
+    //   (4000, -1000, 0)..(5000, 1000, 2048), every tick, no camera;
+    // - the way points POST1 (0, 0, 0) and POST2 (3000, -3000, 0);
+    // - the FIGR records GUARD1 (type GUARD at (0, -2048, 0), facing 0 degrees, gravity, hit points
+    //   50 in local 0 and 50 in local 5) and GUARD2 (type GUARD at (2048, -2048, 0), facing 180
+    //   degrees, gravity, hit points 30 in local 0 and 50 in local 5).
+    static Bytes arenaLevel();
+    // The figure type GUARD: limbs BODY (the root, length 1000), HEAD (300), ARM (700) and LEG
+    // (900); collision volumes on BODY (middle, half 300), HEAD (far end, 150) and ARM (far end,
+    // 120); motions (two ticks a frame) STAND (root height 900), WALK and RUN (looping, the root
+    // moving 64 and 160 units a frame along -y, flag 1), ATK_STAND (the arm swinging, strength 10,
+    // strike limb 2, kind 1), TURN_LEFT and TURN_RIGHT (the root turning 16 a frame either way,
+    // flag 1) and DIE (falling to root height 100).
+    static FigureTypeWriter guardFigureType();
+    // OPTS: a grey palette; the background OPTS and the elements RETX, LODX, SAVX, CRDX, EXTX and
+    // AUDX (a background frame and a 40 x 12 button frame each, placed down the screen).
+    static Bytes optionsScreen();
+    // TEST: the background TEST; the elements YESB (a button of two frames: 1 x 1, then 30 x 10 at
+    // (20, 30)), lstT (a list, 100 x 50 at (100, 40)), VOLS (a scale bar) and a second image named
+    // TEST, which is an element.
+    static Bytes testScreen();
+    // TEXT.FLX: the record ITEMS of the entries "[] head", "[A] first", "[B] second", "[A] third"
+    // and "[KEY] a key" (CR LF line ends).
+    static Bytes monitorTextArchive();
+    // CELLAR: the PHYS box CELLARFLOOR and the FIGR record RAT (type HERO at (5, 5, 0), hit points 10).
     static Bytes cellarLevel();
 
     // A save of a game in progress on TITLE: MISC.DAT naming TITLE.IFF and the camera HALL; VARS.DEF

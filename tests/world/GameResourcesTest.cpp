@@ -167,7 +167,7 @@ TEST(GameResources, LevelIndexIsComputedOnce) {
     MiniGameFolder folder;
     GameResources resources(folder.game());
     ASSERT_TRUE(resources.levelIndex().has_value());
-    EXPECT_EQ(resources.levelIndex()->levels.size(), 2u);  // TITLE and CELLAR
+    EXPECT_EQ(resources.levelIndex()->levels.size(), 3u);  // TITLE, CELLAR and ARENA
     EXPECT_EQ(resources.levelIndex()->levels.count(MiniGame::cellar), 1u);
 
     MiniGameFolder spoiled;
@@ -179,7 +179,7 @@ TEST(GameResources, LevelIndexIsComputedOnce) {
 TEST(GameResources, StandardFigureTables) {
     MiniGameFolder folder;
     GameResources resources(folder.game());
-    const FigureExtents expected{{"HERO", {10, 20, 30}}, {"PLR", {8, 16, 24}}};
+    const FigureExtents expected{{"GUARD", {25, 25, 90}}, {"HERO", {10, 20, 30}}, {"PLR", {8, 16, 24}}};
     EXPECT_EQ(resources.extents(), expected);
     const auto& props = resources.figureProps();
     ASSERT_EQ(props.count("HERO"), 1u);
@@ -189,6 +189,8 @@ TEST(GameResources, StandardFigureTables) {
     EXPECT_EQ(resources.figureProp(MiniGame::figure, MiniGame::sampleType, "ELASTICITY", -1), 50);
     EXPECT_EQ(resources.figureProp("player", "plr", "MY_SPEED", -1), 6);
     EXPECT_EQ(resources.figureProp(MiniGame::figure, MiniGame::sampleType, "IS_BOUNCY", -1), 0);
+    EXPECT_EQ(resources.figureProp(MiniGame::guard1, MiniGame::guardType, "MAX HPS", -1), 50);
+    EXPECT_EQ(resources.figureProp(MiniGame::guard1, MiniGame::guardType, "PERSONAL_RADIUS", -1), 60);
 }
 
 TEST(GameResources, FigurePropertyTablesFromTheScript) {

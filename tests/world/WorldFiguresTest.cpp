@@ -37,7 +37,9 @@ TEST(WorldFigures, AFigureTakesItsDefinition) {
     ASSERT_NE(guard, nullptr);
     EXPECT_DOUBLE_EQ(guard->heading, 0.0);  // matrix row 1 = (0, 256)
     EXPECT_TRUE(guard->gravity);
-    EXPECT_EQ(guard->speed, 4);
+    // The figure GUARD is a HERO, but FIGURES.SCP's block GUARD (for the figure type of that name)
+    // matches its name first.
+    EXPECT_EQ(guard->speed, 512);
     EXPECT_EQ(guard->viewCams, std::vector<std::string>{});
     EXPECT_EQ(guard->aiType, std::nullopt);
     EXPECT_EQ(w.allFigures(), (std::vector<std::shared_ptr<Figure>>{hero, guard}));

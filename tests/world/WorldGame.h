@@ -6,6 +6,7 @@
 
 #include "script/ScriptVM.h"
 #include "support/MiniGame.h"
+#include "support/WorldHarness.h"
 #include "world/GameResources.h"
 #include "world/GameSession.h"
 #include "world/World.h"
@@ -25,25 +26,9 @@ struct WorldGame {
     std::shared_ptr<World> world;
 };
 
-// A MiniGame written out, its game resources and a game session on TITLE: built as the constructor
-// builds it (no script has run), or as a new game.
-struct SessionGame {
-    enum class Start { built, newGame };
-
-    explicit SessionGame(const MiniGame& mini = MiniGame::standard(), Start start = Start::built)
-        : folder(mini),
-          resources(std::make_shared<GameResources>(folder.game())),
-          session(start == Start::newGame
-                      ? GameSession::newGame(resources)
-                      : std::make_shared<GameSession>(resources, MiniGame::title, std::nullopt, std::nullopt)) {}
-
-    World& world() const { return session->world(); }
-    ScriptVM& vm() const { return session->vm(); }
-
-    MiniGameFolder folder;
-    std::shared_ptr<GameResources> resources;
-    std::shared_ptr<GameSession> session;
-};
+// The session fixture of the world tests is the play harness (support/WorldHarness.h), under the
+// name these tests have always used.
+using SessionGame = WorldHarness;
 
 // A MiniGame whose TITLE level also loads SCRIPT/EXTRA.SCP with this text.
 inline MiniGame withScript(const std::string& text, MiniGame mini = MiniGame::standard()) {

@@ -177,7 +177,7 @@ TEST(WorldOptions, ClosedCreditsStartCreditsRollingOnceWithTheNextAction) {
     World& w = game.world();
     w.figure(std::optional<std::string>("HERO1"));
     w.setPlayerName("HERO1");
-    auto screen = std::make_shared<Options>();
+    auto screen = std::make_shared<Options>(game.resources->game(), 1, w.settings, nullptr, nullptr, nullptr);
     screen->creditsMode = true;
     screen->closed = false;
     w.setOptions(screen);
@@ -292,7 +292,7 @@ TEST(WorldOptions, LanguageTakesOnlyANewKnownCode) {
     World& w = *game.world;
     int changes = 0;
     w.settings->onChange = [&] { ++changes; };
-    auto screen = std::make_shared<MonitorScreen>();
+    auto screen = std::make_shared<MonitorScreen>("TEST", game.resources->game());
     w.setMonitor(screen);
     for (const char* ignored : {"e", "E", "X", "", "GG"}) w.setLanguage(ignored);
     EXPECT_EQ(changes, 0);
@@ -328,7 +328,7 @@ TEST(WorldOptions, DefaultDifficultyOnlyOnAnOpenDifficultyPage) {
     SessionGame game;
     World& w = game.world();
     w.chooseDefaultDifficulty();  // no screen
-    auto screen = std::make_shared<Options>();
+    auto screen = std::make_shared<Options>(game.resources->game(), 1, w.settings, nullptr, nullptr, nullptr);
     screen->screen = "main";
     screen->closed = false;
     w.setOptions(screen);

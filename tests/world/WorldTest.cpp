@@ -93,14 +93,14 @@ TEST(World, SettingsFileErrorsAndScreens) {
     EXPECT_EQ(w.takeFileError(), (FileError{true, 3, "no save"}));
     EXPECT_EQ(w.takeFileError(), std::nullopt);
 
-    auto monitor = std::make_shared<MonitorScreen>();
-    auto options = std::make_shared<Options>();
+    auto monitor = std::make_shared<MonitorScreen>("TEST", game.resources->game());
+    auto options = std::make_shared<Options>(game.resources->game(), 1, w.settings, nullptr, nullptr, nullptr);
     w.setMonitor(monitor);
     w.setOptions(options);
     w.setReadableText(true);
     EXPECT_TRUE(monitor->readableText);
     EXPECT_TRUE(options->monitor.readableText);
-    auto later = std::make_shared<MonitorScreen>();
+    auto later = std::make_shared<MonitorScreen>("TEST", game.resources->game());
     w.setMonitor(later);  // an installed screen takes the current value
     EXPECT_TRUE(later->readableText);
     w.setOptions(nullptr);

@@ -6,12 +6,15 @@
 
 namespace quarvane {
 
-// The world's palette, fade and rumble state. For now the cached palette parameters: setting them
-// to three zeros, 0 and none makes the next picture rebuild its palette.
+// The world's palette, fade and rumble state. For now the installed palette and the CHANGEPALETTE
+// offsets with their timing: setting the offsets to three zeros, 0 and none makes the next picture
+// rebuild its palette.
 struct PresentationState {
-    std::vector<std::int64_t> cp{0, 0, 0};  // the cached palette parameters
-    std::int64_t cpTicks = 0;
-    std::optional<std::int64_t> cpAge;
+    // The last source palette seen, 768 six-bit values; a level change sets it to zeros.
+    std::optional<std::vector<std::int64_t>> installed;
+    std::vector<std::int64_t> cp{0, 0, 0};  // red, green and blue offsets, in 6-bit steps
+    std::int64_t cpTicks = 0;  // how many ticks the offsets last; 0 or less: until changed
+    std::optional<std::int64_t> cpAge;  // ticks counted since the offsets were set
 };
 
 }  // namespace quarvane

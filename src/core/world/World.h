@@ -16,6 +16,7 @@
 #include "formats/CAMFrame.h"
 #include "formats/DrawFigure.h"
 #include "formats/Mat3.h"
+#include "formats/Framebuffer.h"
 #include "formats/Motion.h"
 #include "formats/Scene.h"
 #include "script/ScriptEngine.h"
@@ -31,6 +32,7 @@
 namespace quarvane {
 
 class Figure;
+class FlicPlayer;
 class GameResources;
 class GameSession;
 class Item;
@@ -79,7 +81,9 @@ struct ShownPictureArt {
 //
 // The state is grouped by topic in the World*State bases (their headers name the fields); the
 // operations are spread over World<Topic>.cpp files. Statements the world does not handle yet reach
-// RecordingEngine::call, which logs them and answers canned values. Game thread only.
+// RecordingEngine::call, which logs them and answers canned values. A callback or wait condition that
+// outlives its call holds the world weakly (weak_from_this(): empty for a world not owned by a
+// std::shared_ptr) and gives its "world gone" answer once the world is released. Game thread only.
 class World : public RecordingEngine,
               public WorldSaveState,
               public WorldLevelState,
@@ -88,7 +92,8 @@ class World : public RecordingEngine,
               public WorldProbes,
               public WorldScreenState,
               public WorldAudioState,
-              public WorldInputState {
+              public WorldInputState,
+              public std::enable_shared_from_this<World> {
 public:
     // Builds the world and loads the level (`loadObjects`); fails with whatever loading fails with.
     // No VM is attached yet: the session attaches one right after, which seeds its object records.
@@ -200,19 +205,82 @@ public:
     bool runAsPlayer(const std::string& block);
 
     // --- Screens (WorldScreens.cpp) ---
-    // Opens the options screen with a request mask (it chooses the page); nothing while the VM
-    // global "_isexitmonrunning" holds an integer other than 0.
+    // Opens the options menu with a request mask (it chooses the page): nothing while the VM global
+    // "_isexitmonrunning" holds an integer other than 0, or while the menu is open (not resumed)
+    // and the mask lacks 2. A closed menu of another language is dropped; a missing menu is built
+    // (a failure warns "options dialog unavailable: " and the error, once, and opens nothing). The
+    // held keys are forgotten, the song of the moment noted (unless the mask has 16), and the
+    // menu's answer recorded. Saving safety and the credits hook join later.
     void openOptions(std::int64_t mask);
 
     // --- Presentation (WorldPresentation.cpp) ---
     // The picture named by `shownPicture` from the room pictures; none when none is shown or it
     // cannot be read.
     std::optional<ShownPictureArt> shownPictureArt() const;
+    // CHANGEPALETTE, RUMBLE, CAPTION, SET_PTR_MOVEMENT and SET_PTR_PRESS_TIME: the statements that
+    // go to cmdPresentation, which accepts them and, for now, does nothing.
+    static const std::set<std::string> presentationStmts;
+    void cmdPresentation(const std::string& name, const std::vector<ScriptValue>& args, ScriptProcess& process);
+    // Once per tick: counts the age of timed CHANGEPALETTE offsets and clears them when their ticks
+    // have passed.
+    void stepPresentation();
+    // The FADE function; for now it answers 0 and fades nothing.
+    std::int64_t cmdFade(ScriptProcess& process, const std::vector<ScriptValue>& args);
+    // A camera's picture for a monitor viewport; none until the room view can draw one.
+    std::optional<Framebuffer> viewportFrame(const std::string& camera);
 
-    // --- Captions (WorldAudio.cpp) ---
+    // --- Shows and keyboard capture (WorldShows.cpp) ---
+    // STARTFLIC, STOPFLIC, SETFLICRATE, FLICLOOP, FREEZE, THAW, MENU, UNMENU and ADDKEY: the
+    // statements that go to cmdShow, which accepts them and, for now, does nothing.
+    static const std::set<std::string> showStmts;
+    void cmdShow(const std::string& name, const std::vector<ScriptValue>& args, ScriptProcess& process);
+    // RUNFLIC, PLAYFLIC, WASALTPRESSED, CREDITSSTATE and GETOPTDATA. For now only CREDITSSTATE
+    // answers: the options menu's credits state while it is open on its credits page; the rest 0.
+    std::int64_t cmdShowFunc(const std::string& name, const std::vector<ScriptValue>& args, ScriptProcess& process);
+    // One step of the running film; for now the film stands still.
+    void advanceFlic(FlicPlayer& player);
+    // CAPTUREKEYBOARD captures the keyboard (`keyboardCaptured`); RELEASEKEYBOARD releases it. No key
+    // hook yet.
+    void cmdCaptureKeyboard(ScriptProcess& process, const std::vector<ScriptValue>& args);
+    void cmdReleaseKeyboard();
+
+    // --- Sounds and captions (WorldAudio.cpp) ---
     // Shows a caption (the speech sound, the colour, the longest text as the caption, "~" breaking
     // its line) and answers its handle.
     std::int64_t subtitle(const std::vector<ScriptValue>& args, bool minor, std::optional<std::int64_t> ticks);
+    // The sample a script value names: an integer of 0 or more itself; a name what soundNameProbe
+    // (given the name unchanged) answers, none without a probe or its answer (the sound bank has no
+    // name table yet); a list none.
+    std::optional<std::int64_t> soundIndex(const ScriptValue& value);
+    // The sample of an ambient name: a name of 26 characters or more cut to its first 24, then
+    // tried and, while not found, cut before its last "_" (when that is not its first character)
+    // and tried again; -1 when nothing is found.
+    std::int64_t ambientId(const std::string& name);
+    // Starts a sample and answers its handle (0 without a VM): a timed process of the VM that lasts
+    // 10^9 ticks for a loop (whose handle joins soundLoops), else 90 ticks (the bank does not know
+    // durations yet). The handle joins soundHandles, and with a figure or item, soundPos keeps its
+    // name and volume. Nothing is logged for the mixer yet.
+    std::int64_t playSound(std::int64_t index, std::int64_t volume, std::int64_t pitch, bool loop,
+                           std::int64_t priority, const Figure* fig, const Item* item);
+    // The volume of a sound at a position; for now the script volume.
+    std::int64_t positionalVolume(const std::optional<Vec3d>& at, std::int64_t scriptVolume) const;
+    // Ends the sound's process when it is live, logging the stop in soundStops when the handle is
+    // one of soundHandles; an ended or unknown handle, or no VM, logs nothing.
+    void stopSound(std::int64_t handle);
+    // Once per tick: drops the soundPos entries whose sound has ended (or whose figure or item is
+    // gone or unplaced); volumes follow no distance yet.
+    void refreshSoundVolumes();
+    // Once per tick: clears ambientPending; no ambient loop starts yet.
+    void updateAmbients();
+    // The handle stops looping: it leaves soundLoops.
+    void releaseLoop(std::int64_t handle);
+    // SETVOLUME, SETPITCH, ADDTOPITCH, REPLACESOUND, REVERTSOUND, BANKINSFX, SETSOUNDCACHE and
+    // REVERTSOUNDCACHE: the statements that go to cmdAudio, which accepts them and, for now, does
+    // nothing.
+    static const std::set<std::string> audioStmts;
+    void cmdAudio(const std::string& name, const std::vector<ScriptValue>& args);
+    // MODIFYVOLUMEOVERTIME and MODIFYPITCHOVERTIME; for now 0 (no ramp).
+    std::int64_t cmdOvertime(const std::string& name, const std::vector<ScriptValue>& args);
 
     // --- The tick (WorldTick.cpp) ---
     // Advances the world by one tick.

@@ -1,4 +1,9 @@
-// What the world shows: the full-screen still picture.
+// What the world shows: the full-screen still picture, the presentation statements and the ageing
+// of palette offsets.
+//
+// For now the presentation statements (palette changes, rumble, captions, pointer settings) and FADE
+// are accepted and do nothing, and a monitor viewport has no picture; they join with the palettes,
+// fades and the room view.
 #include "formats/CAMFile.h"
 #include "formats/Latin1Case.h"
 #include "world/GameResources.h"
@@ -26,6 +31,36 @@ std::optional<ShownPictureArt> World::shownPictureArt() const {
         // An unreadable or damaged picture shows nothing, as a missing one does.
         return std::nullopt;
     }
+}
+
+const std::set<std::string> World::presentationStmts{"CHANGEPALETTE", "RUMBLE", "CAPTION", "SET_PTR_MOVEMENT",
+                                                      "SET_PTR_PRESS_TIME"};
+
+void World::cmdPresentation(const std::string& name, const std::vector<ScriptValue>& args, ScriptProcess& process) {
+    (void)name;
+    (void)args;
+    (void)process;
+}
+
+void World::stepPresentation() {
+    if (presentation.cpTicks <= 0) return;
+    // cpAge only counts up to cpTicks, so it cannot overflow.
+    presentation.cpAge = presentation.cpAge.value_or(-1) + 1;
+    if (*presentation.cpAge < presentation.cpTicks) return;
+    presentation.cp = {0, 0, 0};
+    presentation.cpTicks = 0;
+    presentation.cpAge.reset();
+}
+
+std::int64_t World::cmdFade(ScriptProcess& process, const std::vector<ScriptValue>& args) {
+    (void)process;
+    (void)args;
+    return 0;
+}
+
+std::optional<Framebuffer> World::viewportFrame(const std::string& camera) {
+    (void)camera;
+    return std::nullopt;
 }
 
 }  // namespace quarvane
