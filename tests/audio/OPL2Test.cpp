@@ -174,13 +174,12 @@ TEST(OPL2, OneEnvelopeTick) {
         OPL2 chip;
         chip.write(0xA0, c.fnum & 0xFF);
         chip.write(0xB0, c.block << 2 | c.fnum >> 8);
+        chip.write(0x23, (c.egt ? 0x20 : 0) | (c.ksr ? 0x10 : 0));
+        chip.write(0x63, c.rate << 4 | c.rate);
+        chip.write(0x83, c.sl << 4 | c.rate);
         OPL2::Op& op = chip.ops[1];
         op.state = c.state;
         op.env = c.env;
-        op.ar = op.dr = op.rr = c.rate;
-        op.sl = c.sl;
-        op.egt = c.egt;
-        op.ksr = c.ksr;
         chip.egCounter = c.egCounter;
         chip.envelope(0, 1);
         EXPECT_EQ(op.env, c.expectedEnv) << c.what;

@@ -12,6 +12,10 @@ constexpr int silentEnv = 511;
 constexpr int phaseMask = 0x7FFFF;  // 19 bits
 constexpr int maxLevel = 8191;
 constexpr int instantRate = 60;
+constexpr int attackState = static_cast<int>(OPL2::State::attack);
+constexpr int decayState = static_cast<int>(OPL2::State::decay);
+constexpr int sustainState = static_cast<int>(OPL2::State::sustain);
+constexpr int releaseState = static_cast<int>(OPL2::State::release);
 
 // The operator of an operator register's slot (its low five bits), or -1 for slots without one.
 int operatorOfSlot(int slot) {
@@ -20,6 +24,55 @@ int operatorOfSlot(int slot) {
     const int channel = 3 * (slot / 8) + k % 3;
     return 2 * channel + (k >= 3 ? 1 : 0);
 }
+
+// The output magnitude of every level L (0 to 8191): ((exp[255 - (L AND 0xFF)] x 2) OR 0x800)
+// shifted right by L / 256. Built at compile time from the committed exponent table.
+constexpr std::array<std::int16_t, maxLevel + 1> magnitudes = [] {
+    std::array<std::int16_t, maxLevel + 1> table{};
+    for (int l = 0; l <= maxLevel; ++l)
+        table[static_cast<std::size_t>(l)] = static_cast<std::int16_t>(
+            ((OPL2::exp[static_cast<std::size_t>(255 - (l & 0xFF))] * 2) | 0x800) >> (l >> 8));
+    return table;
+}();
+static_assert(magnitudes[0] == 4084 && magnitudes[maxLevel] == 0);
+
+// Each waveform over the low 10 bits of the phase index: the log-sine value of the quarter-wave
+// lookup, with `negated` set where the output is complemented. Where a waveform is silent the
+// entry is `silentLevel`, whose magnitude is 0 at any attenuation. Every entry plus 8 x 511 stays
+// within 8191, so the level needs no limit.
+constexpr int negated = 0x8000;
+constexpr int silentLevel = 4096;  // 16 halvings: 4084 >> 16 is 0
+static_assert(magnitudes[silentLevel] == 0 && silentLevel + 8 * silentEnv <= maxLevel);
+static_assert(OPL2::logsin[0] + 8 * silentEnv <= maxLevel);
+constexpr std::array<std::array<std::uint16_t, 1024>, 4> waveforms = [] {
+    std::array<std::array<std::uint16_t, 1024>, 4> table{};
+    for (int w = 0; w < 4; ++w) {
+        for (int x = 0; x < 1024; ++x) {
+            int q = x & 0xFF;
+            const bool mirrored = (x & 0x100) != 0;
+            const bool negativeHalf = (x & 0x200) != 0;
+            bool silent = false;
+            bool negate = false;
+            switch (w) {
+                case 0:
+                    negate = negativeHalf;
+                    break;
+                case 1:
+                    silent = negativeHalf;
+                    break;
+                case 2:
+                    break;
+                default:
+                    silent = mirrored;
+                    break;
+            }
+            if (mirrored && w != 3) q = 255 - q;
+            const int entry = silent ? silentLevel : OPL2::logsin[static_cast<std::size_t>(q)] | (negate ? negated : 0);
+            table[static_cast<std::size_t>(w)][static_cast<std::size_t>(x)] = static_cast<std::uint16_t>(entry);
+        }
+    }
+    return table;
+}();
 
 }  // namespace
 
@@ -33,6 +86,7 @@ void OPL2::write(int reg, int value) {
     if (reg == 0xBD) {
         amDeep = (value & 0x80) != 0;
         vibDeep = (value & 0x40) != 0;
+        for (int op = 0; op < opCount; ++op) deriveIncrement(op);
         return;
     }
     const int group = reg & 0xE0;
@@ -64,6 +118,7 @@ void OPL2::write(int reg, int value) {
                 op.ws = value & 0x03;
                 break;
         }
+        derive(index);
         return;
     }
     const int channel = reg & 0x0F;
@@ -72,10 +127,14 @@ void OPL2::write(int reg, int value) {
     switch (reg & 0xF0) {
         case 0xA0:
             fnum[c] = (fnum[c] & 0x300) | value;
+            derive(2 * channel);
+            derive(2 * channel + 1);
             break;
         case 0xB0: {
             fnum[c] = (fnum[c] & 0xFF) | (value & 0x03) << 8;
             block[c] = (value >> 2) & 0x07;
+            derive(2 * channel);
+            derive(2 * channel + 1);
             const bool key = (value & 0x20) != 0;
             if (key && !kon[c]) keyOn(channel);
             if (!key && kon[c]) {
@@ -116,42 +175,40 @@ int OPL2::kslBase(int channel) const {
     return std::max(0, 4 * kslTable[static_cast<std::size_t>(fnum[c] >> 6)] - 32 * (8 - block[c]));
 }
 
-int OPL2::level(const Op& op, int kslBase, int tremolo) {
-    int a = op.tl * 4 + op.env;
-    if (op.am) a += tremolo;
+void OPL2::derive(int index) {
+    const Op& op = ops[static_cast<std::size_t>(index)];
+    Derived& d = derived_[static_cast<std::size_t>(index)];
+    const int channel = index / 2;
     const int shift = kslShift[static_cast<std::size_t>(op.ksl)];
-    if (shift != kslNone) a += static_cast<int>(shr(kslBase, shift));
-    return std::min(a, silentEnv);
+    d.fixedLevel = op.tl * 4 + (shift == kslNone ? 0 : static_cast<int>(shr(kslBase(channel), shift)));
+    const int offset = keyScaleOffset(channel, op.ksr);
+    const auto effective = [offset](int rate) { return rate == 0 ? 0 : 4 * rate + offset; };
+    d.rate[attackState] = effective(op.ar);
+    d.rate[decayState] = effective(op.dr);
+    d.rate[sustainState] = op.egt ? 0 : effective(op.rr);
+    d.rate[releaseState] = effective(op.rr);
+    deriveIncrement(index);
 }
 
-int OPL2::attenuation(int channel, int op, int tremoloValue) const {
-    return level(ops[static_cast<std::size_t>(op)], kslBase(channel), tremoloValue);
+void OPL2::deriveIncrement(int index) {
+    const Op& op = ops[static_cast<std::size_t>(index)];
+    const auto c = static_cast<std::size_t>(index / 2);
+    const int f = op.vib ? vibrato(fnum[c], vibratoPosition_, vibDeep) : fnum[c];
+    derived_[static_cast<std::size_t>(index)].increment =
+        static_cast<int>(shr(shr(shl(f, block[c]), 1) * multiplier[static_cast<std::size_t>(op.mult)], 1));
 }
+
+int OPL2::levelOf(int index, int tremoloValue) const {
+    const Op& op = ops[static_cast<std::size_t>(index)];
+    return std::min(derived_[static_cast<std::size_t>(index)].fixedLevel + op.env + (op.am ? tremoloValue : 0), silentEnv);
+}
+
+int OPL2::attenuation(int /*channel*/, int op, int tremoloValue) const { return levelOf(op, tremoloValue); }
 
 int OPL2::wave(int x, int w, int a) {
-    int q = x & 0xFF;
-    const bool mirrored = (x & 0x100) != 0;
-    const bool negativeHalf = (x & 0x200) != 0;
-    bool negate = false;
-    switch (w) {
-        case 0:
-            if (mirrored) q = 255 - q;
-            negate = negativeHalf;
-            break;
-        case 1:
-            if (negativeHalf) return 0;
-            if (mirrored) q = 255 - q;
-            break;
-        case 2:
-            if (mirrored) q = 255 - q;
-            break;
-        default:
-            if (mirrored) return 0;
-            break;
-    }
-    const int l = std::min(logsin[static_cast<std::size_t>(q)] + 8 * a, maxLevel);
-    const int magnitude = ((exp[static_cast<std::size_t>(255 - (l & 0xFF))] * 2) | 0x800) >> (l >> 8);
-    return negate ? ~magnitude : magnitude;
+    const int entry = waveforms[static_cast<std::size_t>(w & 3)][static_cast<std::size_t>(x & 0x3FF)];
+    const int magnitude = magnitudes[static_cast<std::size_t>((entry & ~negated) + 8 * a)];
+    return (entry & negated) != 0 ? ~magnitude : magnitude;
 }
 
 int OPL2::tremolo(std::int64_t n, bool deep) {
@@ -171,32 +228,23 @@ int OPL2::vibrato(int fnum, int p, bool deep) {
     return p >= 4 ? fnum - r : fnum + r;
 }
 
-void OPL2::envelope(int channel, int index) {
+void OPL2::envelope(int /*channel*/, int index) {
     Op& op = ops[static_cast<std::size_t>(index)];
-    int rateIndex = 0;
-    switch (op.state) {
-        case State::attack: rateIndex = op.ar; break;
-        case State::decay: rateIndex = op.dr; break;
-        case State::sustain:
-            if (op.egt) return;
-            rateIndex = op.rr;
-            break;
-        case State::release:
-            if (op.env == silentEnv) return;
-            rateIndex = op.rr;
-            break;
-    }
-    if (rateIndex == 0) return;
-    const int r = 4 * rateIndex + keyScaleOffset(channel, op.ksr);
+    const int r = derived_[static_cast<std::size_t>(index)].rate[static_cast<std::size_t>(op.state)];
+    if (r != 0) step(op, r, egCounter);
+}
+
+void OPL2::step(Op& op, int r, std::int64_t counter) {
+    if (op.state == State::release && op.env == silentEnv) return;
     int increment = 0;
     if (r >= instantRate) {
         increment = 8;
     } else if (r >= 48) {
-        increment = fastSteps[static_cast<std::size_t>(r & 3)][static_cast<std::size_t>(egCounter & 7)] << (r / 4 - 12);
+        increment = fastSteps[static_cast<std::size_t>(r & 3)][static_cast<std::size_t>(counter & 7)] << (r / 4 - 12);
     } else {
         const int s = 11 - r / 4;
-        if ((egCounter & ((std::int64_t{1} << s) - 1)) != 0) return;
-        increment = slowSteps[static_cast<std::size_t>(r & 3)][static_cast<std::size_t>((egCounter >> s) & 7)];
+        if ((counter & ((std::int64_t{1} << s) - 1)) != 0) return;
+        increment = slowSteps[static_cast<std::size_t>(r & 3)][static_cast<std::size_t>((counter >> s) & 7)];
     }
     if (increment == 0) return;
     if (op.state == State::attack) {
@@ -211,52 +259,110 @@ void OPL2::envelope(int channel, int index) {
     if (op.state == State::decay && op.env >= op.sl * 16) op.state = State::sustain;
 }
 
-void OPL2::advance(int channel, int index, int p, bool odd) {
-    Op& op = ops[static_cast<std::size_t>(index)];
-    const auto c = static_cast<std::size_t>(channel);
-    const int f = op.vib ? vibrato(fnum[c], p, vibDeep) : fnum[c];
-    const std::int64_t increment = shr(shr(shl(f, block[c]), 1) * multiplier[static_cast<std::size_t>(op.mult)], 1);
-    op.phase = static_cast<std::int32_t>((op.phase + increment) & phaseMask);
-    if (odd) envelope(channel, index);
-}
+namespace {
+
+// The working copy of one sounding channel over a stretch of samples: what stays fixed during the
+// stretch, and the phases and feedback outputs, held apart from the chip so that the compiler can
+// keep them close and run the channels' independent chains side by side.
+struct Lane {
+    OPL2::Op* modulator;
+    OPL2::Op* carrier;
+    const std::array<int, 4>* modulatorRate;
+    const std::array<int, 4>* carrierRate;
+    int modulatorPhase, carrierPhase;
+    int modulatorIncrement, carrierIncrement;
+    int modulatorFixed, carrierFixed;  // fixed level plus the stretch's tremolo
+    int modulatorWave, carrierWave;
+    int older, newer;   // the last two modulator outputs
+    int feedbackShift;  // 0: no feedback
+    bool additive;
+    bool modulatorOn, carrierOn;
+    int channel;
+};
+
+}  // namespace
 
 void OPL2::generate(std::size_t count, std::vector<std::int16_t>& into) {
     const std::size_t start = into.size();
     into.resize(start + count);
     std::int16_t* out = into.data() + start;
-    for (std::size_t i = 0; i < count; ++i) {
-        const int trem = tremolo(n, amDeep);
+    // Work goes in stretches of samples that share one tremolo value and one vibrato position (up
+    // to the next multiple of 64 of n), with the sounding channels copied out for the stretch.
+    std::array<Lane, channelCount> lanes;
+    for (std::size_t done = 0; done < count;) {
+        const std::size_t length = std::min<std::size_t>(count - done, stretch - static_cast<std::size_t>(n & 63));
         const int p = static_cast<int>((n / 1024) % 8);
-        const bool odd = (n & 1) != 0;
-        int mix = 0;
-        for (int channel = 0; channel < channelCount; ++channel) {
-            const auto c = static_cast<std::size_t>(channel);
+        if (p != vibratoPosition_) {
+            vibratoPosition_ = p;
+            for (int op = 0; op < opCount; ++op)
+                if (ops[static_cast<std::size_t>(op)].vib) deriveIncrement(op);
+        }
+        const int trem = tremolo(n, amDeep);
+        std::size_t laneCount = 0;
+        for (std::size_t c = 0; c < channelCount; ++c) {
             Op& modulator = ops[2 * c];
             Op& carrier = ops[2 * c + 1];
-            const bool modulatorOn = !modulator.silent();
-            const bool carrierOn = !carrier.silent();
-            if (!modulatorOn && !carrierOn) continue;
-            const int base = kslBase(channel);
-            int m = 0;
-            if (modulatorOn) {
-                const int feedback = fb[c] == 0 ? 0 : static_cast<int>(shr(fbuf[2 * c] + fbuf[2 * c + 1], 9 - fb[c]));
-                m = wave(feedback + (modulator.phase >> 9), wse ? modulator.ws : 0,
-                         level(modulator, base, trem));
-                fbuf[2 * c] = fbuf[2 * c + 1];
-                fbuf[2 * c + 1] = m;
-            }
-            int k = 0;
-            if (carrierOn) {
-                const int x = (carrier.phase >> 9) + (con[c] == 0 ? m : 0);
-                k = wave(x, wse ? carrier.ws : 0, level(carrier, base, trem));
-            }
-            mix += k + (con[c] == 1 ? m : 0);
-            if (modulatorOn) advance(channel, static_cast<int>(2 * c), p, odd);
-            if (carrierOn) advance(channel, static_cast<int>(2 * c + 1), p, odd);
+            if (modulator.silent() && carrier.silent()) continue;
+            const Derived& dm = derived_[2 * c];
+            const Derived& dc = derived_[2 * c + 1];
+            lanes[laneCount++] = Lane{
+                &modulator, &carrier, &dm.rate, &dc.rate, modulator.phase, carrier.phase, dm.increment, dc.increment,
+                dm.fixedLevel + (modulator.am ? trem : 0), dc.fixedLevel + (carrier.am ? trem : 0),
+                wse ? modulator.ws : 0, wse ? carrier.ws : 0, fbuf[2 * c], fbuf[2 * c + 1],
+                fb[c] == 0 ? 0 : 9 - fb[c], con[c] == 1, !modulator.silent(), !carrier.silent(), static_cast<int>(c),
+            };
         }
-        if (odd) ++egCounter;
-        out[i] = static_cast<std::int16_t>(std::clamp(mix, -32768, 32767));
-        ++n;
+        std::int64_t counter = egCounter;
+        bool odd = (n & 1) != 0;
+        for (std::size_t i = 0; i < length; ++i) {
+            int mix = 0;
+            for (std::size_t l = 0; l < laneCount; ++l) {
+                Lane& lane = lanes[l];
+                int m = 0;
+                if (lane.modulatorOn) {
+                    const int feedback =
+                        lane.feedbackShift == 0 ? 0 : static_cast<int>(shr(lane.older + lane.newer, lane.feedbackShift));
+                    m = wave(feedback + (lane.modulatorPhase >> 9), lane.modulatorWave,
+                             std::min(lane.modulatorFixed + lane.modulator->env, silentEnv));
+                    lane.older = lane.newer;
+                    lane.newer = m;
+                    // Advancing the modulator before the carrier's output changes nothing: the
+                    // carrier reads only the modulator's output.
+                    lane.modulatorPhase = (lane.modulatorPhase + lane.modulatorIncrement) & phaseMask;
+                    if (odd) {
+                        // Sustain with egt set, and any register rate of 0, have rate 0: nothing to do.
+                        const int r = (*lane.modulatorRate)[static_cast<std::size_t>(lane.modulator->state)];
+                        if (r != 0) step(*lane.modulator, r, counter);
+                        lane.modulatorOn = !lane.modulator->silent();
+                    }
+                }
+                if (lane.carrierOn) {
+                    const int x = (lane.carrierPhase >> 9) + (lane.additive ? 0 : m);
+                    mix += wave(x, lane.carrierWave, std::min(lane.carrierFixed + lane.carrier->env, silentEnv));
+                    lane.carrierPhase = (lane.carrierPhase + lane.carrierIncrement) & phaseMask;
+                    if (odd) {
+                        const int r = (*lane.carrierRate)[static_cast<std::size_t>(lane.carrier->state)];
+                        if (r != 0) step(*lane.carrier, r, counter);
+                        lane.carrierOn = !lane.carrier->silent();
+                    }
+                }
+                if (lane.additive) mix += m;
+            }
+            if (odd) ++counter;
+            odd = !odd;
+            out[done + i] = static_cast<std::int16_t>(std::clamp(mix, -32768, 32767));
+        }
+        for (std::size_t l = 0; l < laneCount; ++l) {
+            const Lane& lane = lanes[l];
+            const auto c = static_cast<std::size_t>(lane.channel);
+            lane.modulator->phase = lane.modulatorPhase;
+            lane.carrier->phase = lane.carrierPhase;
+            fbuf[2 * c] = lane.older;
+            fbuf[2 * c + 1] = lane.newer;
+        }
+        egCounter = counter;
+        n += static_cast<std::int64_t>(length);
+        done += length;
     }
 }
 
