@@ -26,24 +26,33 @@ int operatorOfSlot(int slot) {
 }
 
 // The output magnitude of every level L (0 to 8191): ((exp[255 - (L AND 0xFF)] x 2) OR 0x800)
-// shifted right by L / 256. Built at compile time from the committed exponent table.
-constexpr std::array<std::int16_t, maxLevel + 1> magnitudes = [] {
-    std::array<std::int16_t, maxLevel + 1> table{};
+// shifted right by L / 256, built at compile time from the committed exponent table. Every level
+// from 3072 up gives 0, so the table goes on with zeros far enough for any unlimited attenuation
+// (up to 252 + 224 + 26 + 511): the sample loop need not limit the attenuation to 511.
+constexpr int tableLevels = 16384;
+constexpr std::array<std::int16_t, tableLevels> magnitudes = [] {
+    std::array<std::int16_t, tableLevels> table{};
     for (int l = 0; l <= maxLevel; ++l)
         table[static_cast<std::size_t>(l)] = static_cast<std::int16_t>(
             ((OPL2::exp[static_cast<std::size_t>(255 - (l & 0xFF))] * 2) | 0x800) >> (l >> 8));
     return table;
 }();
-static_assert(magnitudes[0] == 4084 && magnitudes[maxLevel] == 0);
+static_assert(magnitudes[0] == 4084 && magnitudes[3071] != 0);
+static_assert([] {
+    for (int l = 3072; l < tableLevels; ++l)
+        if (magnitudes[static_cast<std::size_t>(l)] != 0) return false;
+    return true;
+}());
+constexpr int largestAttenuation = 63 * 4 + 224 + 26 + 511;
 
 // Each waveform over the low 10 bits of the phase index: the log-sine value of the quarter-wave
 // lookup, with `negated` set where the output is complemented. Where a waveform is silent the
-// entry is `silentLevel`, whose magnitude is 0 at any attenuation. Every entry plus 8 x 511 stays
-// within 8191, so the level needs no limit.
+// entry is `silentLevel`, whose magnitude is 0 at any attenuation. No level reaches the limit of
+// 8191 with an attenuation of 511 or less, and none leaves the table with any.
 constexpr int negated = 0x8000;
-constexpr int silentLevel = 4096;  // 16 halvings: 4084 >> 16 is 0
-static_assert(magnitudes[silentLevel] == 0 && silentLevel + 8 * silentEnv <= maxLevel);
+constexpr int silentLevel = 4096;
 static_assert(OPL2::logsin[0] + 8 * silentEnv <= maxLevel);
+static_assert(silentLevel + 8 * largestAttenuation < tableLevels);
 constexpr std::array<std::array<std::uint16_t, 1024>, 4> waveforms = [] {
     std::array<std::array<std::uint16_t, 1024>, 4> table{};
     for (int w = 0; w < 4; ++w) {
@@ -73,6 +82,13 @@ constexpr std::array<std::array<std::uint16_t, 1024>, 4> waveforms = [] {
     }
     return table;
 }();
+
+// One operator output for attenuation a, 0 to largestAttenuation (beyond 511 as silent as 511).
+inline int output(int x, int w, int a) {
+    const int entry = waveforms[static_cast<std::size_t>(w & 3)][static_cast<std::size_t>(x & 0x3FF)];
+    const int magnitude = magnitudes[static_cast<std::size_t>((entry & ~negated) + 8 * a)];
+    return magnitude ^ -(entry >> 15);  // the complement where negated
+}
 
 }  // namespace
 
@@ -205,11 +221,7 @@ int OPL2::levelOf(int index, int tremoloValue) const {
 
 int OPL2::attenuation(int /*channel*/, int op, int tremoloValue) const { return levelOf(op, tremoloValue); }
 
-int OPL2::wave(int x, int w, int a) {
-    const int entry = waveforms[static_cast<std::size_t>(w & 3)][static_cast<std::size_t>(x & 0x3FF)];
-    const int magnitude = magnitudes[static_cast<std::size_t>((entry & ~negated) + 8 * a)];
-    return (entry & negated) != 0 ? ~magnitude : magnitude;
-}
+int OPL2::wave(int x, int w, int a) { return output(x, w, std::clamp(a, 0, silentEnv)); }
 
 int OPL2::tremolo(std::int64_t n, bool deep) {
     const auto t = static_cast<int>((n / 64) % 210);
@@ -322,8 +334,8 @@ void OPL2::generate(std::size_t count, std::vector<std::int16_t>& into) {
                 if (lane.modulatorOn) {
                     const int feedback =
                         lane.feedbackShift == 0 ? 0 : static_cast<int>(shr(lane.older + lane.newer, lane.feedbackShift));
-                    m = wave(feedback + (lane.modulatorPhase >> 9), lane.modulatorWave,
-                             std::min(lane.modulatorFixed + lane.modulator->env, silentEnv));
+                    m = output(feedback + (lane.modulatorPhase >> 9), lane.modulatorWave,
+                             lane.modulatorFixed + lane.modulator->env);
                     lane.older = lane.newer;
                     lane.newer = m;
                     // Advancing the modulator before the carrier's output changes nothing: the
@@ -338,7 +350,7 @@ void OPL2::generate(std::size_t count, std::vector<std::int16_t>& into) {
                 }
                 if (lane.carrierOn) {
                     const int x = (lane.carrierPhase >> 9) + (lane.additive ? 0 : m);
-                    mix += wave(x, lane.carrierWave, std::min(lane.carrierFixed + lane.carrier->env, silentEnv));
+                    mix += output(x, lane.carrierWave, lane.carrierFixed + lane.carrier->env);
                     lane.carrierPhase = (lane.carrierPhase + lane.carrierIncrement) & phaseMask;
                     if (odd) {
                         const int r = (*lane.carrierRate)[static_cast<std::size_t>(lane.carrier->state)];
