@@ -214,12 +214,11 @@ void OPL2::deriveIncrement(int index) {
         static_cast<int>(shr(shr(shl(f, block[c]), 1) * multiplier[static_cast<std::size_t>(op.mult)], 1));
 }
 
-int OPL2::levelOf(int index, int tremoloValue) const {
-    const Op& op = ops[static_cast<std::size_t>(index)];
-    return std::min(derived_[static_cast<std::size_t>(index)].fixedLevel + op.env + (op.am ? tremoloValue : 0), silentEnv);
+int OPL2::attenuation(int channel, int op, int tremoloValue) const {
+    const auto index = static_cast<std::size_t>(2 * channel + op);
+    const Op& o = ops[index];
+    return std::min(derived_[index].fixedLevel + o.env + (o.am ? tremoloValue : 0), silentEnv);
 }
-
-int OPL2::attenuation(int /*channel*/, int op, int tremoloValue) const { return levelOf(op, tremoloValue); }
 
 int OPL2::wave(int x, int w, int a) { return output(x, w, std::clamp(a, 0, silentEnv)); }
 
@@ -240,10 +239,11 @@ int OPL2::vibrato(int fnum, int p, bool deep) {
     return p >= 4 ? fnum - r : fnum + r;
 }
 
-void OPL2::envelope(int /*channel*/, int index) {
-    Op& op = ops[static_cast<std::size_t>(index)];
-    const int r = derived_[static_cast<std::size_t>(index)].rate[static_cast<std::size_t>(op.state)];
-    if (r != 0) step(op, r, egCounter);
+void OPL2::envelope(int channel, int op) {
+    const auto index = static_cast<std::size_t>(2 * channel + op);
+    Op& o = ops[index];
+    const int r = derived_[index].rate[static_cast<std::size_t>(o.state)];
+    if (r != 0) step(o, r, egCounter);
 }
 
 void OPL2::step(Op& op, int r, std::int64_t counter) {

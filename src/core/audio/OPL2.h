@@ -88,10 +88,11 @@ public:
     // One operator output for phase index x (its low 10 bits), waveform w (0 to 3) and
     // attenuation a (0 to 511): at most 4084 in magnitude.
     static int wave(int x, int w, int a);
-    // The attenuation of operator `op` of channel `channel` when the tremolo value is `tremolo`:
-    // total level, envelope, tremolo and key-scale level, limited to 511.
+    // The attenuation of channel `channel`'s modulator (op 0) or carrier (op 1) when the tremolo
+    // value is `tremolo`: total level, envelope, tremolo and key-scale level, limited to 511.
     int attenuation(int channel, int op, int tremolo) const;
-    // One envelope step of operator `op` of channel `channel` at the current `egCounter`.
+    // One envelope step of channel `channel`'s modulator (op 0) or carrier (op 1) at the current
+    // `egCounter`.
     void envelope(int channel, int op);
     // The tremolo value at sample n: 0 to 26 when deep, else 0 to 6.
     static int tremolo(std::int64_t n, bool deep);
@@ -128,7 +129,6 @@ private:
     // Recomputes the derived values of operator `op` (of channel op / 2).
     void derive(int op);
     void deriveIncrement(int op);
-    int levelOf(int op, int tremolo) const;
     // One envelope step of an operator whose effective rate in its state is r (not 0), at
     // envelope counter `counter`.
     static void step(Op& op, int r, std::int64_t counter);
