@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <random>
 #include <tuple>
 #include <vector>
 
@@ -353,6 +354,25 @@ TEST(OPL2, ReleasedNoteDecaysToSilenceAndIsSkipped) {
     const std::int32_t phase = chip.ops[1].phase;
     EXPECT_EQ(generated(chip, 1000), Samples(1000, 0));
     EXPECT_EQ(chip.ops[1].phase, phase);
+}
+
+TEST(OPL2, AnyWritesKeepTheChipInRange) {
+    // Random registers and values (beyond 8 bits too) between random stretches of output: under the
+    // sanitizers this also checks every table index of the sample loop.
+    std::mt19937 random(52);
+    OPL2 chip;
+    Samples out;
+    for (int round = 0; round < 3000; ++round) {
+        for (int i = 0; i < 8; ++i) chip.write(static_cast<int>(random() % 0x200), static_cast<int>(random() % 0x200));
+        chip.write(0xB0 + static_cast<int>(random() % 9), 0x20 | static_cast<int>(random() % 0x20));
+        chip.generate(random() % 40, out);
+        for (const OPL2::Op& op : chip.ops) {
+            ASSERT_TRUE(op.env >= 0 && op.env <= 511);
+            ASSERT_TRUE(op.phase >= 0 && op.phase < (1 << 19));
+        }
+    }
+    EXPECT_EQ(chip.n, static_cast<std::int64_t>(out.size()));
+    EXPECT_GT(std::count_if(out.begin(), out.end(), [](std::int16_t s) { return s != 0; }), 0);
 }
 
 // Applies (sample, register, value) writes at their samples (in sample order, stable) over one second of output.
