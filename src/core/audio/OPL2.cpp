@@ -90,6 +90,34 @@ inline int output(int x, int w, int a) {
     return magnitude ^ -(entry >> 15);  // the complement where negated
 }
 
+// One envelope step of an operator at effective rate r (not 0) in its state, at envelope
+// counter `counter`.
+void step(int& env, OPL2::State& state, int sl, int r, std::int64_t counter) {
+    using State = OPL2::State;
+    if (state == State::release && env == silentEnv) return;
+    int increment = 0;
+    if (r >= instantRate) {
+        increment = 8;
+    } else if (r >= 48) {
+        increment = OPL2::fastSteps[static_cast<std::size_t>(r & 3)][static_cast<std::size_t>(counter & 7)] << (r / 4 - 12);
+    } else {
+        const int s = 11 - r / 4;
+        if ((counter & ((std::int64_t{1} << s) - 1)) != 0) return;
+        increment = OPL2::slowSteps[static_cast<std::size_t>(r & 3)][static_cast<std::size_t>((counter >> s) & 7)];
+    }
+    if (increment == 0) return;
+    if (state == State::attack) {
+        env += static_cast<int>(shr(-(env + 1) * increment, 3));
+        if (env <= 0 || r >= instantRate) {
+            env = 0;
+            state = State::decay;
+        }
+        return;
+    }
+    env = std::min(env + increment, silentEnv);
+    if (state == State::decay && env >= sl * 16) state = State::sustain;
+}
+
 }  // namespace
 
 void OPL2::write(int reg, int value) {
@@ -243,54 +271,90 @@ void OPL2::envelope(int channel, int op) {
     const auto index = static_cast<std::size_t>(2 * channel + op);
     Op& o = ops[index];
     const int r = derived_[index].rate[static_cast<std::size_t>(o.state)];
-    if (r != 0) step(o, r, egCounter);
+    if (r != 0) step(o.env, o.state, o.sl, r, egCounter);
 }
 
-void OPL2::step(Op& op, int r, std::int64_t counter) {
-    if (op.state == State::release && op.env == silentEnv) return;
-    int increment = 0;
-    if (r >= instantRate) {
-        increment = 8;
-    } else if (r >= 48) {
-        increment = fastSteps[static_cast<std::size_t>(r & 3)][static_cast<std::size_t>(counter & 7)] << (r / 4 - 12);
-    } else {
-        const int s = 11 - r / 4;
-        if ((counter & ((std::int64_t{1} << s) - 1)) != 0) return;
-        increment = slowSteps[static_cast<std::size_t>(r & 3)][static_cast<std::size_t>((counter >> s) & 7)];
-    }
-    if (increment == 0) return;
-    if (op.state == State::attack) {
-        op.env += static_cast<int>(shr(-(op.env + 1) * increment, 3));
-        if (op.env <= 0 || r >= instantRate) {
-            op.env = 0;
-            op.state = State::decay;
-        }
-        return;
-    }
-    op.env = std::min(op.env + increment, silentEnv);
-    if (op.state == State::decay && op.env >= op.sl * 16) op.state = State::sustain;
-}
 
 namespace {
 
-// The working copy of one sounding channel over a stretch of samples: what stays fixed during the
-// stretch, and the phases and feedback outputs, held apart from the chip so that the compiler can
-// keep them close and run the channels' independent chains side by side.
-struct Lane {
-    OPL2::Op* modulator;
-    OPL2::Op* carrier;
-    const std::array<int, 4>* modulatorRate;
-    const std::array<int, 4>* carrierRate;
-    int modulatorPhase, carrierPhase;
-    int modulatorIncrement, carrierIncrement;
-    int modulatorFixed, carrierFixed;  // fixed level plus the stretch's tremolo
-    int modulatorWave, carrierWave;
-    int older, newer;   // the last two modulator outputs
-    int feedbackShift;  // 0: no feedback
-    bool additive;
-    bool modulatorOn, carrierOn;
-    int channel;
+// The working copy of one operator over a stretch of samples.
+struct Unit {
+    int phase = 0;
+    int increment = 0;
+    int fixed = 0;  // fixed level plus the stretch's tremolo
+    int wave = 0;
+    int env = silentEnv;
+    OPL2::State state = OPL2::State::release;
+    int sl = 0;
+    const std::array<int, 4>* rate = nullptr;  // effective envelope rate by state
+    bool on = false;                           // not silent
+
+    Unit() = default;
+    Unit(const OPL2::Op& op, int increment, int fixedLevel, const std::array<int, 4>& rates, int tremolo, bool wse)
+        : phase(op.phase), increment(increment), fixed(fixedLevel + (op.am ? tremolo : 0)), wave(wse ? op.ws : 0),
+          env(op.env), state(op.state), sl(op.sl), rate(&rates), on(!op.silent()) {}
+
+    void storeTo(OPL2::Op& op) const {
+        op.phase = phase;
+        op.env = env;
+        op.state = state;
+    }
+
+    int sound(int x) const { return output(x, wave, fixed + env); }
+
+    template <bool Odd>
+    void advance(std::int64_t counter) {
+        phase = (phase + increment) & phaseMask;
+        if constexpr (Odd) {
+            // Sustain with egt set, and any register rate of 0, have rate 0: nothing to do.
+            const int r = (*rate)[static_cast<std::size_t>(state)];
+            if (r != 0) {
+                step(env, state, sl, r, counter);
+                on = !(state == OPL2::State::release && env == silentEnv);
+            }
+        }
+    }
 };
+
+// The working copy of one sounding channel over a stretch, held apart from the chip so that the
+// compiler keeps it close and runs the channels' independent chains side by side.
+struct Lane {
+    Unit modulator;
+    Unit carrier;
+    int older = 0;  // the last two modulator outputs
+    int newer = 0;
+    int feedbackShift = 0;  // 0: no feedback
+    bool additive = false;
+    int channel = 0;
+
+    // One sample of the channel; envelopes step on odd samples.
+    template <bool Odd>
+    int sample(std::int64_t counter) {
+        int m = 0;
+        if (modulator.on) {
+            const int feedback = feedbackShift == 0 ? 0 : static_cast<int>(shr(older + newer, feedbackShift));
+            m = modulator.sound(feedback + (modulator.phase >> 9));
+            older = newer;
+            newer = m;
+            // Advancing the modulator before the carrier's output changes nothing: the carrier
+            // reads only the modulator's output.
+            modulator.advance<Odd>(counter);
+        }
+        int k = 0;
+        if (carrier.on) {
+            k = carrier.sound((carrier.phase >> 9) + (additive ? 0 : m));
+            carrier.advance<Odd>(counter);
+        }
+        return additive ? k + m : k;
+    }
+};
+
+template <bool Odd>
+std::int16_t mixed(std::array<Lane, OPL2::channelCount>& lanes, std::size_t count, std::int64_t counter) {
+    int mix = 0;
+    for (std::size_t l = 0; l < count; ++l) mix += lanes[l].template sample<Odd>(counter);
+    return static_cast<std::int16_t>(std::clamp(mix, -32768, 32767));
+}
 
 }  // namespace
 
@@ -312,63 +376,31 @@ void OPL2::generate(std::size_t count, std::vector<std::int16_t>& into) {
         const int trem = tremolo(n, amDeep);
         std::size_t laneCount = 0;
         for (std::size_t c = 0; c < channelCount; ++c) {
-            Op& modulator = ops[2 * c];
-            Op& carrier = ops[2 * c + 1];
+            const Op& modulator = ops[2 * c];
+            const Op& carrier = ops[2 * c + 1];
             if (modulator.silent() && carrier.silent()) continue;
             const Derived& dm = derived_[2 * c];
             const Derived& dc = derived_[2 * c + 1];
             lanes[laneCount++] = Lane{
-                &modulator, &carrier, &dm.rate, &dc.rate, modulator.phase, carrier.phase, dm.increment, dc.increment,
-                dm.fixedLevel + (modulator.am ? trem : 0), dc.fixedLevel + (carrier.am ? trem : 0),
-                wse ? modulator.ws : 0, wse ? carrier.ws : 0, fbuf[2 * c], fbuf[2 * c + 1],
-                fb[c] == 0 ? 0 : 9 - fb[c], con[c] == 1, !modulator.silent(), !carrier.silent(), static_cast<int>(c),
+                Unit(modulator, dm.increment, dm.fixedLevel, dm.rate, trem, wse),
+                Unit(carrier, dc.increment, dc.fixedLevel, dc.rate, trem, wse),
+                fbuf[2 * c], fbuf[2 * c + 1], fb[c] == 0 ? 0 : 9 - fb[c], con[c] == 1, static_cast<int>(c),
             };
         }
+        std::int16_t* to = out + done;
         std::int64_t counter = egCounter;
-        bool odd = (n & 1) != 0;
-        for (std::size_t i = 0; i < length; ++i) {
-            int mix = 0;
-            for (std::size_t l = 0; l < laneCount; ++l) {
-                Lane& lane = lanes[l];
-                int m = 0;
-                if (lane.modulatorOn) {
-                    const int feedback =
-                        lane.feedbackShift == 0 ? 0 : static_cast<int>(shr(lane.older + lane.newer, lane.feedbackShift));
-                    m = output(feedback + (lane.modulatorPhase >> 9), lane.modulatorWave,
-                             lane.modulatorFixed + lane.modulator->env);
-                    lane.older = lane.newer;
-                    lane.newer = m;
-                    // Advancing the modulator before the carrier's output changes nothing: the
-                    // carrier reads only the modulator's output.
-                    lane.modulatorPhase = (lane.modulatorPhase + lane.modulatorIncrement) & phaseMask;
-                    if (odd) {
-                        // Sustain with egt set, and any register rate of 0, have rate 0: nothing to do.
-                        const int r = (*lane.modulatorRate)[static_cast<std::size_t>(lane.modulator->state)];
-                        if (r != 0) step(*lane.modulator, r, counter);
-                        lane.modulatorOn = !lane.modulator->silent();
-                    }
-                }
-                if (lane.carrierOn) {
-                    const int x = (lane.carrierPhase >> 9) + (lane.additive ? 0 : m);
-                    mix += output(x, lane.carrierWave, lane.carrierFixed + lane.carrier->env);
-                    lane.carrierPhase = (lane.carrierPhase + lane.carrierIncrement) & phaseMask;
-                    if (odd) {
-                        const int r = (*lane.carrierRate)[static_cast<std::size_t>(lane.carrier->state)];
-                        if (r != 0) step(*lane.carrier, r, counter);
-                        lane.carrierOn = !lane.carrier->silent();
-                    }
-                }
-                if (lane.additive) mix += m;
-            }
-            if (odd) ++counter;
-            odd = !odd;
-            out[done + i] = static_cast<std::int16_t>(std::clamp(mix, -32768, 32767));
+        std::size_t i = 0;
+        if ((n & 1) != 0) to[i++] = mixed<true>(lanes, laneCount, counter++);
+        for (; i + 1 < length; i += 2) {
+            to[i] = mixed<false>(lanes, laneCount, counter);
+            to[i + 1] = mixed<true>(lanes, laneCount, counter++);
         }
+        if (i < length) to[i] = mixed<false>(lanes, laneCount, counter);
         for (std::size_t l = 0; l < laneCount; ++l) {
             const Lane& lane = lanes[l];
             const auto c = static_cast<std::size_t>(lane.channel);
-            lane.modulator->phase = lane.modulatorPhase;
-            lane.carrier->phase = lane.carrierPhase;
+            lane.modulator.storeTo(ops[2 * c]);
+            lane.carrier.storeTo(ops[2 * c + 1]);
             fbuf[2 * c] = lane.older;
             fbuf[2 * c + 1] = lane.newer;
         }

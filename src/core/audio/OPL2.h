@@ -129,9 +129,6 @@ private:
     // Recomputes the derived values of operator `op` (of channel op / 2).
     void derive(int op);
     void deriveIncrement(int op);
-    // One envelope step of an operator whose effective rate in its state is r (not 0), at
-    // envelope counter `counter`.
-    static void step(Op& op, int r, std::int64_t counter);
     // The longest run of samples with one tremolo value (and so one vibrato position).
     static constexpr std::size_t stretch = 64;
 
