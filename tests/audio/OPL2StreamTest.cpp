@@ -19,7 +19,7 @@ namespace {
 
 // Counts the heap allocations made while `counting` is set. Under AddressSanitizer its allocation
 // hooks see every allocation; elsewhere the global operator new below counts (every other form of
-// new goes through it).
+// new goes through it, and the standard operator delete frees with free()).
 std::atomic<bool> counting{false};
 std::atomic<int> allocations{0};
 
@@ -164,6 +164,4 @@ void* operator new(std::size_t size) {
     if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 #endif
