@@ -90,6 +90,15 @@ inline int output(int x, int w, int a) {
     return magnitude ^ -(entry >> 15);  // the complement where negated
 }
 
+// For each effective rate below 48, the envelope counter bits that must be 0 for a step to act
+// (2^(11 - rate / 4) - 1); 0 for faster rates. Lets the sample loop pass over the idle ticks.
+constexpr int rateCount = 4 * 15 + 2 * 7 + 1 + 1;  // effective rates 0 to 75
+constexpr std::array<std::int64_t, rateCount> idleTicks = [] {
+    std::array<std::int64_t, rateCount> table{};
+    for (int r = 0; r < 48; ++r) table[static_cast<std::size_t>(r)] = (std::int64_t{1} << (11 - r / 4)) - 1;
+    return table;
+}();
+
 // One envelope step of an operator at effective rate r (not 0) in its state, at envelope
 // counter `counter`.
 void step(int& env, OPL2::State& state, int sl, int r, std::int64_t counter) {
@@ -306,9 +315,10 @@ struct Unit {
     void advance(std::int64_t counter) {
         phase = (phase + increment) & phaseMask;
         if constexpr (Odd) {
-            // Sustain with egt set, and any register rate of 0, have rate 0: nothing to do.
+            // Sustain with egt set, and any register rate of 0, have rate 0: nothing to do; nor
+            // is there on the idle ticks of a slow rate.
             const int r = (*rate)[static_cast<std::size_t>(state)];
-            if (r != 0) {
+            if (r != 0 && (counter & idleTicks[static_cast<std::size_t>(r)]) == 0) {
                 step(env, state, sl, r, counter);
                 on = !(state == OPL2::State::release && env == silentEnv);
             }
