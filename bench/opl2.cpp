@@ -60,6 +60,8 @@ void report(benchmark::State& state, std::size_t samplesPerIteration) {
 void BM_OPL2GenerateAllKeyed(benchmark::State& state) {
     OPL2 chip = busyChip();
     std::vector<std::int16_t> out;
+    chip.generate(OPL2::rate / 4, out);  // past the attack and into the decay
+    out.clear();
     out.reserve(chunk);
     for (auto _ : state) {
         out.clear();

@@ -342,7 +342,7 @@ struct Lane {
     int sample(std::int64_t counter) {
         int m = 0;
         if (modulator.on) {
-            const int feedback = feedbackShift == 0 ? 0 : static_cast<int>(shr(older + newer, feedbackShift));
+            const int feedback = feedbackShift > 0 ? static_cast<int>(shr(older + newer, feedbackShift)) : 0;
             m = modulator.sound(feedback + (modulator.phase >> 9));
             older = newer;
             newer = m;
