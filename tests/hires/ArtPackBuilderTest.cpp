@@ -209,6 +209,18 @@ TEST(ArtPackBuilder, FailuresNameTheirCause) {
     }
 }
 
+TEST(ArtPackBuilder, MemoryUseIsTheResidentSetSize) {
+    std::ifstream status("/proc/self/status");
+    if (!status) GTEST_SKIP() << "no /proc/self/status on this system";
+    std::string line;
+    std::int64_t kilobytes = -1;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0) kilobytes = std::stoll(line.substr(6));
+    ASSERT_GT(kilobytes, 0);
+    const std::int64_t use = PixelPackBuilder::memoryUse();
+    EXPECT_NEAR(double(use), double(kilobytes) * 1024, double(kilobytes) * 1024 * 0.1);
+}
+
 TEST(ArtPackBuilder, TexturesAreDistinctDrawnPicturesUpToTheLimit) {
     MiniGame game = MiniGame::standard();
     game.extraFiles.emplace_back("ITEMS/BROKEN.IFF", Bytes{'F', 'O', 'R', 'M', 0, 0});
