@@ -3,6 +3,7 @@
 #include "save/LevelIff.h"
 #include "support/CAMWriter.h"
 #include "support/EORWriter.h"
+#include "support/IFFWriter.h"
 #include "support/ExecutableWriter.h"
 #include "support/FNTWriter.h"
 #include "support/FlexWriter.h"
@@ -360,6 +361,66 @@ Bytes MiniGame::cellarLevel() {
         .file();
 }
 
+Bytes MiniGame::paletteFile() {
+    Bytes palt(4, 0);
+    for (int i = 0; i < 256; ++i) {
+        palt.push_back(static_cast<std::uint8_t>(i % 64));
+        palt.push_back(static_cast<std::uint8_t>(i / 4));
+        palt.push_back(static_cast<std::uint8_t>(63 - i % 64));
+    }
+    return IFFWriter::form("PALS", {IFFWriter::chunk("PALT", palt)});
+}
+
+EORTexture MiniGame::stoneTexture() {
+    Bytes pixels;
+    for (int i = 0; i < 16; ++i) pixels.push_back(static_cast<std::uint8_t>(10 + i));
+    return EORTexture{"STONE", 4, 4, pixels};
+}
+
+EORTexture MiniGame::blankTexture() { return EORTexture{"BLANK", 4, 4, Bytes(16, 255)}; }
+
+EORTexture MiniGame::clothTexture() { return EORTexture{"CLOTH", 3, 2, Bytes{20, 255, 21, 255, 22, 23}}; }
+
+EORMesh MiniGame::lampMesh() {
+    EORMesh mesh;
+    mesh.verts = {{0, 0, 0}, {4, 0, 0}, {0, 4, 0}};
+    mesh.polys = {EORPoly{0, 5, {0, 1, 2}, std::nullopt, std::nullopt}};
+    mesh.textures = {EORTexture{"FLAME", 2, 2, Bytes{40, 41, 42, 43}}};
+    mesh.frames[0] = {Bytes{40, 41, 42, 43}, Bytes{44, 45, 46, 47}};
+    return mesh;
+}
+
+Bytes MiniGame::cryptPicture() {
+    Bytes palette;
+    for (int i = 0; i < 256; ++i) palette.insert(palette.end(), 3, static_cast<std::uint8_t>(i / 4));
+    CAMFrame empty{5, 5, 0, 0, Bytes(25, 0), Bytes(25, 0)};
+    return camFile(palette, {
+                                {camImage({camFrame(solidFrame(64, 40, 20))}), "BACK", 900},
+                                {camImage({camFrame(solidFrame(8, 8, 30, -100, -80)), camFrame(solidFrame(8, 8, 31, -100, -80))}),
+                                 "STATUE", 200},
+                                {camImage({camFrame(solidFrame(6, 10, 40, -20, -30)), camFrame(empty)}), "PILLAR", 300},
+                                {camImage({camFrame(solidFrame(8, 8, 50, -100, -80)), camFrame(solidFrame(8, 8, 51, -100, -80)),
+                                           camFrame(solidFrame(8, 8, 52, -100, -80))}),
+                                 "STATUE", 500},
+                            });
+}
+
+Bytes MiniGame::monitorPicture(const std::string& screen) {
+    Bytes palette;
+    for (int i = 0; i < 256; ++i) {
+        palette.push_back(static_cast<std::uint8_t>(63 - i / 4));
+        palette.push_back(static_cast<std::uint8_t>(i % 64));
+        palette.push_back(static_cast<std::uint8_t>(i / 8));
+    }
+    if (screen == mapScreen)
+        return camFile(palette, {{camImage({camFrame(solidFrame(10, 10, 60))}), "EXTRA", 0},
+                                 {camImage({camFrame(solidFrame(60, 40, 70, -10, -10))}), mapScreen, 0}});
+    CAMFrame empty{10, 6, 0, 0, Bytes(60, 0), Bytes(60, 0)};
+    return camFile(palette, {{camImage({camFrame(solidFrame(12, 8, 80)), camFrame(solidFrame(1, 1, 81)), camFrame(empty),
+                                        camFrame(solidFrame(12, 8, 82))}),
+                              "BUTTONS", 0}});
+}
+
 SaveFolderBuilder MiniGame::standardSave() {
     SaveFolderBuilder save;
     save.vars.items = {{"_HEALTH", 75}, {"_SCORE", 12}};
@@ -421,6 +482,8 @@ MiniGame MiniGame::standard() {
     game.sampleNames = {"BOOM", "HISS"};
     game.executable = executableWithCosineTable();
     game.figureTypes = {figureType(sampleType), handedFigureType(playerType), guardFigureType()};
+    game.figureTypes[0].mesh.textures = {stoneTexture(), blankTexture()};
+    game.figureTypes[1].mesh.textures = {stoneTexture(), clothTexture()};
     animatedTextures(game.figureTypes[0].mesh);
     game.rooms[room] = roomPicture();
     game.rooms[still] = stillPicture();
@@ -438,6 +501,19 @@ MiniGame MiniGame::standard() {
         if (level == title) lines.push_back("ITEMS.scr");
     game.itemMeshes["KEY"] = itemMeshFile({{0, 0, 0}, {10, 0, 0}, {0, 5, -4}});
     game.itemMeshes["SWORD"] = itemMeshFile({{0, 0, 0}, {0, 30, 0}, {2, 0, -1}});
+    game.rooms[crypt] = cryptPicture();
+    game.palette = paletteFile();
+    game.itemMeshes["LAMP"] = EORWriter::file(lampMesh());
+    game.monitors[mapScreen] = monitorPicture(mapScreen);
+    game.monitors[panelScreen] = monitorPicture(panelScreen);
+    return game;
+}
+
+MiniGame MiniGame::withoutAnimatedTextures() {
+    MiniGame game = standard();
+    EORMesh& mesh = game.figureTypes[0].mesh;
+    mesh.textures = {stoneTexture(), blankTexture()};
+    mesh.frames.clear();
     return game;
 }
 
@@ -460,6 +536,7 @@ void MiniGame::writeTo(TempGameFolder& folder) const {
     if (monitorTexts) folder.write("MONITORS/TEXT.FLX", *monitorTexts);
     if (gamedat) gamedat->writeTo(folder.mkdirBeside("GAMEDAT"));
     for (const auto& [type, mesh] : itemMeshes) folder.write("ITEMS/" + type + ".IFF", mesh);
+    if (palette) folder.write("DATA/PALETTE.IFF", *palette);
     for (const auto& [path, data] : extraFiles) folder.write(path, data);
 }
 

@@ -59,6 +59,11 @@ namespace quarvane::testing {
 // - items: SCRIPT/ITEMS.SCP (itemsText()), which TITLE.LVL lists, and `itemMeshes`, ITEMS/<type>.IFF
 //   per entry: KEY (vertices (0, 0, 0), (10, 0, 0), (0, 5, -4)) and SWORD ((0, 0, 0), (0, 30, 0),
 //   (2, 0, -1)); the type CHEESE has neither a block nor a mesh.
+// - art-pack inputs: `palette`, DATA/PALETTE.IFF holding the base palette in a PALT chunk
+//   (paletteFile()); textures in the figure types' meshes (HERO: STONE and the all-255 BLANK;
+//   PLR: STONE again and CLOTH, partly 255), the item mesh LAMP (lampMesh(), the animated FLAME
+//   of two frames); the room CRYPT (cryptPicture()); the monitor screens MAP, a background, and
+//   PANEL, an element image (monitorPicture()).
 //
 // Later parts (level lists, event blocks, motion event lists, limb and texture
 // properties, further sound banks, monitor screens, films, saves) join as fields here.
@@ -85,6 +90,9 @@ struct MiniGame {
     static constexpr const char* flameTexture = "FlameLight";
     static constexpr int flameFrames = 4;
     static constexpr const char* eyesTexture = "Eyes";  // a single frame
+    static constexpr const char* crypt = "CRYPT";  // a room of no level, with sprites of all depths
+    static constexpr const char* mapScreen = "MAP";      // a monitor screen with a background
+    static constexpr const char* panelScreen = "PANEL";  // a monitor screen with an element image
 
     std::optional<ScriptLibraryBuilder> scripts;
     std::optional<std::string> figures;
@@ -101,10 +109,14 @@ struct MiniGame {
     std::optional<Bytes> monitorTexts;
     std::optional<SaveFolderBuilder> gamedat;
     std::map<std::string, Bytes> itemMeshes;  // by item type
+    std::optional<Bytes> palette;
     std::vector<std::pair<std::string, Bytes>> extraFiles;
 
     // Every part filled as listed above.
     static MiniGame standard();
+    // The standard game without the textures of animatedTextures(): HERO's mesh holds only STONE and
+    // BLANK (for tests that count the game's distinct textures).
+    static MiniGame withoutAnimatedTextures();
 
     // The standard FIGURES.SCP text:
     //   HERO:  MY_SPEED 4, ELASTICITY 50, IS_BOUNCY "0", ARM LENGTH = 12 (unnamed form), EXTENT 10 20 30,
@@ -190,6 +202,26 @@ struct MiniGame {
     // (owner object 5, item object 7, flight 90, spin 1, 2, 3); and the motion task of object 5
     // playing "walk".
     static SaveFolderBuilder standardSave();
+
+    // DATA/PALETTE.IFF: FORM PALS { PALT: four zero bytes, then the 6-bit palette whose entry i is
+    // (i % 64, i / 4, 63 - i % 64) }.
+    static Bytes paletteFile();
+    // The mesh textures: STONE 4 x 4 (indices 10 to 25), BLANK 4 x 4 of 255, CLOTH 3 x 2 (20, 255,
+    // 21 / 255, 22, 23) and the animated FLAME 2 x 2 (frames of 40 to 43 and of 44 to 47).
+    static EORTexture stoneTexture();
+    static EORTexture blankTexture();
+    static EORTexture clothTexture();
+    static EORMesh lampMesh();
+    // CRYPT (grey steps), its images in archive order with their depths:
+    //   BACK (900): 64 x 40 of 20;
+    //   STATUE (200): 8 x 8 of 30, 8 x 8 of 31 at (-100, -80);
+    //   PILLAR (300): 6 x 10 of 40 at (-20, -30), then a 5 x 5 frame with no pixel set;
+    //   STATUE (500): 8 x 8 of 50, 51 and 52 at (-100, -80).
+    // Sorted by depth the layers are BACK, STATUE, STATUE, PILLAR (the later STATUE's depth holds).
+    static Bytes cryptPicture();
+    // MAP: the image EXTRA (10 x 10 of 60), then MAP (60 x 40 of 70 at (-10, -10)).
+    // PANEL: the image BUTTONS: 12 x 8 of 80, 1 x 1 of 81, 10 x 6 with no pixel set, 12 x 8 of 82.
+    static Bytes monitorPicture(const std::string& screen);
 
     // Writes every present part into the folder.
     void writeTo(TempGameFolder& folder) const;

@@ -112,11 +112,12 @@ TEST(TextureAnim, MiniGameMeshHasAnimatedTextures) {
     const auto assets = game.world->asset(MiniGame::sampleType);
     ASSERT_NE(assets, nullptr);
     const EORMesh& mesh = assets->assets->mesh;
-    ASSERT_EQ(mesh.textures.size(), 3u);
-    EXPECT_EQ(mesh.textures[1].name, "FlameLig");
-    EXPECT_EQ(mesh.frames.at(1).size(), static_cast<std::size_t>(MiniGame::flameFrames));
-    EXPECT_EQ(mesh.frames.at(2).size(), 1u);
-    EXPECT_FALSE(mesh.frames.contains(0));
+    // After the art-pack textures STONE and BLANK come animatedTextures(): STONE, the flame, the eyes.
+    ASSERT_EQ(mesh.textures.size(), 5u);
+    EXPECT_EQ(mesh.textures[3].name, "FlameLig");
+    EXPECT_EQ(mesh.frames.at(3).size(), static_cast<std::size_t>(MiniGame::flameFrames));
+    EXPECT_EQ(mesh.frames.at(4).size(), 1u);
+    EXPECT_FALSE(mesh.frames.contains(2));
 }
 
 TEST(TextureAnim, AnimateStoresTheRecord) {

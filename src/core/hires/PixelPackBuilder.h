@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "formats/Bytes.h"
+#include "formats/CAMFile.h"
 #include "formats/CAMFrame.h"
 #include "formats/GameFolder.h"
 #include "hires/Upscaler.h"
@@ -49,6 +51,32 @@ struct PixelPackBuilder {
         static MonitorWork element(CAMFrame frame) { return {Kind::element, std::move(frame)}; }
     };
 
+    // One cel of a monitor screen to build: its art key and what it is built from.
+    struct MonitorTask {
+        std::string rel;
+        MonitorWork work;
+    };
+
+    // One room cel to build: the index of a room entry and of one of its frames.
+    struct RoomItem {
+        int entry = 0;
+        int frame = 0;
+
+        bool operator==(const RoomItem&) const = default;
+    };
+
+    // The rooms of the first level, then all others, each in listing order.
+    struct RoomNames {
+        std::vector<std::string> first;
+        std::vector<std::string> rest;
+    };
+
+    // A room picture's palette and its images in drawing order (deepest first).
+    struct RoomPicture {
+        Bytes palette;
+        std::vector<RoomEntry> entries;
+    };
+
     // A high-resolution picture and its outline, both (w x factor) x (h x factor).
     struct Smoothed {
         Bytes pixels;
@@ -72,6 +100,39 @@ struct PixelPackBuilder {
                      std::optional<std::string> firstLevel, const std::optional<std::vector<std::string>>& rooms,
                      const std::optional<std::vector<std::string>>& monitors, std::optional<int> textureLimit,
                      std::int64_t memoryLimit, int pad);
+
+    // ---- The build ----
+
+    // Builds every cel that is not in the pack yet: textures, the rooms of the first level, the
+    // monitor screens, the other rooms; then writes the completion marker. Returns without a marker
+    // as soon as `isCancelled` answers true (it is asked before every cel). `progress` gets the
+    // fraction of the work done after every cel; `roomDone` gets a room's name after its last cel
+    // (and the empty name after the textures, when any was built), `monitorDone` a screen's name
+    // after its last cel. Everything runs on the calling thread. Throws FormatError for unreadable
+    // game files, a missing PALT chunk or memory use over `memoryLimit`; the upscaler's and the
+    // file writes' failures pass through. Cels written before a failure stay.
+    void run(const std::function<bool()>& isCancelled, const std::function<void(double)>& progress,
+             const std::function<void(const std::string&)>& roomDone,
+             const std::function<void(const std::string&)>& monitorDone) const;
+
+    // The steps of `run`, public for the tests.
+
+    // The palette of the PALT chunk of DATA/PALETTE.IFF, widened to 8 bits per channel.
+    Bytes basePalette() const;
+    // The distinct mesh textures of BODY/*.EOR and ITEMS/*.IFF (animation frames included) that
+    // are not all transparent, at most `textureLimit` of them. Meshes that do not read are skipped.
+    std::vector<Texture> textureFrames() const;
+    RoomNames roomNames() const;
+    std::vector<std::string> monitorNames() const;
+    RoomPicture roomEntries(const std::string& room) const;
+    // The cels of a room still to build, each key once (from the first entry of a name).
+    std::vector<RoomItem> roomTodo(const std::string& room, const std::vector<RoomEntry>& entries) const;
+    // The cels of a monitor screen still to build: the background (the image named like the
+    // screen, frame 0) or else the frames of the first image.
+    std::vector<MonitorTask> monitorTodo(const std::string& name, const CAMFile& picture) const;
+    // The memory use the guard compares with `memoryLimit`: the process's resident set size, 0
+    // where it cannot be read.
+    static std::int64_t memoryUse();
 
     // ---- The pack's files ----
 
