@@ -134,6 +134,17 @@ TEST(WorldTick, HiddenOrUnplacedFiguresKeepTheirClock) {
     EXPECT_EQ(t.g->lastGood, t.g->pos);
 }
 
+TEST(WorldTick, FiguresReplacedDuringThePassWaitForTheNextTick) {
+    Tick t;
+    // A figure stored under another name than its own is not the table's figure of that name.
+    auto stray = std::make_shared<Figure>("ELSEWHERE", t.g->type, t.g->assets, 512, 200, Vec3d{0, 0, 0}, 0.0);
+    stray->setMotion("WALK", true, false, false, false);
+    t.w.figures.set("STRAY", stray);
+    t.w.step();
+    EXPECT_EQ(stray->phase, 0);
+    EXPECT_EQ(t.g->phase, 512);
+}
+
 TEST(WorldTick, CarriedFiguresDoNotMoveByThemselves) {
     Tick t;
     t.w.addItem(std::make_shared<Item>("CRATE", "KEY", std::nullopt));

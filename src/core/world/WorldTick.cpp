@@ -51,10 +51,8 @@ void World::step() {
     }
 
     const std::optional<std::string> cameraName = currentCamera();
-    for (const std::string& key : figures.keys()) {
-        const std::shared_ptr<Figure>* entry = figures.get(key);
-        if (!entry) continue;
-        const std::shared_ptr<Figure> fig = *entry;  // the figure as the pass found it
+    // Figures added during the pass (also under a name it has yet to reach) wait for the next tick.
+    for (const std::shared_ptr<Figure>& fig : figures.values()) {
         // Removed or replaced by an earlier figure's step: this object is not stepped again.
         const std::shared_ptr<Figure>* now = figures.get(fig->name);
         if (!now || now->get() != fig.get()) continue;
