@@ -9,6 +9,8 @@ namespace quarvane {
 class Missile : public Item {
 public:
     using Item::Item;
+
+    bool dead = false;  // has hit or ended; the tick's late test skips it
 };
 
 }  // namespace quarvane

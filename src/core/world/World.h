@@ -37,6 +37,7 @@ class GameResources;
 class GameSession;
 class Item;
 class ItemState;
+class Missile;
 class MonitorScreen;
 class ObjRec;
 class Options;
@@ -224,6 +225,10 @@ public:
     // Once per tick: counts the age of timed CHANGEPALETTE offsets and clears them when their ticks
     // have passed.
     void stepPresentation();
+    // The figure's current pose from its running motion: its motion, frames, frame index (capped
+    // at the last) and the fraction of the frame passed (0 while frozen or for a period of 0 or
+    // less); none without frames.
+    std::optional<HeldPose> poseState(const Figure& figure) const;
     // The FADE function; for now it answers 0 and fades nothing.
     std::int64_t cmdFade(ScriptProcess& process, const std::vector<ScriptValue>& args);
     // A camera's picture for a monitor viewport; none until the room view can draw one.
@@ -239,6 +244,8 @@ public:
     std::int64_t cmdShowFunc(const std::string& name, const std::vector<ScriptValue>& args, ScriptProcess& process);
     // One step of the running film; for now the film stands still.
     void advanceFlic(FlicPlayer& player);
+    // Delivers the key presses the show queued, once per tick. Neutral for now: the queue stays.
+    void drainKeys();
     // CAPTUREKEYBOARD captures the keyboard (`keyboardCaptured`); RELEASEKEYBOARD releases it. No key
     // hook yet.
     void cmdCaptureKeyboard(ScriptProcess& process, const std::vector<ScriptValue>& args);
@@ -283,8 +290,123 @@ public:
     std::int64_t cmdOvertime(const std::string& name, const std::vector<ScriptValue>& args);
 
     // --- The tick (WorldTick.cpp) ---
-    // Advances the world by one tick.
+    // Advances the world by one tick: the pointers, then (unless the options menu holds the game)
+    // the queued keys, the film and the ending of scene processes, then (unless the show is frozen)
+    // presentation, input, missiles, free items, every figure, textures, limb holds, effects, the
+    // camera and the sounds, in that fixed order.
     void step();
+    // Updates the monitor screen, then the options menu, recording each option action it chose.
+    void stepPointers();
+    // The options menu's credits state while it is open (not closed) on its credits page; else 0.
+    std::int64_t creditsState() const;
+
+    // --- The figure motion clock (WorldMotion.cpp) ---
+    // The length of one frame of the figure's current motion in 1/512 of a tick, cached against its
+    // motId: speed x frameTime, plus 128 at difficulty 0 or minus difficulty x 64 for any figure
+    // but the player; for the player the repetition of an attack adds difficulty x count x 1024
+    // (as a signed 16-bit value). Can be 0 or less; the tick then advances one frame a tick.
+    std::int64_t motionDuration(Figure& figure);
+    // Moves the figure one frame on (wrapping, looping or finishing its motion) and gathers the
+    // frame's root movement in rootDelta; a GO step that would end within the goal's radius sets
+    // `arriving` instead. Nothing while frozen, arriving or without frames.
+    void advance(Figure& figure);
+    // The sub-steps a frame's root movement is split into: the tick boundaries within the span of
+    // frame `frame` counted from the motion's start, at least 1.
+    static std::int64_t subSteps(std::int64_t frame, std::int64_t duration);
+    // Frame 0's root offset of a motion that has just started, applied once.
+    void applyFirstRoot(Figure& figure);
+    // Runs the block "<TYPE>_<motion>" for the figure when the scripts have it, else starts the
+    // type's motion of that name (manual control off); a missing motion is ignored.
+    void requestMotion(Figure& figure, const std::string& motion, bool loop);
+    // Starts the idle stance (ATK_STAND in combat, else STAND); while the VM walks its processes
+    // the request is parked in pendingIdle and started at the end of the walk.
+    void requestIdle(Figure& figure);
+
+    // --- Figure statements (WorldFigureStmts.cpp) ---
+    // The motions the engine starts itself (landings, stumbles, mantles); once finished, the figure
+    // returns to its idle or GO motion.
+    static const std::set<std::string> engineOneshots;
+    // The player's controllable moves: ATK_M1 to ATK_M9 without ATK_M5, WALK, RUN, WALK_BACK and
+    // the two sidesteps.
+    static const std::set<std::string> manualMoves;
+    static const std::set<std::string> turnMotions;
+    // The extent in centimetres of a figure type that has none.
+    static constexpr std::array<double, 3> defaultExtentCM{10.0, 10.0, 10.0};
+
+    // --- Cameras (WorldCameras.cpp) ---
+    // The chosen camera, else the default camera, else the level's first camera; none without any.
+    std::optional<std::string> currentCamera() const;
+    // Hides or shows the figure for the current camera. Neutral for now: changes nothing.
+    void updateHidden(Figure& figure, const std::optional<std::string>& camera);
+    // The automatic camera selection. Neutral for now: keeps the camera.
+    void updateCamera();
+
+    // --- Player control (WorldPlayer.cpp) ---
+    // Turns the held keys and queued actions into the player's motions. Neutral for now.
+    void applyPlayerInput();
+
+    // --- Physics boxes (WorldPhysics.cpp) ---
+    // The level's physics boxes with their effective states for this tick. Empty for now.
+    std::vector<PhysBox> physBoxes();
+
+    // --- Figure movement (WorldMovement.cpp) ---
+    // Moves the figure by its gathered root movement and resolves collisions. Neutral for now:
+    // the figure stays where it is.
+    void settle(Figure& figure);
+
+    // --- Triggers (WorldTriggers.cpp) ---
+    // Fires the trigger volumes the figure enters. Neutral for now.
+    void updateTriggers(Figure& figure);
+
+    // --- AI and confront (WorldAI.cpp) ---
+    // Starts the figure's AI block when it is enabled and not running. Neutral for now.
+    void startEnabledAI(Figure& figure);
+    // Advances the figure's CONFRONTENEMY turn. Neutral for now.
+    void updateConfront(Figure& figure);
+
+    // --- GO and steering (WorldGo.cpp) ---
+    // Keeps a walking figure turned towards its goal. Neutral for now.
+    void steerGo(Figure& figure);
+    // The height of the root of the figure's current motion frame: appliedRootZ while the motion
+    // has just started, else frame min(idx, last)'s root z; 0 without frames.
+    std::int64_t modelRootZ(const Figure& figure) const;
+    // Stops the figure on its current frame and asks for the idle stance unless noIdle; with
+    // `tasks`, its CONFRONTENEMY turn is dropped too. Nothing during an unfinished DIE or
+    // without frames.
+    void stopFigure(Figure& figure, bool tasks);
+
+    // --- Combat (WorldCombat.cpp) ---
+    // Melee hits of the figure's attacking limbs. Neutral for now.
+    void updateHit(Figure& figure);
+    // Turns the player towards its enemy during an attack. Neutral for now.
+    void autoTurn(Figure& figure);
+    // A figure property as an integer: the world's override of that property when there is one,
+    // else the figure type's property (the type as name and type), else `fallback`.
+    std::int64_t prop(const Figure& figure, const std::string& name, std::int64_t fallback) const;
+    // Local 0 of the figure's object record; 0 without a VM.
+    std::int64_t hitPoints(const Figure& figure) const;
+
+    // --- Missiles (WorldMissiles.cpp) ---
+    // Moves the missile one tick. Neutral for now.
+    void moveMissile(Missile& missile);
+    // Places the missile's payload at its pose, when it carries one. Neutral for now.
+    void placeCarried(Missile& missile);
+    // The late-tick test of a live missile. Neutral for now.
+    void tickMissile(Missile& missile);
+
+    // --- Effects (WorldEffects.cpp) ---
+    // Advances the explosion fragments. Neutral for now.
+    void tickFragments();
+    // Advances the flat sprite objects. Neutral for now.
+    void tickFlatObjects();
+
+    // --- Motion events (WorldBodyEvents.cpp) ---
+    // Runs the events of the motion frames the figure has just passed.
+    void motionEvents(Figure& figure);
+
+    // --- Limb holds (WorldLimbs.cpp) ---
+    // Moves every figure held by another figure's limb to that limb.
+    void placeLimbHeld();
 
     // --- Texture animation (WorldTextures.cpp) ---
     // The mode words of ANIMATE and their bits: the step (1 forward, 2 backward, 3 random), the
@@ -444,6 +566,21 @@ public:
 private:
     // objectKey, for the const operations.
     std::string objectKeyOf(const std::string& name) const;
+    // One figure's step within the tick, with the camera taken once for the pass.
+    void stepFigure(Figure& figure, const std::optional<std::string>& camera);
+    // Ends every scene process of the VM while no film runs.
+    void endSceneProcesses();
+    // Clears the recoil lock (local 3) when the figure's recoil has ended.
+    void endRecoil(Figure& figure);
+    // The idle stance after an idle request, a finished motion or a finished engine one-shot.
+    void idleFigure(Figure& figure);
+    // Slot `index` of the figure's object record as an integer: 0 without a VM, for a short record
+    // or for a slot holding a text or a list.
+    std::int64_t local(const Figure& figure, std::size_t index) const;
+    // The player's attack repetition: the extra frame time of the player's current motion.
+    std::int64_t repetitionTerm(Figure& player, std::int64_t difficulty);
+    // The free items move by their velocity.
+    void moveFreeItem(Item& item);
     void refreshGodKey();
     // A VM global counts as set only while it holds an integer other than 0; none is set without a VM.
     bool vmFlag(const std::string& global) const;

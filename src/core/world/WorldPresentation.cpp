@@ -1,11 +1,15 @@
-// What the world shows: the full-screen still picture, the presentation statements and the ageing
-// of palette offsets.
+// What the world shows: the full-screen still picture, the presentation statements, the ageing
+// of palette offsets and a figure's pose of the moment.
 //
 // For now the presentation statements (palette changes, rumble, captions, pointer settings) and FADE
 // are accepted and do nothing, and a monitor viewport has no picture; they join with the palettes,
 // fades and the room view.
+#include <algorithm>
+
 #include "formats/CAMFile.h"
+#include "formats/IntMath.h"
 #include "formats/Latin1Case.h"
+#include "world/Figure.h"
 #include "world/GameResources.h"
 #include "world/World.h"
 
@@ -50,6 +54,17 @@ void World::stepPresentation() {
     presentation.cp = {0, 0, 0};
     presentation.cpTicks = 0;
     presentation.cpAge.reset();
+}
+
+std::optional<HeldPose> World::poseState(const Figure& figure) const {
+    if (!figure.frames || figure.frames->empty()) return std::nullopt;
+    std::int64_t period = 0;
+    if (figure.duration && figure.durId == figure.motId) period = *figure.duration;
+    else if (figure.motionInfo) period = wrapMul(figure.speed, figure.motionInfo->frameTime);
+    const double fraction =
+        figure.frozen || period <= 0 ? 0.0 : static_cast<double>(figure.phase) / static_cast<double>(period);
+    const auto last = static_cast<std::int64_t>(figure.frames->size()) - 1;
+    return HeldPose{figure.motion, figure.frames, std::clamp<std::int64_t>(figure.idx, 0, last), fraction};
 }
 
 std::int64_t World::cmdFade(ScriptProcess& process, const std::vector<ScriptValue>& args) {

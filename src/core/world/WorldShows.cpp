@@ -19,14 +19,12 @@ void World::cmdShow(const std::string& name, const std::vector<ScriptValue>& arg
 std::int64_t World::cmdShowFunc(const std::string& name, const std::vector<ScriptValue>& args, ScriptProcess& process) {
     (void)args;
     (void)process;
-    if (name == "CREDITSSTATE") {
-        const std::shared_ptr<Options>& menu = options_;
-        if (menu && !menu->closed && menu->screen == "credits") return menu->creditsState;
-    }
-    return 0;
+    return name == "CREDITSSTATE" ? creditsState() : 0;
 }
 
 void World::advanceFlic(FlicPlayer& player) { (void)player; }
+
+void World::drainKeys() {}
 
 void World::cmdCaptureKeyboard(ScriptProcess& process, const std::vector<ScriptValue>& args) {
     (void)process;
