@@ -8,6 +8,8 @@ void World::step() {
     ++frames;
     // After the figures have moved: the drawing of this tick shows the frames reached now.
     stepTextures();
+    // Held figures follow their holder's limb as it stands after this tick's movement.
+    placeLimbHeld();
 }
 
 }  // namespace quarvane
