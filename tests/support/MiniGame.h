@@ -65,8 +65,8 @@ namespace quarvane::testing {
 //   of two frames); the room CRYPT (cryptPicture()); the monitor screens MAP, a background, and
 //   PANEL, an element image (monitorPicture()).
 //
-// Later parts (level lists, event blocks, motion event lists, limb and texture
-// properties, further sound banks, monitor screens, films, saves) join as fields here.
+// Later parts (level lists, event blocks, motion event lists, further sound banks, monitor
+// screens, films, saves) join as fields here.
 struct MiniGame {
     static constexpr const char* sampleType = "HERO";
     static constexpr const char* playerType = "PLR";
@@ -120,8 +120,10 @@ struct MiniGame {
 
     // The standard FIGURES.SCP text:
     //   HERO:  MY_SPEED 4, ELASTICITY 50, IS_BOUNCY "0", ARM LENGTH = 12 (unnamed form), EXTENT 10 20 30,
-    //          MY_HAND "body"
-    //   HERO1: MY_SPEED 9
+    //          MY_HAND "body", ON_LTHAND 0 0 90 10X 0 0 0 (seven words, one with a name: read as
+    //          number words, X = 10)
+    //   HERO1: MY_SPEED 9, ON_RTHAND 0 0 90 10 0 0 0 (seven plain integers: K = 90, LENGTH = 10),
+    //          the attachment when a limb holds it
     //   PLR:   MY_SPEED 6, ELASTICITY 80, EXTENT 8 16 24
     //   GUARD: MY_SPEED 512, EXTENT 25 25 90, PERSONAL_RADIUS 60, MAX HPS 50 (the block of the figure
     //          type GUARD, which also matches the TITLE figure GUARD by its name)

@@ -404,10 +404,6 @@ public:
     // Runs the events of the motion frames the figure has just passed.
     void motionEvents(Figure& figure);
 
-    // --- Limb holds (WorldLimbs.cpp) ---
-    // Moves every figure held by another figure's limb to that limb.
-    void placeLimbHeld();
-
     // --- Texture animation (WorldTextures.cpp) ---
     // The mode words of ANIMATE and their bits: the step (1 forward, 2 backward, 3 random), the
     // bound (4 back and forth, 8 stop at the ends; 0 wraps), 16 the reset request, 32 one step only.
@@ -424,6 +420,30 @@ public:
     // One animation's step when it is due at `clock`; `rand(a, b)` gives an integer from a to b.
     static void advanceTexture(TextureAnim& anim, std::int64_t clock,
                                const std::function<std::int64_t(std::int64_t, std::int64_t)>& rand);
+
+    // --- Limb holding (WorldLimbs.cpp) ---
+    // A hold lives on the held figure (`limbHolder`: the holder's name and the upper-case limb).
+    // GRABCRITTER object limb: the process's current figure starts holding the object's figure by
+    // that limb (an earlier hold of it is replaced; the limb is not checked here).
+    void cmdGrabCritter(ScriptProcess& process, const std::vector<ScriptValue>& args);
+    // RELEASEFROMLIMB limb: the first figure in table order that the current figure holds by that
+    // limb is let go.
+    void cmdReleaseFromLimb(ScriptProcess& process, const std::vector<ScriptValue>& args);
+    // FREEHAND hand: the left hand's item goes to the inventory at once; the right hand starts
+    // PUT_DOWN_RTHAND and the process waits until that motion ends, is replaced or the figure is gone.
+    void cmdFreeHand(ScriptProcess& process, const std::vector<ScriptValue>& args);
+    // The first item in table order that the figure holds in that slot; null for none.
+    std::shared_ptr<Item> heldItem(const Figure& figure, const std::string& hand) const;
+    // An item in the figure's LTHAND or RTHAND goes to its inventory (losing its position): true;
+    // any other item: false, nothing changed.
+    bool stowItem(const Figure& figure, Item& item);
+    // Once per tick, after movement: every held figure is put where its holder's limb holds it; a
+    // hold whose holder has left the figure table ends (the figure stays where it is).
+    void placeLimbHeld();
+    // Where the holder's limb puts the held figure in the world: the limb's end moved by the held
+    // figure's ON_<limb> attachment numbers. None when the holder has no position, no frames or no
+    // such limb.
+    std::optional<Vec3d> limbHeldPose(const Figure& holder, const Figure& held, const std::string& limb) const;
 
     // --- Level loading (WorldLevels.cpp) ---
     // Loads a level: the figures named by `travelling` and the items keyed by `carryItems` go along
