@@ -317,6 +317,9 @@ public:
     // Performs, in list order, every entry of the figure's event list whose frame the figure has
     // reached since it was last walked (a new motion, or a restart of one, walks from the start).
     void eventWalk(Figure& fig);
+    // Drops what the drop code's hand holds (238: the left hand, else the right, else the
+    // figure's MY_HAND place; 243 the right; 244 the left) and starts "<figure>_<item>_DROP".
+    void dropEvent(Figure& fig, std::uint8_t code);
     // Takes the recorded pick target, or else the item in front, into the figure's hand and starts
     // "<figure>_<item>_TAKE".
     void grabEvent(Figure& fig);

@@ -96,7 +96,7 @@ const Bytes& World::eventList(const std::string& type, const std::optional<std::
     static const Bytes none;
     figureEvents(type);
     const auto& lists = itemState->eventLists[type];
-    const auto found = lists.find(motion.value_or(""));
+    const auto found = motion ? lists.find(*motion) : lists.find(std::string());
     return found == lists.end() ? none : found->second;
 }
 
@@ -109,51 +109,32 @@ void World::motionEvents(Figure& fig) {
 }
 
 void World::eventWalk(Figure& fig) {
+    // The lists are kept for the world's life and never changed once read, so the reference holds
+    // while the actions below start blocks; so does the map entry of the figure's progress.
     const Bytes& list = eventList(fig.type, fig.motion);
+    const auto [seen, fresh] = itemState->cueSeen.try_emplace(fig.name);
+    ItemState::CueProgress& progress = seen->second;
     std::int64_t pos = 0;
     std::int64_t last = -1;
-    if (const auto seen = itemState->cueSeen.find(fig.name); seen != itemState->cueSeen.end() && seen->second.id == fig.motId) {
-        if (fig.idx < seen->second.last) {
+    if (!fresh && progress.id == fig.motId) {
+        if (fig.idx < progress.last) {
             last = 0;  // the motion has started over
         } else {
-            pos = seen->second.pos;
-            last = seen->second.last;
+            pos = progress.pos;
+            last = progress.last;
         }
     }
-    // The figure's identity is kept before any action: a grab or fire may start a block that
-    // changes the figure's motion, which then walks its own list from the start.
-    const std::string name = fig.name;
+    // Taken before any action: a block started from here may give the figure a new motion, which
+    // then walks its own list from the start.
     const std::int64_t motId = fig.motId;
     const std::int64_t frame = fig.idx;
     if (last < frame) {
-        // The list is copied: a block started from here may load another type's lists.
-        const Bytes walked = list;
-        const auto size = static_cast<std::int64_t>(walked.size());
+        const auto size = static_cast<std::int64_t>(list.size());
         for (; pos < size; ++pos) {
-            const std::uint8_t byte = walked[static_cast<std::size_t>(pos)];
+            const std::uint8_t byte = list[static_cast<std::size_t>(pos)];
             if (byte == endOfList || byte == frame + 1) break;
             if (byte == dropEither || byte == dropRight || byte == dropLeft) {
-                std::vector<std::string> hands;
-                if (byte == dropEither) {
-                    hands = {"LTHAND", "RTHAND"};
-                    if (auto own = myHand(fig)) hands.push_back(std::move(*own));
-                } else {
-                    hands = {byte == dropRight ? "RTHAND" : "LTHAND"};
-                }
-                for (const std::string& hand : hands) {
-                    std::shared_ptr<Item> held;
-                    for (const std::string& key : items.keys()) {
-                        const std::shared_ptr<Item>& item = *items.get(key);
-                        if (item->owner == fig.name && item->slot == hand) {
-                            held = item;
-                            break;
-                        }
-                    }
-                    if (!held) continue;
-                    dropItem(fig, *held);
-                    spawnItemBlock(fig, *held, "DROP");
-                    break;
-                }
+                dropEvent(fig, byte);
             } else if (byte == grab) {
                 grabEvent(fig);
             } else if (byte == fire) {
@@ -164,7 +145,31 @@ void World::eventWalk(Figure& fig) {
         }
         last = frame;
     }
-    itemState->cueSeen[name] = ItemState::CueProgress{motId, pos, last};
+    progress = ItemState::CueProgress{motId, pos, last};
+}
+
+void World::dropEvent(Figure& fig, std::uint8_t code) {
+    std::vector<std::string> hands;
+    if (code == dropEither) {
+        hands = {"LTHAND", "RTHAND"};
+        if (auto own = myHand(fig)) hands.push_back(std::move(*own));
+    } else {
+        hands = {code == dropRight ? "RTHAND" : "LTHAND"};
+    }
+    for (const std::string& hand : hands) {
+        std::shared_ptr<Item> held;
+        for (const std::string& key : items.keys()) {
+            const std::shared_ptr<Item>& item = *items.get(key);
+            if (item->owner == fig.name && item->slot == hand) {
+                held = item;
+                break;
+            }
+        }
+        if (!held) continue;
+        dropItem(fig, *held);
+        spawnItemBlock(fig, *held, "DROP");
+        return;
+    }
 }
 
 void World::grabEvent(Figure& fig) {
