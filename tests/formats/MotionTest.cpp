@@ -124,6 +124,35 @@ TEST(Motion, MarkerListGivesTheLoopFlag) {
     }
 }
 
+// The event list reads +28 and +29 as a 16-bit length; the loop reading takes +28 alone. They
+// differ only when +29 is not 0.
+TEST(Motion, EventListReadingBesideTheMarkerCount) {
+    MotionHeader h = headerFor(0, 0);
+    h.name = "pick\xe9";  // Latin-1 byte above 127: the events name is upper-cased like the motion's
+    h.markers = {1, 239, 2, 254};
+    h.markerCount = 4;
+    Bytes chunk = W::header(h);
+    const auto events = MotionHeader::readEvents(chunk);
+    ASSERT_TRUE(events);
+    EXPECT_EQ(events->name, "PICK\xc3\x89");
+    EXPECT_EQ(events->list, (Bytes{1, 239, 2, 254}));
+    EXPECT_EQ(MotionHeader::read(chunk).markers, events->list);
+
+    // +29 = 1: the marker count stays 4, the event list is 260 bytes long, cut at the chunk's end.
+    chunk[29] = 1;
+    EXPECT_EQ(MotionHeader::read(chunk).markerCount, 4);
+    EXPECT_EQ(MotionHeader::read(chunk).markers, (Bytes{1, 239, 2, 254}));
+    const auto cut = MotionHeader::readEvents(chunk);
+    ASSERT_TRUE(cut);
+    EXPECT_EQ(cut->list.size(), chunk.size() - 32);
+    EXPECT_EQ(Bytes(cut->list.begin(), cut->list.begin() + 4), (Bytes{1, 239, 2, 254}));
+
+    // Short chunks: 30 bytes reads an empty list; 29 bytes none; neither reaches the marker count.
+    EXPECT_EQ(MotionHeader::readEvents(Bytes(chunk.begin(), chunk.begin() + 30))->list, Bytes{});
+    EXPECT_EQ(MotionHeader::readEvents(Bytes(chunk.begin(), chunk.begin() + 29)), std::nullopt);
+    EXPECT_THROW(MotionHeader::read(Bytes(chunk.begin(), chunk.begin() + 30)), FormatError);
+}
+
 TEST(Motion, ChildrenAreReadInPairs) {
     const Bytes header = I::chunk("MHDR", W::header(headerFor(0, 0)));
     EXPECT_EQ(Motion::load(I::form("MTN ", {header, I::chunk("POSE", {}), header})).size(), 1u);

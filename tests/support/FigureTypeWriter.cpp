@@ -73,7 +73,7 @@ void FigureTypeWriter::write(TempGameFolder& folder, const BedWriter& bed) const
     folder.write("BODY/" + type + ".SKL", SkeletonWriter::skeleton(limbs));
     folder.write("BODY/" + type + ".SKN", SkeletonWriter::skin(links));
     for (const auto& [name, motions] : motionFiles)
-        folder.write("BODY/" + name, MotionWriter::file(motions, MotionWriter::Frames::compressed));
+        folder.write("BODY/" + name, MotionWriter::file(motions, MotionWriter::Frames::compressed, eventLists));
     if (col) folder.write("BODY/" + type + ".COL", SkeletonWriter::collision(*col));
 }
 

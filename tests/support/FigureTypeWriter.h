@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,6 +26,8 @@ struct FigureTypeWriter {
     // Motion files by file name, in LIST order.
     std::vector<std::pair<std::string, std::vector<Motion>>> motionFiles;
     std::optional<std::vector<ColVolume>> col;  // no .COL file when absent
+    // Item event lists by upper-case motion name, written into those motions' headers.
+    std::map<std::string, Bytes> eventLists;
 
     // A small standing figure: a body and a leg, four vertices, one collision volume and, in one
     // file, the motions STAND, WALK, TURN (a turning motion, flag bit 0), RISE (a rising one, bit 1),

@@ -60,6 +60,25 @@ FigureTypeWriter handedFigureType(const std::string& type) {
         }
         writer.motionFiles.front().second.push_back(motion);
     }
+    // The hand closes on frame 1 of a pick-up and opens on frame 1 of a put-down.
+    writer.eventLists = {{"PICK_UP_LTHAND", {1, 239, 2, 254}},
+                         {"PICK_UP_RTHAND", {1, 239, 2, 254}},
+                         {"PUT_DOWN_LTHAND", {1, 244, 254}},
+                         {"PUT_DOWN_RTHAND", {1, 243, 254}}};
+    return writer;
+}
+
+// The second form of the sample type: its WALK has five frames and it has no TURN.
+FigureTypeWriter otherFormType(const std::string& type) {
+    FigureTypeWriter writer = figureType(type);
+    auto& motions = writer.motionFiles.front().second;
+    std::erase_if(motions, [](const Motion& m) { return m.name == "Turn"; });
+    for (Motion& m : motions) {
+        if (m.name != "Walk") continue;
+        m.frames.clear();
+        for (const std::int32_t swing : {32, 16, 0, -16, -32})
+            m.frames.push_back(FigureTypeWriter::frame(30, {{0, 0, 0}, {swing, 0, 0}}));
+    }
     return writer;
 }
 
@@ -166,6 +185,18 @@ std::string MiniGame::itemsText() {
            "}\n"
            "{ HERO_PICK_UP_LTHAND\n"
            "\tCURFIG.~3 = 7\n"
+           "}\n"
+           "{ PLAYER_KEY_TAKE\n"
+           "\tCURFIG.~4 = 1\n"
+           "}\n"
+           "{ PLAYER_KEY_DROP\n"
+           "\tCURFIG.~4 = 2\n"
+           "}\n"
+           "{ PLAYER_FIRE\n"
+           "\tCURFIG.~4 = 3\n"
+           "}\n"
+           "{ SWORD_FIRE\n"
+           "\tCURFIG.~4 = 4\n"
            "}\n";
 }
 
@@ -483,7 +514,7 @@ MiniGame MiniGame::standard() {
     };
     game.sampleNames = {"BOOM", "HISS"};
     game.executable = executableWithCosineTable();
-    game.figureTypes = {figureType(sampleType), handedFigureType(playerType), guardFigureType()};
+    game.figureTypes = {figureType(sampleType), handedFigureType(playerType), guardFigureType(), otherFormType(otherForm)};
     game.figureTypes[0].mesh.textures = {stoneTexture(), blankTexture()};
     game.figureTypes[1].mesh.textures = {stoneTexture(), clothTexture()};
     animatedTextures(game.figureTypes[0].mesh);

@@ -37,7 +37,9 @@ namespace quarvane::testing {
 // - `figureTypes`: BODY/ files of the sample figure type HERO and the player type PLR, which is
 //   HERO with two more limbs, LTHAND and RTHAND (length 10, from the body's end, turned a quarter
 //   turn either way about z) and the three-frame motions PICK_UP_LTHAND, PICK_UP_RTHAND,
-//   PUT_DOWN_LTHAND and PUT_DOWN_RTHAND; HERO's mesh carries the textures of animatedTextures();
+//   PUT_DOWN_LTHAND and PUT_DOWN_RTHAND, whose item event lists grab on frame 1 of a pick-up
+//   (1, 239, 2, 254) and drop from that hand on frame 1 of a put-down (1, 244 or 243, 254); the
+//   sample type's second form BEAST (otherForm); HERO's mesh carries the textures of animatedTextures();
 // - `rooms`: ROOMS/<camera>.CAM per entry: the room HALL with the layers FLOOR (depth 1000, two
 //   frames) and DOOR (depth 300, one frame), and the still picture SPLASH (stillPicture());
 // - `installOpt`: INSTALL.OPT when set (none in the standard game);
@@ -65,11 +67,13 @@ namespace quarvane::testing {
 //   of two frames); the room CRYPT (cryptPicture()); the monitor screens MAP, a background, and
 //   PANEL, an element image (monitorPicture()).
 //
-// Later parts (level lists, event blocks, motion event lists, further sound banks, monitor
-// screens, films, saves) join as fields here.
+// Later parts (level lists, event blocks, further sound banks, monitor screens, films, saves) join
+// as fields here.
 struct MiniGame {
     static constexpr const char* sampleType = "HERO";
     static constexpr const char* playerType = "PLR";
+    // The sample type's second form (for CHANGEMYFORM): WALK of five frames, no TURN.
+    static constexpr const char* otherForm = "BEAST";
     static constexpr const char* room = "HALL";
     static constexpr const char* still = "SPLASH";  // a full-screen picture the scripts can show
     // A figure instance with its own block in FIGURES.SCP (it overrides MY_SPEED of its type HERO).
@@ -132,6 +136,8 @@ struct MiniGame {
     //   KEY:   HANDEDNESS "rthand", ON_GROUND 0 90 0, ON_RTHAND 0 0 90 10Y 5LENGTH, IS_WEAPON "0"
     //   SWORD: IS_WEAPON 1, ON_LTHAND 90 0 0 25Z
     //   HERO_PICK_UP_LTHAND: sets CURFIG.~3 to 7 (HERO's pick-up block, run in place of the motion)
+    //   PLAYER_KEY_TAKE, PLAYER_KEY_DROP, PLAYER_FIRE and SWORD_FIRE (the item action blocks of the
+    //   figure PLAYER): set CURFIG.~4 to 1, 2, 3 and 4
     static std::string itemsText();
     // The standard room: a palette of grey steps and the two layers.
     static Bytes roomPicture();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "formats/Latin1Case.h"
 #include "support/IFFWriter.h"
 
 namespace quarvane::testing {
@@ -82,10 +83,14 @@ MotionHeader MotionWriter::headerOf(const Motion& motion, Frames encoding) {
     return h;
 }
 
-Bytes MotionWriter::file(const std::vector<Motion>& motions, Frames encoding) {
+Bytes MotionWriter::file(const std::vector<Motion>& motions, Frames encoding, const std::map<std::string, Bytes>& eventLists) {
     std::vector<Bytes> chunks;
     for (const Motion& motion : motions) {
-        const MotionHeader h = headerOf(motion, encoding);
+        MotionHeader h = headerOf(motion, encoding);
+        if (const auto events = eventLists.find(latin1UpperCased(motion.name)); events != eventLists.end()) {
+            h.markers = events->second;
+            h.markerCount = static_cast<std::int32_t>(h.markers.size());
+        }
         chunks.push_back(IFFWriter::chunk("MHDR", header(h)));
         chunks.push_back(encoding == Frames::raw ? IFFWriter::chunk("POSE", rawFrames(motion.frames, h.limbCount))
                                                  : IFFWriter::chunk("PRLE", compressedFrames(motion.frames, h.limbCount)));

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "formats/Bytes.h"
@@ -24,8 +26,11 @@ struct MotionWriter {
     // The header a motion is written with (limb count from its first frame, no markers unless it
     // has a loop flag: [254] for true, [0] for false).
     static MotionHeader headerOf(const Motion& motion, Frames encoding);
-    // A whole file holding the motions in order.
-    static Bytes file(const std::vector<Motion>& motions, Frames encoding);
+    // A whole file holding the motions in order. A motion named (upper case) in `eventLists` gets
+    // that list as its header's event list (in place of its loop marker; at most 255 bytes, so the
+    // one-byte marker count and the 16-bit list length agree).
+    static Bytes file(const std::vector<Motion>& motions, Frames encoding,
+                      const std::map<std::string, Bytes>& eventLists = {});
 };
 
 // Run-length codes signed bytes the way the decoder reads them: runs of three or more equal values

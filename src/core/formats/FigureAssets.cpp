@@ -17,14 +17,14 @@ Bytes namedFile(const GameFolder& game, const Bed& bed, const std::string& type,
     return game.read("BODY/" + values->front());
 }
 
-const std::vector<std::string>& motionFiles(const Bed& bed) {
+}  // namespace
+
+const std::vector<std::string>& motionFileNames(const Bed& bed) {
     static const std::vector<std::string> none;
     if (const auto* list = bed.find("LIST")) return *list;
     if (const auto* motn = bed.find("MOTN")) return *motn;
     return none;
 }
-
-}  // namespace
 
 FigureAssets::FigureAssets(std::string type_, const GameFolder& game) : type(std::move(type_)) {
     const Bed bed{ByteView(game.read("BODY/" + type + ".BED"))};
@@ -32,7 +32,7 @@ FigureAssets::FigureAssets(std::string type_, const GameFolder& game) : type(std
     skeleton = Skeleton(namedFile(game, bed, type, "SKEL"));
     skin = Skin(namedFile(game, bed, type, "SKIN"));
 
-    for (const std::string& name : motionFiles(bed)) {
+    for (const std::string& name : motionFileNames(bed)) {
         const std::string path = "BODY/" + name;
         if (!game.resolve(path)) continue;  // a listed motion file that is missing is no error
         for (Motion& m : Motion::load(game.read(path))) {

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/Bed.h"
 #include "formats/EORMesh.h"
 #include "formats/GameFolder.h"
 #include "formats/Motion.h"
@@ -36,5 +37,9 @@ struct FigureAssets {
     // vertex and link lists).
     std::vector<Vec3d> pose(const MotionFrame& frame) const;
 };
+
+// The motion files a body definition names, each a path below "BODY/": its LIST entry, else its
+// MOTN entry, else none.
+const std::vector<std::string>& motionFileNames(const Bed& bed);
 
 }  // namespace quarvane

@@ -4,6 +4,7 @@
 
 #include "formats/IFF.h"
 #include "formats/IntMath.h"
+#include "formats/Latin1Case.h"
 
 namespace quarvane {
 
@@ -116,6 +117,15 @@ MotionHeader MotionHeader::read(ByteView chunk) {
     header.kind = narrow(u8(chunk, 31));
     header.frameTime = narrow(u8(chunk, 76));
     return header;
+}
+
+std::optional<MotionHeader::Events> MotionHeader::readEvents(ByteView chunk) {
+    if (static_cast<std::int64_t>(chunk.size()) < eventsMinimumSize) return std::nullopt;
+    Events events;
+    events.name = latin1UpperCased(cString(chunk, 0, 16));
+    const auto length = static_cast<std::int64_t>(u16(chunk, 28));
+    events.list = slice(chunk, 32, 32 + length);
+    return events;
 }
 
 std::vector<Motion> Motion::load(ByteView data) {

@@ -33,10 +33,10 @@ struct MotionHeader {
     std::string name;              // +0, 16 bytes, up to the first zero byte
     std::int32_t strength = 0;     // +24
     std::int32_t strikeLimb = 0;   // +25
-    // +28 is read as a one-byte count of the marker bytes that follow at +32 (so +29 is never
-    // read). The item body events read the same two bytes as a 16-bit event-list length; until
-    // those are built on this reader, motions keep the one-byte count, and this is the one place
-    // that decides it.
+    // +28 is read two ways, both kept here so that this one file knows the header layout. `read`
+    // takes a one-byte count of the marker bytes that follow at +32 (so +29 is never read), which
+    // decides whether a motion loops; `readEvents` takes +28 and +29 as a 16-bit length of the
+    // item event list at +32. The two agree unless byte +29 is not 0.
     std::int32_t markerCount = 0;
     std::int32_t flags = 0;        // +30
     std::int32_t kind = 0;         // +31
@@ -49,6 +49,18 @@ struct MotionHeader {
     // Reads the header from its chunk's bytes. Throws the bounds FormatError for a field or marker
     // byte outside the chunk.
     static MotionHeader read(ByteView chunk);
+
+    // The header chunk must hold at least this many bytes for its event list to be read.
+    static constexpr std::int64_t eventsMinimumSize = 30;
+    // The name and the item event list of a header chunk: the name as `read` takes it, upper-cased
+    // (Latin-1); the list of the 16-bit length at +28, cut at the chunk's end. None for a chunk of
+    // fewer than eventsMinimumSize bytes. Never throws.
+    struct Events {
+        std::string name;
+        Bytes list;
+        bool operator==(const Events&) const = default;
+    };
+    static std::optional<Events> readEvents(ByteView chunk);
 };
 
 // One animation of a figure type.

@@ -228,6 +228,9 @@ public:
     // Ends every live process outside the caller's call chain except the kept handle, without
     // releasing their waiters; answers how many ended.
     std::int64_t killLevelOwned(ScriptProcess* caller, std::optional<std::int64_t> keep);
+    // Ends the processes at once without releasing their waiters, which keep waiting (saves may hold
+    // such waits); a waiter that lives on is logged as a warning.
+    void endKeepingWaiters(const std::vector<std::shared_ptr<ScriptProcess>>& ending);
     // Ends the level-owned processes of the caller's chain whose script is no longer loaded; the
     // caller itself ends after its current statement.
     void endUnloaded(ScriptProcess& caller);
@@ -284,8 +287,6 @@ private:
     bool assignLocal(ScriptProcess& p, const Ins& ins);
     // JUMP and LOOP to the instruction's first argument; the next instruction when unresolved.
     Step jumpStep(ScriptProcess& p, const Ins& ins);
-    // Ends processes without releasing their waiters; a waiter that lives on is logged.
-    void endKeepingWaiters(const std::vector<std::shared_ptr<ScriptProcess>>& ending);
     ScriptValue startBlock(ScriptProcess& p, const std::string& name, const std::vector<ScriptExpr>& args,
                            std::int64_t id);
     ScriptValue query(ScriptProcess& p, std::string_view fn, const std::vector<ScriptExpr>& args);

@@ -20,6 +20,7 @@
 #include "formats/Motion.h"
 #include "formats/Scene.h"
 #include "script/ScriptEngine.h"
+#include "world/ItemState.h"
 #include "world/WorldAudioState.h"
 #include "world/WorldCameraState.h"
 #include "world/WorldInputState.h"
@@ -400,10 +401,6 @@ public:
     // Advances the flat sprite objects. Neutral for now.
     void tickFlatObjects();
 
-    // --- Motion events (WorldBodyEvents.cpp) ---
-    // Runs the events of the motion frames the figure has just passed.
-    void motionEvents(Figure& figure);
-
     // --- Texture animation (WorldTextures.cpp) ---
     // The mode words of ANIMATE and their bits: the step (1 forward, 2 backward, 3 random), the
     // bound (4 back and forth, 8 stop at the ends; 0 wraps), 16 the reset request, 32 one step only.
@@ -444,6 +441,58 @@ public:
     // figure's ON_<limb> attachment numbers. None when the holder has no position, no frames or no
     // such limb.
     std::optional<Vec3d> limbHeldPose(const Figure& holder, const Figure& held, const std::string& limb) const;
+    // --- Body events of items (WorldBodyEvents.cpp) ---
+    // The item events of a figure type's motions, by motion name: (frame index, code) for every
+    // code from 224 to 253. Read once per type from its body files (a missing or bad file gives no
+    // lists) and kept with the raw lists in the item tables.
+    const std::map<std::string, std::vector<ItemState::ItemEvent>>& figureEvents(const std::string& type);
+    // The raw event list of a type's motion (an absent motion counts as the empty name); empty
+    // when there is none.
+    const Bytes& eventList(const std::string& type, const std::optional<std::string>& motion);
+    // Once per tick for each figure: performs the events its frame has reached; then a player's
+    // finished pick-up or put-down motion returns to a looping STAND unless it is walking somewhere.
+    void motionEvents(Figure& fig);
+    // Performs, in list order, every entry of the figure's event list whose frame the figure has
+    // reached since it was last walked (a new motion, or a restart of one, walks from the start).
+    void eventWalk(Figure& fig);
+    // Drops what the drop code's hand holds (238: the left hand, else the right, else the
+    // figure's MY_HAND place; 243 the right; 244 the left) and starts "<figure>_<item>_DROP".
+    void dropEvent(Figure& fig, std::uint8_t code);
+    // Takes the recorded pick target, or else the item in front, into the figure's hand and starts
+    // "<figure>_<item>_TAKE".
+    void grabEvent(Figure& fig);
+    // Starts "<weapon>_FIRE" for the weapon in the figure's right hand, else "<figure>_FIRE".
+    void fireEventItem(Figure& fig);
+    // Starts "<figure>_<item>_<suffix>" for the figure and item, logging it in keyLog; nothing
+    // without a VM or such a block.
+    void spawnItemBlock(Figure& fig, Item& item, const std::string& suffix);
+    // Plays the figure's motion sound cue (1 to 4). For now it only tells motionCueProbe: the
+    // sound joins with the figure's motion sounds.
+    void motionCue(Figure& fig, std::int64_t cue);
+
+    // --- Figure mechanics statements (WorldMechanics.cpp) ---
+    // The figure or item a script value names for a process: "CURITEM" the process's current
+    // item; otherwise the figure of that name ("CURFIG" the current figure, created from the
+    // level's definitions when needed), else, when no figure is found, the first item of that type.
+    struct ScriptObject {
+        std::shared_ptr<Figure> fig;
+        std::shared_ptr<Item> item;
+    };
+    ScriptObject scriptObject(const ScriptProcess& process, const ScriptValue& value);
+    // CHANGEMYFORM form: gives the current figure another body type, keeping its motion where the
+    // new type has it (else starting STAND); warns and changes nothing when it cannot.
+    void cmdChangeMyForm(const ScriptProcess& process, const std::vector<ScriptValue>& args);
+    // SETREFERENT object: ties the process to the named figure, else item; nothing when neither exists.
+    void cmdSetReferent(ScriptProcess& process, const std::vector<ScriptValue>& args);
+    // Ends every process tied to the removed item: the caller after its current statement, the
+    // others at once, their waiters left waiting (and logged by the VM).
+    void killItemReferents(const Item* item, ScriptProcess* caller);
+    // INCVIRTUALSECONDS [n]: a non-zero integer sets the VM global "_timetest" to 0; otherwise the
+    // speed factor rises by one, up to 20.
+    void cmdIncVirtualSeconds(const std::vector<ScriptValue>& args);
+    // FORCERELOAD: the player's hit points become -1 (through the god-mode guard), the options
+    // screen opens, and the caller pauses until the next tick.
+    void cmdForceReload(ScriptProcess& process);
 
     // --- Level loading (WorldLevels.cpp) ---
     // Loads a level: the figures named by `travelling` and the items keyed by `carryItems` go along

@@ -42,33 +42,18 @@ struct AnimTarget {
     const EORMesh* mesh = nullptr;
 };
 
-// The figure or item a script value names, as statements resolve their objects: "CURITEM" is the
-// process's current item; otherwise the figure of that name ("CURFIG" the current figure, created
-// from the level's definitions when needed), else the first item of that type. A figure animates
-// its type's mesh, an item its type's mesh from the world's item meshes.
+// The entity a script value names (World::scriptObject): a figure animates its type's mesh, an
+// item its type's mesh from the world's item meshes.
 AnimTarget animTarget(World& world, const ScriptProcess& process, const ScriptValue& value) {
-    const std::string name = latin1UpperCased(pyStr(value));
-    std::shared_ptr<Item> item;
-    if (name == "CURITEM") {
-        if (const auto* found = world.items.get(process.curItem.value_or(""))) item = *found;
-    } else {
-        const auto fig = world.figure(std::optional<std::string>(name == "CURFIG" ? process.curFig : name));
-        if (fig) {
-            if (!fig->assets) return {};
-            return {&fig->anim, &fig->assets->assets->mesh};
-        }
-        for (const std::string& key : world.items.keys()) {
-            const std::shared_ptr<Item>& candidate = *world.items.get(key);
-            if (candidate->type == name) {
-                item = candidate;
-                break;
-            }
-        }
+    const World::ScriptObject object = world.scriptObject(process, value);
+    if (object.fig) {
+        if (!object.fig->assets) return {};
+        return {&object.fig->anim, &object.fig->assets->assets->mesh};
     }
-    if (!item) return {};
-    const auto mesh = world.itemState->meshes.find(item->type);
+    if (!object.item) return {};
+    const auto mesh = world.itemState->meshes.find(object.item->type);
     if (mesh == world.itemState->meshes.end() || !mesh->second) return {};
-    return {&item->anim, &*mesh->second};
+    return {&object.item->anim, &*mesh->second};
 }
 
 // The frame count of the mesh's animated texture of that (upper-case) name; the lowest texture
