@@ -39,12 +39,14 @@ std::vector<std::string> textureKeys() {
 }
 
 // The MiniGame as these tests count it: its art-pack inputs without the animated figure textures
-// and without the play screens OPTS and TEST, so that the monitor screens are MAP (a background)
+// and without the play screens OPTS, TEST, DESK and the pointer, so that the monitor screens are MAP (a background)
 // and PANEL (an element image).
 MiniGame artGame() {
     MiniGame game = MiniGame::withoutAnimatedTextures();
     game.monitors.erase("OPTS");
     game.monitors.erase("TEST");
+    game.monitors.erase(MiniGame::deskScreen);
+    game.monitors.erase("POINTER");
     return game;
 }
 

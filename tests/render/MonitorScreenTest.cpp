@@ -1,10 +1,11 @@
-// The monitor screen in least form: loading, elements and lists, polls, pointer and scale bars.
+// The monitor screen: loading, elements, languages and texts, polls and the pointer.
 #include <gtest/gtest.h>
 
 #include "formats/IntMath.h"
 #include "render/MonitorScreen.h"
 #include "support/Errors.h"
 #include "support/MiniGame.h"
+#include "support/MonitorScreenWriter.h"
 
 namespace quarvane {
 namespace {
@@ -20,7 +21,7 @@ const MiniGameFolder& folder() {
     return mini;
 }
 
-TEST(ScreenServices, AScreenListsItsElementsByUpperCaseName) {
+TEST(MonitorScreen, AScreenListsItsElementsByUpperCaseName) {
     MonitorScreen screen("test", folder().game());
     EXPECT_EQ(screen.name(), "TEST");
     // The first image named like the screen is the background; a second one is an element.
@@ -45,7 +46,7 @@ TEST(ScreenServices, AScreenListsItsElementsByUpperCaseName) {
     EXPECT_EQ(screen.language(), "E");
 }
 
-TEST(ScreenServices, MissingScreensFailWithTheFoldersText) {
+TEST(MonitorScreen, MissingScreensFailWithTheFoldersText) {
     const GameFolder game = folder().game();
     const std::string where = " not found in " + displayPath(game.url());
     EXPECT_EQ(testing::errorOf([&] { MonitorScreen opened("nope", game); }), "MONITORS/NOPE.CAM" + where);
@@ -60,7 +61,7 @@ TEST(ScreenServices, MissingScreensFailWithTheFoldersText) {
     EXPECT_NE(testing::errorOf([&] { MonitorScreen opened("TEST", spoiled.game()); }), "(no error)");
 }
 
-TEST(ScreenServices, PollReportsTheFirstPendingEvent) {
+TEST(MonitorScreen, PollReportsTheFirstPendingEvent) {
     MonitorScreen screen("TEST", folder().game());
     const auto polls = [&](int count) {
         std::vector<ScreenPoll> out;
@@ -95,7 +96,7 @@ TEST(ScreenServices, PollReportsTheFirstPendingEvent) {
     EXPECT_EQ(screen.pressed, "");
 }
 
-TEST(ScreenServices, PointerMovesClampedWhileInputIsEnabled) {
+TEST(MonitorScreen, PointerMovesClampedWhileInputIsEnabled) {
     MonitorScreen screen("TEST", folder().game());
     screen.glide = MonitorScreen::Glide{};
     screen.pointerMove(-5, 3);
@@ -114,7 +115,7 @@ TEST(ScreenServices, PointerMovesClampedWhileInputIsEnabled) {
     EXPECT_EQ(screen.pointer, (ScreenPoint{0, 199}));
 }
 
-TEST(ScreenServices, ScaleBarsAreClamped) {
+TEST(MonitorScreen, ScaleBarsAreClamped) {
     MonitorScreen screen("TEST", folder().game());
     screen.setScale("vols", -3, 0);
     screen.setScale("VOLS", 140, 1);
@@ -125,7 +126,7 @@ TEST(ScreenServices, ScaleBarsAreClamped) {
     EXPECT_EQ(bar->scale, (std::map<std::int64_t, std::int64_t>{{0, 0}, {1, 100}, {kInt64Max, 40}}));
 }
 
-TEST(ScreenServices, ListsKeepTheirEntriesKeysAndSelection) {
+TEST(MonitorDefine, ListsKeepTheirEntriesKeysAndSelection) {
     EXPECT_EQ(MonitorScreen::entries("skipped [A] one\r\n[B] two [x]\r\n[] always\r\n"),
               (Entries{{"A", "one"}, {"B", "two [x]"}, {"", "always"}}));
     EXPECT_EQ(MonitorScreen::entries("[ a ]x\n[unclosed"), (Entries{{"A", "x"}}));
@@ -148,7 +149,7 @@ TEST(ScreenServices, ListsKeepTheirEntriesKeysAndSelection) {
     EXPECT_EQ(screen.poll(), (ScreenPoll{std::nullopt, 0}));  // the head's empty key reports nothing
     list.selected = 3;
     screen.scrollList("LSTT", 43);  // at the end: nothing
-    screen.scrollList("LSTT", 208);  // row scrolling needs the fonts
+    screen.scrollList("LSTT", 208);  // row scrolling needs a style, which LSTT lacks
     EXPECT_EQ(list.selected, 3);
     EXPECT_EQ(list.top, 0);
 
@@ -181,12 +182,142 @@ TEST(ScreenServices, ListsKeepTheirEntriesKeysAndSelection) {
     EXPECT_TRUE(list.entries.empty() && list.items.empty() && !list.selectable);
     EXPECT_EQ(list.source.size(), 5u);  // the source stays
     EXPECT_FALSE(screen.viewport.has_value());
+}
 
-    // Another language reads its own archive, which this game lacks.
+using State = MonitorScreen::State;
+
+TEST(MonitorScreen, ElementsTakeKindBoxAndStyleFromTheirFrames) {
+    MonitorScreen screen("desk", folder().game());
+    EXPECT_EQ(screen.name(), "DESK");
+    struct Case {
+        const char* name;
+        char kind;
+        std::int64_t x, y, width, height;
+        std::optional<MonitorScreen::Style> style;
+    };
+    const std::vector<Case> cases{
+        {"OKAB", 'B', 20, 30, 40, 12, std::nullopt},
+        {"OKAL", 'L', 20, 50, 40, 10, MonitorScreen::Style{{10, 11, 12, 13, 14}, 0}},
+        {"INVT", 'T', 100, 40, 100, 40, MonitorScreen::Style{{20, 21, 22, 23, 24}, 128}},
+        {"VOLS", 'S', 10, 180, 50, 8, std::nullopt},
+        {"CAMV", 'V', 200, 120, 64, 40, std::nullopt},
+        {"LOGO", 'O', 0, 14, 30, 20, std::nullopt},
+        {"SMLL", 'L', 5, 5, 3, 2, std::nullopt},  // 6 pixels hold no style
+        {"SLIM", 'M', 0, 0, 0, 0, std::nullopt},  // 1-pixel frames are not usable
+        {"ABC", '?', 60, 60, 10, 10, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const MonitorScreen::Element* e = screen.element(c.name);
+        ASSERT_NE(e, nullptr) << c.name;
+        EXPECT_EQ(e->kind, c.kind) << c.name;
+        EXPECT_EQ((std::vector<std::int64_t>{e->x, e->y, e->width, e->height}),
+                  (std::vector<std::int64_t>{c.x, c.y, c.width, c.height}))
+            << c.name;
+        EXPECT_EQ(e->style, c.style) << c.name;
+        EXPECT_EQ(e->state, State::normal);
+    }
+    const MonitorScreen::Element& button = *screen.element("OKAB");
+    EXPECT_TRUE(button.hit(20, 30));
+    EXPECT_TRUE(button.hit(59, 41));
+    EXPECT_FALSE(button.hit(60, 30));  // right and bottom edges are outside
+    EXPECT_FALSE(button.hit(20, 42));
+    EXPECT_FALSE(button.hit(19, 30));
+    EXPECT_EQ(screen.label(button), screen.element("OKAL"));
+    EXPECT_EQ(screen.label(*screen.element("INVT")), nullptr);
+    EXPECT_FALSE(screen.element("SLIM")->hit(5, 5));
+    EXPECT_FALSE(screen.element("SLIM")->hit(0, 0));
+    // The single-frame TEST element of the TEST screen has no box and never hits.
+    MonitorScreen test("TEST", folder().game());
+    const MonitorScreen::Element& single = *test.element("TEST");
+    EXPECT_EQ((std::vector<std::int64_t>{single.x, single.y, single.width, single.height}),
+              (std::vector<std::int64_t>{0, 0, 0, 0}));
+    EXPECT_FALSE(single.hit(0, 0));
+
+    EXPECT_EQ(MonitorScreen::stateFrom(5), State::disabled);
+    EXPECT_EQ(MonitorScreen::stateFrom(6), std::nullopt);
+    EXPECT_EQ(MonitorScreen::stateFrom(-1), std::nullopt);
+
+    // The pointer shape POINTER opens with the screen; the grey ramp comes from the palette.
+    EXPECT_EQ(screen.pointerCAM(), "POINTER");
+    EXPECT_EQ(screen.pointerEntry(), "ARROW");
+    EXPECT_EQ(screen.pointerFrames().size(), 4u);
+    EXPECT_EQ(screen.greyRamp().size(), 32u);
+    EXPECT_EQ(screen.greyRamp().back(), 129);  // entries 128 and 129 are black, a grey too
+    EXPECT_EQ(screen.pointerPressTime, (MonitorScreen::PressTime{14, 5, 14}));
+    EXPECT_EQ(screen.pointerMovement, (MonitorScreen::PointerMovement{320, 2}));
+}
+
+TEST(MonitorScreen, MissingScreenNamesTheFolderWithBackslashes) {
+    const GameFolder game = folder().game();
+    const std::string error = testing::errorOf([&] { MonitorScreen opened("nope", game); });
+    EXPECT_TRUE(error.starts_with("MONITORS/NOPE.CAM not found in ")) << error;
+    const std::string where = error.substr(std::string("MONITORS/NOPE.CAM not found in ").size());
+    EXPECT_EQ(where.find('/'), std::string::npos) << where;
+    EXPECT_NE(where.find('\\'), std::string::npos) << where;
+}
+
+// The same inputs go through the monitor rule here; captions and the menu strings choose their
+// parts by their own rules ("/E/GJa" gives "GJa" here and nothing as a caption).
+TEST(MonitorScreen, LanguageSelectionTakesTheRunAfterTheMarker) {
+    struct Case {
+        const char* text;
+        const char* english;
+        const char* german;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"/EYes/GJa", "Yes", "Ja"},
+             {"/GJa", "Ja", "Ja"},
+             {"Hello/x", "Hello", "Hello"},
+             {"/E/GJa", "GJa", "Ja"},
+             {"", "", ""},
+             {"/X", "", ""},
+             {"/E", "", ""},
+         }) {
+        EXPECT_EQ(MonitorScreen::languageText(c.text, "E"), c.english) << c.text;
+        EXPECT_EQ(MonitorScreen::languageText(c.text, "G"), c.german) << c.text;
+    }
+}
+
+TEST(MonitorScreen, SwitchingLanguageReloadsTextsAndRelocalizes) {
+    MonitorScreen screen("DESK", folder().game());
+    screen.defineButton("OKAB", "/EYes/GJa", 0, 0);
+    screen.defineList("INVT", "ITEMS", {"*A", "KEY"});
+    MonitorScreen::Element& list = *screen.element("INVT");
+    list.selected = 2;
+    EXPECT_EQ(list.entries, (Entries{{"", "head"}, {"A", "first"}, {"A", "third"}, {"KEY", "a key"}}));
+
+    screen.element("OKAB")->text = "kept";
+    screen.setLanguage("E");  // the same language: nothing happens
+    EXPECT_EQ(screen.element("OKAB")->text, "kept");
+
     screen.setLanguage("G");
+    EXPECT_EQ(screen.element("OKAB")->text, "Ja");
+    EXPECT_EQ(screen.element("OKAL")->text, "Ja");
+    // One German entry of key A stands for both English ones.
+    EXPECT_EQ(list.entries, (Entries{{"", "Kopf"}, {"A", "erste"}, {"A", "erste"}, {"KEY", "ein Schlüssel"}}));
+    EXPECT_EQ(list.source.size(), 4u);
+    EXPECT_EQ(list.selected, 2);
+    EXPECT_EQ(screen.textRecords("items"), "[] Kopf\r\n[A] erste\r\n[B] zweite\r\n[KEY] ein Schlüssel\r\n");
+
+    // French lacks KEY: that entry stays as it was.
+    screen.setLanguage("F");
+    EXPECT_EQ(list.entries, (Entries{{"", "tête"}, {"A", "premier"}, {"A", "premier"}, {"KEY", "ein Schlüssel"}}));
+    EXPECT_EQ(screen.element("OKAB")->text, "Yes");
+
+    // A language without an archive has no records.
+    screen.setLanguage("X");
     EXPECT_EQ(screen.textRecords("ITEMS"), std::nullopt);
-    screen.setLanguage("E");
-    EXPECT_TRUE(screen.textRecords("items").has_value());
+    EXPECT_EQ(list.entries.size(), 4u);
+}
+
+TEST(MonitorScreen, TheLaterOfTwoRecordsOfOneNameCounts) {
+    MiniGame game = MiniGame::standard();
+    game.monitorTexts = testing::monitorTextFile({{"ITEMS", "[X] one"}, {"items", "[X] two"}, {"OTHER", ""}});
+    const MiniGameFolder twice(game);
+    MonitorScreen screen("DESK", twice.game());
+    EXPECT_EQ(screen.textRecords("Items"), "[X] two");
+    EXPECT_EQ(screen.textRecords("OTHER"), "");
+    EXPECT_EQ(screen.textRecords("NONE"), std::nullopt);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "support/ExecutableWriter.h"
 #include "support/FNTWriter.h"
 #include "support/FlexWriter.h"
+#include "support/MonitorScreenWriter.h"
 #include "support/MusicArchiveWriter.h"
 #include "support/XMIDIWriter.h"
 #include "support/LevelFileWriter.h"
@@ -373,6 +374,48 @@ Bytes MiniGame::monitorTextArchive() {
     return archive.write();
 }
 
+Bytes MiniGame::localizedMonitorTexts(char language) {
+    if (language == 'G') return monitorTextFile({{"ITEMS", "[] Kopf\r\n[A] erste\r\n[B] zweite\r\n[KEY] ein Schlüssel\r\n"}});
+    return monitorTextFile({{"ITEMS", "[] tête\r\n[A] premier\r\n"}});
+}
+
+Bytes MiniGame::deskScreenFile() {
+    Bytes palette;
+    for (int i = 0; i < 256; ++i) {
+        const auto level = static_cast<std::uint8_t>(i / 2 % 64);
+        palette.insert(palette.end(), {level, static_cast<std::uint8_t>(i < 128 ? level : 0), static_cast<std::uint8_t>(i < 128 ? level : 0)});
+    }
+    using Style = std::pair<std::array<std::uint8_t, 5>, std::uint8_t>;
+    return monitorScreenFile(deskScreen, palette, 3,
+                             {
+                                 {.name = "OKAB", .x = 20, .y = 30, .width = 40, .height = 12, .fill = 5},
+                                 {.name = "OKAL", .x = 20, .y = 50, .width = 40, .height = 10, .fill = 6,
+                                  .style = Style{{10, 11, 12, 13, 14}, 0}},
+                                 {.name = "INVT", .x = 100, .y = 40, .width = 100, .height = 40, .fill = 7,
+                                  .style = Style{{20, 21, 22, 23, 24}, 128}},
+                                 {.name = "VOLS", .x = 10, .y = 180, .width = 50, .height = 8, .fill = 8, .frames = 3},
+                                 {.name = "CAMV", .x = 200, .y = 120, .width = 64, .height = 40, .fill = 9},
+                                 {.name = "LOGO", .x = 0, .y = 14, .width = 30, .height = 20, .fill = 10, .frames = 2},
+                                 {.name = "SMLL", .x = 5, .y = 5, .width = 3, .height = 2, .fill = 11,
+                                  .style = Style{{30, 31, 32, 33, 34}, 0}},
+                                 {.name = "SLIM", .x = 5, .y = 5, .width = 1, .height = 20, .fill = 12, .frames = 2},
+                                 {.name = "ABC", .x = 60, .y = 60, .width = 10, .height = 10, .fill = 13},
+                             });
+}
+
+Bytes MiniGame::monitorFontFile() {
+    std::vector<Bytes> glyphs;
+    for (int code = 0; code < 128; ++code) {
+        CaptionFont::Glyph glyph;
+        glyph.width = code == ' ' ? 2 : 4;
+        glyph.height = 8;
+        glyph.baseline = 7;
+        glyph.rows.assign(8, Bytes(static_cast<std::size_t>(glyph.width), code > ' ' ? 15 : 0));
+        glyphs.push_back(fntGlyph(glyph));
+    }
+    return fntFile(8, 4, glyphs);
+}
+
 Bytes MiniGame::cellarLevel() {
     FigrRecord rodent;
     rodent.instance = rat;
@@ -539,6 +582,11 @@ MiniGame MiniGame::standard() {
     game.itemMeshes["LAMP"] = EORWriter::file(lampMesh());
     game.monitors[mapScreen] = monitorPicture(mapScreen);
     game.monitors[panelScreen] = monitorPicture(panelScreen);
+    game.monitors[deskScreen] = deskScreenFile();
+    game.monitors["POINTER"] = monitorPointerFile("ARROW", 4);
+    game.germanMonitorTexts = localizedMonitorTexts('G');
+    game.frenchMonitorTexts = localizedMonitorTexts('F');
+    game.monitorFont = monitorFontFile();
     return game;
 }
 
@@ -567,6 +615,9 @@ void MiniGame::writeTo(TempGameFolder& folder) const {
     for (const auto& [name, level] : levels) folder.write("INITGAME/" + name + ".IFF", level);
     for (const auto& [name, screen] : monitors) folder.write("MONITORS/" + name + ".CAM", screen);
     if (monitorTexts) folder.write("MONITORS/TEXT.FLX", *monitorTexts);
+    if (germanMonitorTexts) folder.write("MONITORS/GTEXT.FLX", *germanMonitorTexts);
+    if (frenchMonitorTexts) folder.write("MONITORS/FTEXT.FLX", *frenchMonitorTexts);
+    if (monitorFont) folder.write("DATA/0.FNT", *monitorFont);
     if (gamedat) gamedat->writeTo(folder.mkdirBeside("GAMEDAT"));
     for (const auto& [type, mesh] : itemMeshes) folder.write("ITEMS/" + type + ".IFF", mesh);
     if (palette) folder.write("DATA/PALETTE.IFF", *palette);

@@ -66,6 +66,9 @@ namespace quarvane::testing {
 //   PLR: STONE again and CLOTH, partly 255), the item mesh LAMP (lampMesh(), the animated FLAME
 //   of two frames); the room CRYPT (cryptPicture()); the monitor screens MAP, a background, and
 //   PANEL, an element image (monitorPicture()).
+// - monitor screens of every kind: the screen DESK (deskScreenFile()), the pointer POINTER
+//   (MONITORS/POINTER.CAM), `germanMonitorTexts` and `frenchMonitorTexts` (MONITORS/GTEXT.FLX and
+//   FTEXT.FLX, localizedMonitorTexts()) and `monitorFont`, DATA/0.FNT (monitorFontFile()).
 //
 // Later parts (level lists, event blocks, further sound banks, monitor screens, films, saves) join
 // as fields here.
@@ -97,6 +100,7 @@ struct MiniGame {
     static constexpr const char* crypt = "CRYPT";  // a room of no level, with sprites of all depths
     static constexpr const char* mapScreen = "MAP";      // a monitor screen with a background
     static constexpr const char* panelScreen = "PANEL";  // a monitor screen with an element image
+    static constexpr const char* deskScreen = "DESK";    // a monitor screen of every element kind
 
     std::optional<ScriptLibraryBuilder> scripts;
     std::optional<std::string> figures;
@@ -111,6 +115,9 @@ struct MiniGame {
     std::map<std::string, Bytes> levels;
     std::map<std::string, Bytes> monitors;
     std::optional<Bytes> monitorTexts;
+    std::optional<Bytes> germanMonitorTexts;  // MONITORS/GTEXT.FLX
+    std::optional<Bytes> frenchMonitorTexts;  // MONITORS/FTEXT.FLX
+    std::optional<Bytes> monitorFont;         // DATA/0.FNT
     std::optional<SaveFolderBuilder> gamedat;
     std::map<std::string, Bytes> itemMeshes;  // by item type
     std::optional<Bytes> palette;
@@ -196,6 +203,18 @@ struct MiniGame {
     // TEXT.FLX: the record ITEMS of the entries "[] head", "[A] first", "[B] second", "[A] third"
     // and "[KEY] a key" (CR LF line ends).
     static Bytes monitorTextArchive();
+    // GTEXT.FLX ("G") and FTEXT.FLX (any other letter): the record ITEMS with one entry of key A
+    // ("[] Kopf", "[A] erste", "[B] zweite", "[KEY] ein Schlüssel"; "[] tête", "[A] premier").
+    static Bytes localizedMonitorTexts(char language);
+    // DESK (monitorScreenFile): a palette whose entries 0 to 127 are greys; the button OKAB
+    // (40 x 12 at (20, 30)) and its label OKAL (40 x 10 at (20, 50), style 10...14, font 0); the
+    // list INVT (100 x 40 at (100, 40), style 20...24, font 128); the scale bar VOLS (3 frames at
+    // (10, 180)); the viewport CAMV (64 x 40 at (200, 120)); the picture LOGO (two frames at
+    // (0, 14)); the label SMLL whose only frame has 6 pixels; SLIM, whose frames are 1 pixel wide;
+    // the three-letter ABC. And POINTER (monitorPointerFile): the image ARROW of 4 frames.
+    static Bytes deskScreenFile();
+    // DATA/0.FNT: line height 8; glyphs 32 to 127, the space 2 pixels wide, the others 4.
+    static Bytes monitorFontFile();
     // CELLAR: the PHYS box CELLARFLOOR and the FIGR record RAT (type HERO at (5, 5, 0), hit points 10).
     static Bytes cellarLevel();
 

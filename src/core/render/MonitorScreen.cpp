@@ -21,10 +21,72 @@ std::string trimmed(std::string_view text) {
     return std::string(text.substr(begin, end - begin));
 }
 
+
+// The frames after frame 0 that are at least 2 pixels wide; only these place and size an element.
+std::vector<const CAMFrame*> usableFrames(const std::vector<CAMFrame>& frames) {
+    std::vector<const CAMFrame*> out;
+    for (std::size_t i = 1; i < frames.size(); ++i)
+        if (frames[i].width >= 2) out.push_back(&frames[i]);
+    return out;
+}
+
+std::int64_t largest(const std::vector<CAMFrame>& frames, int CAMFrame::*size) {
+    std::int64_t out = 0;
+    for (const CAMFrame* f : usableFrames(frames)) out = std::max<std::int64_t>(out, f->*size);
+    return out;
+}
+
+std::int64_t firstCorner(const std::vector<CAMFrame>& frames, int CAMFrame::*hot) {
+    const std::vector<const CAMFrame*> usable = usableFrames(frames);
+    return usable.empty() ? 0 : -static_cast<std::int64_t>(usable.front()->*hot);
+}
+
+char kindOf(const std::string& name) { return name.size() < 4 ? '?' : name[3]; }
+
+std::optional<MonitorScreen::Style> styleOf(char kind, const std::vector<CAMFrame>& frames) {
+    if (kind != 'L' && kind != 'T') return std::nullopt;
+    const std::vector<const CAMFrame*> usable = usableFrames(frames);
+    if (usable.empty() || usable.front()->pixels.size() < 7) return std::nullopt;
+    const Bytes& pixels = usable.front()->pixels;
+    MonitorScreen::Style style;
+    std::copy_n(pixels.begin(), 5, style.colours.begin());
+    style.font = pixels[5];
+    return style;
+}
+
+// The first run of characters other than '/' at or after `from`.
+std::string runFrom(const std::string& text, std::size_t from) {
+    const std::size_t begin = text.find_first_not_of('/', std::min(from, text.size()));
+    if (begin == std::string::npos) return "";
+    const std::size_t end = text.find('/', begin);
+    return text.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+}
+
 }  // namespace
 
 MonitorScreen::Element::Element(std::string name_, std::vector<CAMFrame> frames_)
-    : name(latin1UpperCased(name_)), frames(std::move(frames_)) {}
+    : name(latin1UpperCased(name_)),
+      frames(std::move(frames_)),
+      kind(kindOf(name)),
+      x(firstCorner(frames, &CAMFrame::hotX)),
+      y(firstCorner(frames, &CAMFrame::hotY)),
+      width(largest(frames, &CAMFrame::width)),
+      height(largest(frames, &CAMFrame::height)),
+      style(styleOf(kind, frames)) {}
+
+bool MonitorScreen::Element::hit(std::int64_t px, std::int64_t py) const {
+    for (const CAMFrame* f : usableFrames(frames)) {
+        const std::int64_t left = -static_cast<std::int64_t>(f->hotX);
+        const std::int64_t top = -static_cast<std::int64_t>(f->hotY);
+        if (px >= left && px - left < f->width && py >= top && py - top < f->height) return true;
+    }
+    return false;
+}
+
+std::optional<MonitorScreen::State> MonitorScreen::stateFrom(std::int64_t raw) {
+    if (raw < 0 || raw > 5) return std::nullopt;
+    return static_cast<State>(raw);
+}
 
 MonitorScreen::MonitorScreen(const std::string& name, GameFolder game)
     : name_(latin1UpperCased(name)), game_(std::move(game)) {
@@ -47,17 +109,17 @@ MonitorScreen::MonitorScreen(const std::string& name, GameFolder game)
         elements_[key] = std::move(element);
         order_.push_back(key);
     }
-}
-
-void MonitorScreen::setLanguage(std::string code) {
-    if (code == language_) return;
-    language_ = std::move(code);
-    texts_.reset();
+    greyRamp_ = greyRamp(palette_);
+    setPointer("");
 }
 
 MonitorScreen::Element* MonitorScreen::element(const std::string& name) const {
     const auto found = elements_.find(latin1UpperCased(name));
     return found == elements_.end() ? nullptr : found->second.get();
+}
+
+MonitorScreen::Element* MonitorScreen::label(const Element& of) const {
+    return element(of.name.substr(0, 3) + "L");
 }
 
 std::optional<std::string> MonitorScreen::textRecords(const std::string& name) {
@@ -66,6 +128,7 @@ std::optional<std::string> MonitorScreen::textRecords(const std::string& name) {
         const std::string path = language_ == "E" ? "MONITORS/TEXT.FLX" : "MONITORS/" + language_ + "TEXT.FLX";
         try {
             const Flex archive(game_.read(path));
+            // Of two records of one name the later one counts, as for elements.
             for (const FlexEntry& entry : archive.entries)
                 (*texts_)[latin1UpperCased(entry.name)] = latin1ToUtf8(archive.bytes(entry));
         } catch (const std::exception&) {
@@ -96,146 +159,44 @@ std::vector<MonitorScreen::Entry> MonitorScreen::entries(const std::string& text
     return out;
 }
 
-void MonitorScreen::hideAll() {
+std::string MonitorScreen::languageText(const std::string& text, const std::string& language) {
+    for (const std::string& marker : {"/" + language, std::string("/E")}) {
+        const std::size_t at = text.find(marker);
+        if (at != std::string::npos) return runFrom(text, at + marker.size());
+    }
+    return runFrom(text, text.starts_with('/') ? 2 : 0);
+}
+
+void MonitorScreen::setLanguage(std::string code) {
+    if (code == language_) return;
+    language_ = std::move(code);
+    texts_.reset();
+    relocalize();
+}
+
+void MonitorScreen::relocalize() {
     for (auto& [key, e] : elements_) {
-        e->active = false;
-        e->frame = 0;
-        e->entries.clear();
-        e->entryTimes.clear();
-        e->items.clear();
-        e->scale.clear();
-        e->selected = 0;
-        e->top = 0;
-        e->selectable = false;
-    }
-    highlightPending.clear();
-    viewport.reset();
-}
-
-void MonitorScreen::setScale(const std::string& name, std::int64_t percent, std::int64_t index) {
-    Element* e = element(name);
-    if (!e) return;
-    e->active = true;
-    e->scale[index] = std::clamp<std::int64_t>(percent, 0, 100);
-}
-
-void MonitorScreen::defineList(const std::string& name, const std::string& record, const std::vector<std::string>& keys,
-                               const std::vector<std::int64_t>& times) {
-    Element* e = element(name);
-    if (!e) return;
-    e->active = true;
-    e->sourceName = record;
-    e->source = entries(textRecords(record).value_or(""));
-    e->entries.clear();
-    e->entryTimes.clear();
-    e->items.clear();
-    e->selected = 0;
-    e->top = 0;
-    e->selectable = false;
-    for (const Entry& entry : e->source) {
-        if (!entry.key.empty()) continue;
-        e->entries.push_back(entry);
-        e->entryTimes.emplace_back();
-    }
-    for (std::size_t i = 0; i < keys.size(); ++i) {
-        const std::optional<std::int64_t> time = i < times.size() ? std::optional(times[i]) : std::nullopt;
-        const bool every = keys[i].starts_with("*");
-        const std::string wanted = latin1UpperCased(every ? keys[i].substr(1) : keys[i]);
-        for (const Entry& entry : e->source) {
-            if (entry.key != wanted) continue;
-            e->entries.push_back(entry);
-            e->entryTimes.push_back(time);
-            if (!every) break;
+        if (e->raw) {
+            e->text = languageText(*e->raw, language_);
+            if (e->kind == 'B')
+                if (Element* l = label(*e)) l->text = e->text;
         }
+        if (!e->sourceName) continue;
+        std::vector<Entry> source = entries(textRecords(*e->sourceName).value_or(""));
+        std::map<std::string, std::size_t> seen;  // shown entries of each key so far
+        for (Entry& shown : e->entries) {
+            const std::size_t n = seen[shown.key]++;
+            const Entry* match = nullptr;
+            std::size_t count = 0;
+            for (const Entry& record : source) {
+                if (record.key != shown.key) continue;
+                match = &record;
+                if (count++ == n) break;
+            }
+            if (match) shown = *match;
+        }
+        e->source = std::move(source);
     }
-}
-
-void MonitorScreen::makeInventory(const std::string& name, const std::vector<InventoryItem>& items) {
-    Element* e = element(name);
-    if (!e) return;
-    e->entries.clear();
-    e->entryTimes.clear();
-    e->items.clear();
-    e->selected = 0;
-    e->top = 0;
-    e->selectable = true;
-    const auto firstOf = [e](const std::string& key) -> const Entry* {
-        for (const Entry& entry : e->source)
-            if (entry.key == key) return &entry;
-        return nullptr;
-    };
-    for (const InventoryItem& item : items) {
-        const Entry* shown = firstOf(latin1UpperCased(item.name));
-        if (!shown) shown = firstOf(latin1UpperCased(item.type));
-        if (!shown) continue;
-        e->entries.push_back(*shown);
-        e->entryTimes.emplace_back();
-        e->items.push_back(item.key);
-    }
-    if (!e->entries.empty() && !e->entries.front().key.empty()) highlightPending = e->entries.front().key;
-}
-
-void MonitorScreen::addEntry(const std::string& name, const std::string& key) {
-    Element* e = element(name);
-    if (!e) return;
-    const std::string wanted = latin1UpperCased(key);
-    for (const Entry& entry : e->source) {
-        if (entry.key != wanted) continue;
-        e->entries.push_back(entry);
-        e->entryTimes.emplace_back();
-        return;
-    }
-}
-
-void MonitorScreen::removeEntry(const std::string& name, const std::string& key) {
-    Element* e = element(name);
-    if (!e) return;
-    const std::string k = latin1UpperCased(key);
-    if (k.starts_with("*")) {
-        e->entries.clear();
-        e->entryTimes.clear();
-        e->items.clear();
-        e->selected = 0;
-        e->top = 0;
-        if (k.starts_with("*+")) addEntry(name, k.substr(2));
-        return;
-    }
-    std::vector<Entry> entries;
-    std::vector<std::optional<std::int64_t>> times;
-    for (std::size_t i = 0; i < e->entries.size(); ++i) {
-        if (e->entries[i].key == k) continue;
-        entries.push_back(e->entries[i]);
-        times.push_back(i < e->entryTimes.size() ? e->entryTimes[i] : std::nullopt);
-    }
-    e->entries = std::move(entries);
-    e->entryTimes = std::move(times);
-    e->selected = std::min(e->selected, std::max<std::int64_t>(static_cast<std::int64_t>(e->entries.size()) - 1, 0));
-}
-
-void MonitorScreen::scrollList(const std::string& name, std::int64_t code) {
-    Element* e = element(name);
-    if (!e || e->entries.empty() || (code != 43 && code != 45)) return;
-    const std::int64_t last = static_cast<std::int64_t>(e->entries.size()) - 1;
-    // `selected` is a public field: the step may not overflow whatever it holds.
-    std::int64_t n = code == 43 ? (e->selected < last ? e->selected + 1 : last) : (e->selected > 0 ? e->selected - 1 : -1);
-    if (n < 0) {
-        if (e->selected == 0) return;
-        n = 0;
-    }
-    n = std::min(n, last);
-    if (n == e->selected) return;
-    e->selected = n;
-    highlightPending = e->entries[static_cast<std::size_t>(n)].key;
-}
-
-std::optional<std::string> MonitorScreen::selectedItem(const std::string& name) const {
-    const Element* e = element(name);
-    if (!e || e->selected < 0 || e->selected >= static_cast<std::int64_t>(e->items.size())) return std::nullopt;
-    return e->items[static_cast<std::size_t>(e->selected)];
-}
-
-void MonitorScreen::renameItemKey(const std::string& from, const std::string& to) {
-    for (auto& [key, e] : elements_) std::replace(e->items.begin(), e->items.end(), from, to);
 }
 
 ScreenPoll MonitorScreen::poll() {
@@ -292,30 +253,6 @@ std::optional<std::int64_t> MonitorScreen::keyCode(std::int64_t scan, bool shift
     (void)scan;
     (void)shift;
     return std::nullopt;
-}
-
-void MonitorScreen::setPointer(const std::string& name) { (void)name; }
-
-void MonitorScreen::defineText(const std::string& name, const std::string& text, std::int64_t state) {
-    (void)name;
-    (void)text;
-    (void)state;
-}
-
-void MonitorScreen::defineButton(const std::string& name, const std::string& text, std::int64_t state,
-                                 std::int64_t mode) {
-    (void)name;
-    (void)text;
-    (void)state;
-    (void)mode;
-}
-
-void MonitorScreen::setVariableResolver(std::function<std::optional<std::string>(const std::string&)> resolve,
-                                        std::function<std::string(std::int64_t)> formatTime,
-                                        std::function<std::string()> currentTime) {
-    (void)resolve;
-    (void)formatTime;
-    (void)currentTime;
 }
 
 }  // namespace quarvane

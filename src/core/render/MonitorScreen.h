@@ -13,6 +13,7 @@
 
 #include "formats/Bytes.h"
 #include "formats/CAMFrame.h"
+#include "formats/CaptionFont.h"
 #include "formats/GameFolder.h"
 #include "formats/Framebuffer.h"
 
@@ -36,12 +37,11 @@ struct ScreenPoll {
 // One of the game's script-driven monitor screens, opened from "MONITORS/<NAME>.CAM": a background
 // picture and named picture elements that the scripts show, fill and poll.
 //
-// This is the screen's model as the world uses it: loading, the elements and their lists, the
-// pointer position, presses reported to the scripts by `poll`, scale bars. What the screen does not
-// do yet: the pointer shape and its press animation (`update`, `mouseDown`, `mouseUp`), keys and
-// focus (`keyEvent`, `keyCode`, `pollHeld`), hover highlighting, element texts and states
-// (`defineText`, `defineButton`), text expansion, re-localising shown lists, and all drawing and
-// text layout; those operations keep their arguments and answer false or none.
+// This holds the screen's model and loading, its texts in the three languages, text layout and
+// colours, and the element and list operations the scripts call. What the screen does not do yet:
+// the pointer's press animation (`update`, `mouseDown`, `mouseUp`), keys and focus (`keyEvent`,
+// `keyCode`, `pollHeld`), hover highlighting and drawing; those keep their arguments and answer
+// false or none.
 //
 // A reference object: the world and the options menu hold it by std::shared_ptr. Game thread only.
 class MonitorScreen {
@@ -53,16 +53,42 @@ public:
         bool operator==(const Entry&) const = default;
     };
 
+    // An element's look: invisible, normal, highlight, selected, selectedHighlight, disabled.
+    enum class State : std::int64_t { invisible = 0, normal, highlight, selected, selectedHighlight, disabled };
+    // The state of a raw value; none outside 0...5.
+    static std::optional<State> stateFrom(std::int64_t raw);
+
+    // The text style of a label or list: one palette index per drawn state and a font number.
+    struct Style {
+        std::array<std::uint8_t, 5> colours{};
+        std::int64_t font = 0;
+        bool operator==(const Style&) const = default;
+    };
+
     // One named picture of the screen file. Every lookup answers the same object.
     struct Element {
+        // Every frame of a screen file carries its screen position in its hot spot: the frame's
+        // top-left corner lies at (-hotX, -hotY). Only frames after frame 0 at least 2 pixels wide
+        // are usable; without one the box is (0, 0, 0, 0) and there is no style.
         explicit Element(std::string name, std::vector<CAMFrame> frames);
         Element(const Element&) = delete;
         Element& operator=(const Element&) = delete;
 
+        // True when a usable frame's rectangle holds the point (right and bottom edges excluded).
+        bool hit(std::int64_t x, std::int64_t y) const;
+
         const std::string name;  // upper case
         const std::vector<CAMFrame> frames;  // frame 0 included
+        // The fourth character of the name: 'B' button, 'T' text list, 'L' label, 'S' scale bars,
+        // 'V' camera viewport, any other a picture; '?' for a shorter name.
+        const char kind;
         bool active = false;  // shown and usable
+        State state = State::normal;
         std::int64_t frame = 0;  // frame number (or control value) shown
+        bool gauge = false;
+        std::int64_t mode = 0;  // button mode: 0 momentary, else a toggle
+        std::string text;  // in the screen's language
+        std::optional<std::string> raw;  // as defined, with all its language parts
         std::optional<std::string> sourceName;  // the text record a list is built from
         std::vector<Entry> source;  // that record's entries
         std::vector<Entry> entries;  // what the list shows, in display order
@@ -72,6 +98,13 @@ public:
         std::int64_t selected = 0;  // selected list entry
         std::int64_t top = 0;  // first visible list row
         bool selectable = false;  // rows can be chosen with the pointer (inventory lists)
+        std::optional<char32_t> shortcut;  // a button's shortcut letter
+        const std::int64_t x;
+        const std::int64_t y;
+        const std::int64_t width;
+        const std::int64_t height;
+        // Labels and lists only, from the first usable frame when it has at least 7 pixels.
+        const std::optional<Style> style;
     };
 
     // A glide of the pointer towards a focused button; how one is made and stepped comes with the
@@ -90,11 +123,33 @@ public:
         bool operator==(const Glide&) const = default;
     };
 
+    // The durations of a pointer press's three phases, in pointer-clock units.
+    struct PressTime {
+        std::int64_t press = 14;
+        std::int64_t hold = 5;
+        std::int64_t release = 14;
+        bool operator==(const PressTime&) const = default;
+    };
+
+    // The pointer speed setting the scripts write.
+    struct PointerMovement {
+        std::int64_t maxPixelsPerSecond = 320;
+        std::int64_t acceleration = 2;
+        bool operator==(const PointerMovement&) const = default;
+    };
+
     // An item of the player's inventory as makeInventory takes it.
     struct InventoryItem {
         std::string name;
         std::string type;
         std::string key;
+    };
+
+    // One display row of a list: a text and its state (normal or highlight).
+    struct Row {
+        std::string text;
+        State state = State::normal;
+        bool operator==(const Row&) const = default;
     };
 
     // Opens "MONITORS/" + name + ".CAM" (the name upper-cased) from the game folder. Throws the
@@ -110,46 +165,119 @@ public:
     const std::optional<CAMFrame>& background() const { return background_; }
     // The element names in file order (drawing order).
     const std::vector<std::string>& order() const { return order_; }
-
-    // The language letter of the screen's texts ("E", "G" or "F"). Another letter drops the loaded
-    // text records, so the next look-up reads the new language's archive.
-    const std::string& language() const { return language_; }
-    void setLanguage(std::string code);
+    const GameFolder& game() const { return game_; }
+    const std::vector<CAMFrame>& pointerFrames() const { return pointerFrames_; }
+    const std::string& pointerEntry() const { return pointerEntry_; }
+    const std::string& pointerCAM() const { return pointerCAM_; }
 
     // --- Fields the world and the options menu read and write ---
-    bool readableText = false;  // larger caption text
-    bool inputEnabled = true;   // pointer and keys are taken
-    std::optional<ScreenPoint> mouseWarp;  // where the host should move the system pointer
     ScreenPoint pointer{160, 100};
     std::int64_t pointerFrame = 1;
-    std::int64_t pointerState = 0;  // 0 idle; a press animation otherwise
+    std::int64_t pointerState = 0;  // 0 idle, 1 pressing, 2 holding, -1 releasing
+    std::int64_t pointerStart = 0;
+    std::int64_t pointerInterval = 0;
+    std::int64_t pointerClock = 0;  // gains 2 every update
+    bool releasePending = false;
+    std::function<bool()> pressAction;    // replaces the default press action when set
+    std::function<bool()> releaseAction;  // replaces the default release action when set
+    PressTime pointerPressTime;
+    PointerMovement pointerMovement;
+    bool inputEnabled = true;   // pointer and keys are taken
+    std::optional<ScreenPoint> mouseWarp;  // where the host should move the system pointer
+    std::optional<std::string> hovered;  // the button under the pointer
     std::optional<Glide> glide;  // a pointer glide in progress
-    std::optional<std::pair<std::string, std::string>> viewport;  // (element, camera)
-    // Renders a camera's picture for the viewport; installed by the world.
-    std::function<std::optional<Framebuffer>(const std::string&)> viewportFrame;
+    bool gliding = false;
+    std::optional<std::string> focus;  // the keyboard-focused button
+    bool mouseMoved = false;
+    std::optional<std::string> shortcut;  // button whose letter shortcut is pending
     std::set<std::int64_t> keysDown;  // DOS scan codes now held
+    std::int64_t heldKey = 0;  // scan code holding a keyboard press (28 Enter, 1 Esc), 0 for none
+    std::function<std::vector<std::string>()> buttonsProvider;
+    std::function<void()> hoverOverride;
+    std::optional<std::string> captured;  // the button pressed by the pointer, until the release
     std::string pressed;   // control reported as pressed
     std::string released;  // control reported as released
     std::int64_t repeatState = 0;  // 0 no button event sent yet, 1 sent, 2 repeating
     bool clickPending = false;  // a button event is owed after a press and release between polls
     std::string highlightPending;  // element name or list key to report as highlighted
+    std::optional<std::pair<std::string, std::string>> viewport;  // (element, camera)
+    // Renders a camera's picture for the viewport; installed by the world.
+    std::function<std::optional<Framebuffer>(const std::string&)> viewportFrame;
+    std::set<char> translucentKinds;  // element kinds drawn translucently
+    bool readableText = false;  // larger caption text
+    std::map<std::uint8_t, std::uint8_t> brighterColours;  // brightened text colours, filled on use
 
-    // --- Elements ---
+    // --- Elements and texts ---
     // The element whose name equals `name` upper-cased; null when there is none.
     Element* element(const std::string& name) const;
+    // The button's label: the element named by its first three characters and "L".
+    Element* label(const Element& element) const;
     // The text record `name` (upper-cased) of the screen's language: "MONITORS/TEXT.FLX" for "E",
     // else "MONITORS/" + language + "TEXT.FLX", read on first use; none when the record or a
-    // readable archive is missing.
+    // readable archive is missing. Of two records of one name the later one counts.
     std::optional<std::string> textRecords(const std::string& name);
     // The entries of a text record: each "[" key "]" followed by its text, up to the next line
     // that begins with "[". Keys are trimmed and upper-cased, texts trimmed.
     static std::vector<Entry> entries(const std::string& text);
+    // The part of a defined text for a language letter: the run of characters other than '/'
+    // after the first "/" + language, else after the first "/E", else (a text beginning with '/')
+    // after its first two characters, else from the start.
+    static std::string languageText(const std::string& text, const std::string& language);
 
-    // Every element inactive, at frame 0, its shown entries, times, items and scale cleared,
-    // selection and scrolling at 0, not selectable; no highlight pending and no viewport.
+    // The language letter of the screen's texts ("E", "G" or "F"). Another letter drops the loaded
+    // text records and re-localises every element.
+    const std::string& language() const { return language_; }
+    void setLanguage(std::string code);
+    // Every element's text again from its raw text, every list's entries from its record in the
+    // screen's language (the n-th shown entry of a key becomes the n-th of the new record, else its
+    // last; a key the record lacks keeps its entry).
+    void relocalize();
+
+    // --- Text layout and colours (MonitorText.cpp) ---
+    // The font DATA/<n>.FNT (n of 128 or more: font 0), cached once loaded; none when it cannot be
+    // read or parsed (the next call tries again).
+    const CaptionFont* font(std::int64_t number);
+    // Glyph widths of the scalars of at least 32 that have a glyph, plus spacing between scalars.
+    static std::int64_t width(const std::string& text, const CaptionFont& font, std::int64_t spacing);
+    // Lines of at most `width` pixels, split at single spaces and line feeds; a word wider than
+    // the line stands alone; empty paragraphs give empty lines.
+    static std::vector<std::string> wrap(const std::string& text, const CaptionFont& font, std::int64_t width,
+                                         std::int64_t spacing);
+    // The list's shown entries expanded and wrapped to its width, the selected row of a
+    // selectable list highlighted.
+    std::vector<Row> wrappedRows(const Element& element, const CaptionFont& font, std::int64_t spacing) const;
+    // "%%" gives "%"; "%time%" the stamp's or the current time; another "%name%" the resolver's
+    // value. What has no value (and an unclosed '%') stays as written.
+    std::string expand(const std::string& text, std::optional<std::int64_t> stamp) const;
+    // The indices of the palette's grey runs of at least 16 entries, the last 32 at most.
+    static Bytes greyRamp(const Bytes& palette);
+    const Bytes& greyRamp() const { return greyRamp_; }
+    // The ramp entry matching the luma of the picture's palette entry; 0 with an empty ramp.
+    std::uint8_t greyIndex(const Framebuffer& picture, std::uint8_t index) const;
+    // The darkest palette entry (lowest index on ties).
+    static std::uint8_t darkestIndex(const Bytes& palette);
+    // The screen palette's darkest entry, computed once.
+    std::uint8_t shadowColour();
+    // The nearest brighter palette entry of the same hue as entry `index`, or `index` itself.
+    static std::uint8_t brighterIndex(std::uint8_t index, const Bytes& palette);
+
+    // --- Element definitions and lists (MonitorDefine.cpp) ---
+    // Loads the pointer shape from "MONITORS/<NAME>.CAM" ("POINTER" for an empty name; a trailing
+    // ".CAM" dropped); a missing or unusable file leaves no pointer frames.
+    void setPointer(const std::string& name);
+    // In every element, item keys equal to `from` become `to`.
+    void renameItemKey(const std::string& from, const std::string& to);
+    // Every element inactive, at frame 0, without text, in state normal, its shown entries,
+    // times, items and scale cleared, selection and scrolling at 0, not selectable; nothing
+    // hovered, no highlight pending and no viewport.
     void hideAll();
-    // The element becomes active; its scale entry at `index` becomes `percent` limited to 0...100.
-    void setScale(const std::string& name, std::int64_t percent, std::int64_t index);
+    void setGauge(const std::string& name, std::int64_t frame);
+    void setFrame(const std::string& name, std::int64_t frame);
+    // State numbers as the scripts count them: 0 normal, v the state v - 1 limited to 0...5.
+    void defineText(const std::string& name, const std::string& text, std::int64_t state);
+    // As defineText (an empty text keeps the old one) and the mode; the button's label takes its
+    // text and state and is active unless the button is invisible.
+    void defineButton(const std::string& name, const std::string& text, std::int64_t state, std::int64_t mode);
     // A list of the text record's entries: those with an empty key first, then for each key the
     // first entry of that key ("*" + key: every entry of that key), with the time at the key's
     // position when there is one.
@@ -160,16 +288,24 @@ public:
     void makeInventory(const std::string& name, const std::vector<InventoryItem>& items);
     // Appends the first source entry of the key.
     void addEntry(const std::string& name, const std::string& key);
-    // Removes every shown entry of the key; "*" clears the list, "*+" + key clears it and adds that key.
+    // Removes every shown entry of the key (with its item key, so the selection keeps naming the
+    // item shown); "*" clears the list, "*+" + key clears it and adds that key.
     void removeEntry(const std::string& name, const std::string& key);
-    // 43 ("+") and 45 ("-") move the selection by one entry and report the new entry's key as
-    // highlighted; the row scroll codes (200, 201, 208, 209) need the screen's fonts and do
-    // nothing yet.
+    // 43 and 45 move the selection by one entry and report the new entry's key as highlighted;
+    // 200 and 208 scroll one row, 201 and 209 one page, when the list's font loads.
     void scrollList(const std::string& name, std::int64_t code);
+    // The element becomes active; its scale entry at `index` becomes `percent` limited to 0...100.
+    void setScale(const std::string& name, std::int64_t percent, std::int64_t index);
+    void defineViewport(const std::string& name, const std::string& camera);
+    void setVariableResolver(std::function<std::optional<std::string>(const std::string&)> resolve,
+                             std::function<std::string(std::int64_t)> formatTime,
+                             std::function<std::string()> currentTime);
     // The item key at the selected row of an inventory list; none otherwise.
     std::optional<std::string> selectedItem(const std::string& name) const;
-    // In every element, item keys equal to `from` become `to`.
-    void renameItemKey(const std::string& from, const std::string& to);
+    std::int64_t selectedIndex(const std::string& name) const;
+    // frame = value; state = the state of that raw value (normal outside 0...5), also for an
+    // active label.
+    void setControlState(const std::string& name, std::int64_t value);
 
     // --- Pointer and events ---
     // The next event for the polling script, first match: a pending highlight (wait 0), a pending
@@ -189,22 +325,25 @@ public:
     void pollHeld() {}
     bool mouseDown() { return false; }
     void mouseUp() {}
-    void setPointer(const std::string& name);
-    void defineText(const std::string& name, const std::string& text, std::int64_t state);
-    void defineButton(const std::string& name, const std::string& text, std::int64_t state, std::int64_t mode);
-    void setVariableResolver(std::function<std::optional<std::string>(const std::string&)> resolve,
-                             std::function<std::string(std::int64_t)> formatTime,
-                             std::function<std::string()> currentTime);
 
 private:
     std::string name_;
-    GameFolder game_;
     Bytes palette_;
     std::optional<CAMFrame> background_;
     std::map<std::string, std::unique_ptr<Element>> elements_;
     std::vector<std::string> order_;
-    std::string language_ = "E";
+    GameFolder game_;
+    std::map<std::int64_t, CaptionFont> fonts_;
+    std::vector<CAMFrame> pointerFrames_;
+    std::string pointerEntry_;
+    std::string pointerCAM_ = "POINTER";
     std::optional<std::map<std::string, std::string>> texts_;  // text records by upper-case name
+    std::string language_ = "E";
+    std::function<std::optional<std::string>(const std::string&)> resolveVariable_;
+    std::function<std::string(std::int64_t)> formatTime_;
+    std::function<std::string()> currentTime_;
+    Bytes greyRamp_;
+    std::optional<std::uint8_t> shadowColour_;
 };
 
 }  // namespace quarvane
