@@ -7,6 +7,7 @@
 #include "formats/CAMImage.h"
 #include "formats/EORMesh.h"
 #include "formats/FormatError.h"
+#include "formats/Framebuffer.h"
 #include "formats/IFF.h"
 #include "formats/Latin1Case.h"
 #include "formats/LevelIndex.h"
@@ -19,9 +20,6 @@ namespace quarvane {
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr int screenWidth = 320;
-constexpr int screenHeight = 200;
 
 bool anySet(ByteView bytes) {
     return std::any_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b != 0; });
@@ -260,21 +258,11 @@ void PixelPackBuilder::run(const std::function<bool()>& isCancelled, const std::
         const RoomPicture picture = roomEntries(room);
         const std::vector<RoomItem> items = roomTodo(room, picture.entries);
         if (items.empty()) return true;
-        Bytes finished(std::size_t(screenWidth) * screenHeight, 0);
-        for (const RoomEntry& entry : picture.entries) {
-            if (entry.frames.empty()) continue;
-            const CAMFrame& frame = entry.frames.front();
-            for (int y = 0; y < frame.height; ++y) {
-                const int sy = y - frame.hotY;
-                if (sy < 0 || sy >= screenHeight) continue;
-                for (int x = 0; x < frame.width; ++x) {
-                    const int sx = x - frame.hotX;
-                    const std::size_t at = std::size_t(y) * std::size_t(frame.width) + std::size_t(x);
-                    if (sx >= 0 && sx < screenWidth && at < frame.mask.size() && frame.mask[at] != 0)
-                        finished[std::size_t(sy) * screenWidth + std::size_t(sx)] = frame.pixels[at];
-                }
-            }
-        }
+        // The finished room: every entry's first frame over an empty screen, in depth order.
+        Framebuffer screen;
+        for (const RoomEntry& entry : picture.entries)
+            if (!entry.frames.empty()) screen.blit(entry.frames.front(), 0, 0);
+        const Bytes& finished = screen.pixels;
         for (const RoomItem& item : items) {
             if (stopping()) return false;
             buildRoomFrame("rooms/" + room, picture.palette, picture.entries, finished, item.entry, item.frame);

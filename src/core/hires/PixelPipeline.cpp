@@ -5,6 +5,7 @@
 #include <string>
 
 #include "formats/FormatError.h"
+#include "formats/Framebuffer.h"
 #include "hires/PixelFilter.h"
 #include "hires/PixelPackBuilder.h"
 
@@ -323,19 +324,10 @@ void PixelPackBuilder::buildMonitorFrame(std::string_view name, ByteView palette
     }
     // The background is built like a room sprite over an empty screen; its key is
     // "monitors/" + name + "/" + name + ".0", which is the work's own.
-    Bytes screen(std::size_t(screenWidth) * screenHeight);
-    for (int y = 0; y < frame.height; ++y) {
-        const int sy = y - frame.hotY;
-        if (sy < 0 || sy >= screenHeight) continue;
-        for (int x = 0; x < frame.width; ++x) {
-            const int sx = x - frame.hotX;
-            const std::size_t at = std::size_t(y) * std::size_t(frame.width) + std::size_t(x);
-            if (sx >= 0 && sx < screenWidth && frame.mask[at] != 0)
-                screen[std::size_t(sy) * screenWidth + std::size_t(sx)] = frame.pixels[at];
-        }
-    }
+    Framebuffer screen;
+    screen.blit(frame, 0, 0);
     const std::string screenName(name);
-    buildRoomFrame("monitors/" + screenName, palette, {RoomEntry{screenName, {frame}}}, screen, 0, 0);
+    buildRoomFrame("monitors/" + screenName, palette, {RoomEntry{screenName, {frame}}}, screen.pixels, 0, 0);
 }
 
 }  // namespace quarvane
