@@ -2,6 +2,7 @@
 // labels, lists, glyphs and the camera viewport.
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <stdexcept>
 
 #include "formats/IntMath.h"
@@ -44,11 +45,32 @@ void paint(Canvas c, const CAMFrame& f, std::int64_t left, std::int64_t top, std
     const std::int64_t y0 = std::max<std::int64_t>(top, 0), y1 = std::min(top + fh * e, c.height);
     if (x0 >= x1 || y0 >= y1) return;
     const Framebuffer::ShadeTable& shades = Framebuffer::translucent();
+    const std::int64_t firstCol = (x0 - left) / e, endCol = (x1 - 1 - left) / e + 1;
+    std::int64_t lastRow = -1;
+    bool lastOpaque = false;
     for (std::int64_t y = y0; y < y1; ++y) {
         const std::int64_t row = (y - top) / e;
         const std::uint8_t* src = f.pixels.data() + row * fw;
         const std::uint8_t* mask = f.mask.data() + row * fw;
         std::uint8_t* dst = c.pixels + y * c.width;
+        // The further target rows of an opaque source row are copies of its first one.
+        if (row == lastRow && lastOpaque) {
+            std::memcpy(dst + x0, dst - c.width + x0, static_cast<std::size_t>(x1 - x0));
+            continue;
+        }
+        lastRow = row;
+        lastOpaque = !translucent && std::memchr(mask + firstCol, 0, static_cast<std::size_t>(endCol - firstCol)) == nullptr;
+        if (e == 1 && !translucent) {
+            // Unenlarged art (pack pictures, the indexed picture): opaque runs are copied whole.
+            const std::int64_t c0 = x0 - left;
+            if (lastOpaque) {
+                std::memcpy(dst + x0, src + c0, static_cast<std::size_t>(x1 - x0));
+            } else {
+                for (std::int64_t x = x0; x < x1; ++x)
+                    if (mask[x - left]) dst[x] = src[x - left];
+            }
+            continue;
+        }
         std::int64_t col = (x0 - left) / e;
         std::int64_t edge = left + (col + 1) * e;  // where the next source column begins
         for (std::int64_t x = x0; x < x1; ++col, edge += e) {
