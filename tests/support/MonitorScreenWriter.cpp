@@ -13,7 +13,7 @@ Bytes monitorScreenFile(const std::string& screen, const Bytes& palette, std::ui
     for (const MonitorElementSpec& e : elements) {
         std::vector<Bytes> frames{camFrame(solidFrame(1, 1, e.fill))};
         for (int i = 0; i < e.frames; ++i) {
-            CAMFrame frame = solidFrame(e.width, e.height, e.fill, -e.x, -e.y);
+            CAMFrame frame = solidFrame(e.width, e.height, static_cast<std::uint8_t>(e.fill + i * e.step), -e.x, -e.y);
             if (i == 0 && e.style) {
                 Bytes style(e.style->first.begin(), e.style->first.end());
                 style.push_back(e.style->second);

@@ -13,7 +13,8 @@ namespace quarvane::testing {
 
 // One element of a monitor-screen file: frame 0 is a 1 x 1 cel the screen never shows, then
 // `frames` usable frames of width x height at (x, y) (the position carried in the hot spot as
-// (-x, -y)), filled with `fill`. A style writes its five colours and font number into the first
+// (-x, -y)), the first filled with `fill` and each further one with `step` more (so the frames of
+// a button or gauge tell apart). A style writes its five colours and font number into the first
 // pixels of the first usable frame.
 struct MonitorElementSpec {
     std::string name;  // the fourth character is the kind: B, L, T, S, V or any other (a picture)
@@ -24,6 +25,7 @@ struct MonitorElementSpec {
     std::uint8_t fill = 1;
     int frames = 1;
     std::optional<std::pair<std::array<std::uint8_t, 5>, std::uint8_t>> style = std::nullopt;
+    std::uint8_t step = 0;
 };
 
 // A screen CAM: `palette` (6-bit, 768 bytes) as entry 0, the background named like the screen

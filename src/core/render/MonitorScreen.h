@@ -16,6 +16,9 @@
 #include "formats/CaptionFont.h"
 #include "formats/GameFolder.h"
 #include "formats/Framebuffer.h"
+#include "hires/HiResFrame.h"
+#include "hires/HiResPack.h"
+#include "render/GlyphSink.h"
 
 namespace quarvane {
 
@@ -40,7 +43,7 @@ struct ScreenPoll {
 // This holds the screen's model and loading, its texts in the three languages, text layout and
 // colours, and the element and list operations the scripts call. What the screen does not do yet:
 // the pointer's press animation (`update`, `mouseDown`, `mouseUp`), keys and focus (`keyEvent`,
-// `keyCode`, `pollHeld`), hover highlighting and drawing; those keep their arguments and answer
+// `keyCode`, `pollHeld`) and hover highlighting; those keep their arguments and answer
 // false or none.
 //
 // A reference object: the world and the options menu hold it by std::shared_ptr. Game thread only.
@@ -260,6 +263,25 @@ public:
     std::uint8_t shadowColour();
     // The nearest brighter palette entry of the same hue as entry `index`, or `index` itself.
     static std::uint8_t brighterIndex(std::uint8_t index, const Bytes& palette);
+
+    // --- Drawing (MonitorDraw.cpp) ---
+    // The whole screen into the picture: its palette, the grey underlay (the picture behind the
+    // screen), the background, viewports, pictures, labels, lists and the pointer.
+    void render(Framebuffer& into, const Framebuffer* underlay);
+    // The same into a high-resolution frame (scale 2 or 4, kept): the background and the pointer
+    // from the pack of that scale when it holds them at exactly that scale, everything else
+    // enlarged from the indexed frames. `underlayHi` is the underlay's own high-resolution frame.
+    // Throws std::invalid_argument for a frame of a scale other than 2 or 4.
+    void render(HiResFrame& into, HiResPack& pack, const Framebuffer* underlay, const HiResFrame* underlayHi);
+    // The camera's picture scaled into the element's box in the screen's greys; false (the box
+    // untouched) without a picture, a grey ramp or a box on screen.
+    bool drawViewport(const std::string& camera, const Element& in, Framebuffer& into);
+    // A label's text centred in its box.
+    void draw(const std::string& text, const Element& in, GlyphSink& put);
+    // The visible rows of a list.
+    void drawList(const Element& element, GlyphSink& put);
+    // The glyphs, with shadows and brightened colours in readable-text mode.
+    void emit(const std::vector<PlacedGlyph>& glyphs, GlyphSink& put);
 
     // --- Element definitions and lists (MonitorDefine.cpp) ---
     // Loads the pointer shape from "MONITORS/<NAME>.CAM" ("POINTER" for an empty name; a trailing
