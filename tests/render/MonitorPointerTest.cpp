@@ -128,6 +128,24 @@ TEST(MonitorPointer, AOneFramePointerPressesAndReleasesAtOnce) {
                                                          {std::nullopt, 0}}));
 }
 
+TEST(MonitorPointer, APointerShapeChangedDuringAPressStillEndsIt) {
+    // From four frames to one, and to none (a missing file): the press acts, the release follows
+    // and input comes back.
+    for (const char* shape : {"PTR1", "MISSING"}) {
+        MonitorScreen screen("DESK", inputFolder().game());
+        deskOnOK(screen);
+        screen.mouseDown();
+        screen.update();
+        screen.update();
+        screen.setPointer(shape);
+        screen.mouseUp();
+        for (int i = 0; i < 40; ++i) screen.update();
+        EXPECT_TRUE(screen.inputEnabled) << shape;
+        EXPECT_EQ(screen.pointerState, 0) << shape;
+        EXPECT_EQ(polls(screen, 2), (std::vector<ScreenPoll>{{"OKAB_BUTTON", 1}, {"OKAB_RELEASED", 0}})) << shape;
+    }
+}
+
 TEST(MonitorPointer, InstalledActionsReplaceTheDefaultOnes) {
     MonitorScreen screen("DESK", inputFolder().game());
     screen.setPointer("PTR1");

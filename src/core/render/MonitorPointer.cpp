@@ -163,8 +163,11 @@ void MonitorScreen::mouseUp() {
 }
 
 // Taken even while input is disabled: a release during the press animation waits for its end.
+// A pointer shape of fewer than two frames set during a press still lets that press's animation
+// end with its release, so that input comes back.
 void MonitorScreen::buttonUp() {
-    if (pointerFrames_.size() < 2) {
+    const bool animating = pointerState != 0 || pointerFrame > 1;
+    if (pointerFrames_.size() < 2 && !animating) {
         runRelease();
         return;
     }
