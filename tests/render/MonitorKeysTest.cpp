@@ -164,12 +164,16 @@ TEST(MonitorKeys, AReturnPressEndsAtItsKeyUpOnceThePointerAnimates) {
     still.defineButton("OKAB", "OK", 0, 0);
     still.pointerMove(30, 35);
     still.poll();
-    EXPECT_TRUE(still.keyEvent(MonitorScreen::keySpace, 57, false));
-    EXPECT_EQ(still.element("OKAB")->state, State::selected);
-    still.keyRelease(57);
-    EXPECT_EQ(still.element("OKAB")->state, State::normal);
-    EXPECT_EQ(still.poll(), (ScreenPoll{"OKAB_BUTTON", 1}));
-    EXPECT_EQ(still.poll(), (ScreenPoll{"OKAB_RELEASED", 0}));
+    for (const auto& [code, scan] : {std::pair{MonitorScreen::keyReturn, 28}, std::pair{MonitorScreen::keySpace, 57}}) {
+        EXPECT_TRUE(still.keyEvent(code, scan, false));
+        EXPECT_EQ(still.element("OKAB")->state, State::selected) << code;
+        still.update();
+        EXPECT_EQ(still.element("OKAB")->state, State::selected) << code;  // held while the key is
+        still.keyRelease(scan);
+        EXPECT_EQ(still.element("OKAB")->state, State::normal) << code;
+        EXPECT_EQ(still.poll(), (ScreenPoll{"OKAB_BUTTON", 1})) << code;
+        EXPECT_EQ(still.poll(), (ScreenPoll{"OKAB_RELEASED", 0})) << code;
+    }
 }
 
 TEST(MonitorKeys, GlidesSpeedUpAndBrake) {
