@@ -41,10 +41,9 @@ struct ScreenPoll {
 // picture and named picture elements that the scripts show, fill and poll.
 //
 // This holds the screen's model and loading, its texts in the three languages, text layout and
-// colours, and the element and list operations the scripts call. What the screen does not do yet:
-// the pointer's press animation (`update`, `mouseDown`, `mouseUp`), keys and focus (`keyEvent`,
-// `keyCode`, `pollHeld`) and hover highlighting; those keep their arguments and answer
-// false or none.
+// colours, the element and list operations the scripts call, the pointer with its press
+// animation, hover and the events the scripts poll, keys, focus and pointer glides, and drawing
+// into the 320 x 200 picture or a high-resolution frame.
 //
 // A reference object: the world and the options menu hold it by std::shared_ptr. Game thread only.
 class MonitorScreen {
@@ -329,24 +328,75 @@ public:
     // active label.
     void setControlState(const std::string& name, std::int64_t value);
 
-    // --- Pointer and events ---
+    // --- Pointer, presses and events (MonitorPointer.cpp); keys, focus and glides (MonitorKeys.cpp) ---
+    // Puts the pointer at x limited to 0...319 and y to 14...199 (the top rows are never reached)
+    // and updates the hover, while input is enabled and no press animation runs; any move while
+    // input is enabled ends a glide.
+    void pointerMove(std::int64_t x, std::int64_t y);
+    // Starts a press at the pointer: with a pointer of two frames or more the press animation runs
+    // and the press acts when it reaches the last frame; otherwise the press acts at once. True when
+    // a button is under the pointer (or the immediate press pressed something).
+    bool mouseDown();
+    // Releases the press: at once when no animation runs, else once the animation has held.
+    void mouseUp();
+    // While input is enabled, reports "ESCAPE" as pressed.
+    void rightClick();
+    // While input is enabled, reports the named control (upper-cased) as pressed.
+    void key(const std::string& name);
+    // One game tick: the pointer clock gains 2, a glide takes a step, the press animation advances.
+    void update();
     // The next event for the polling script, first match: a pending highlight (wait 0), a pending
     // click ("_BUTTON", wait 1), a release ("_RELEASED", wait 0), the pause before repeating
     // (none, wait 10), a repeat ("_REPEAT", wait 1), a new press ("_BUTTON", wait 1); else none.
     ScreenPoll poll();
-    // Puts the pointer at x limited to 0...319 and y to 14...199 (the top rows are never
-    // reached), only while input is enabled and no press animation runs.
-    void pointerMove(std::int64_t x, std::int64_t y);
-    // While input is enabled, reports "ESCAPE" as pressed.
-    void rightClick();
+    // Presses the active button `name`: a toggle that is selected becomes normal, anything else
+    // selected; its label follows and it is reported as pressed.
+    void press(const std::string& name);
+    // Ends a keyboard press whose key is up: Return and Space once the press animation has shown
+    // its second frame (at once with a pointer of fewer than two frames), Escape as a release.
+    void pollHeld();
 
-    // --- Not done yet (see the class comment) ---
-    void update() {}
-    bool keyEvent(std::int64_t key, std::optional<std::int64_t> scan, bool force);
-    std::optional<std::int64_t> keyCode(std::int64_t scan, bool shift) const;
-    void pollHeld() {}
-    bool mouseDown() { return false; }
-    void mouseUp() {}
+    // Screen key codes: printable keys give their character (letters in lower case), cursor and
+    // keypad keys their scan code plus 128.
+    static constexpr std::int64_t keyTab = 9;
+    static constexpr std::int64_t keyBackTab = 143;
+    static constexpr std::int64_t keyReturn = 13;
+    static constexpr std::int64_t keyEscape = 27;
+    static constexpr std::int64_t keySpace = 32;
+    // The screen key code of a DOS scan code; none for a key the screens do not use.
+    static std::optional<std::int64_t> keyCode(std::int64_t scan, bool shift);
+    // A key press (the scan code, when given, is held until keyRelease). Space and Return press
+    // at the pointer, Escape reports "ESCAPE", Tab and Shift+Tab step the focus through the
+    // buttons, cursor and keypad keys move it by direction. `force` takes the key while input is
+    // disabled. True when the key was taken.
+    bool keyEvent(std::int64_t code, std::optional<std::int64_t> scan, bool force);
+    void keyRelease(std::int64_t scan);
+    // Glides the pointer towards (x limited to 0...319, y to 14...199), speeding up and braking.
+    void glideTo(std::int64_t x, std::int64_t y);
+    // The centre of an active button; none for anything else.
+    std::optional<ScreenPoint> buttonCenter(const std::string& name) const;
+
+private:
+    std::int64_t phaseInterval(std::int64_t duration) const;
+    bool pointerDown();
+    bool runPress();
+    bool runRelease();
+    bool pressButton();
+    void buttonUp();
+    void startRelease();
+    bool releaseButton();
+    void syncLabel(const Element& button) const;
+    void updateHover();
+    Element* selectableButton(std::int64_t x, std::int64_t y) const;
+    Element* list(std::int64_t x, std::int64_t y) const;
+    bool letterKey(std::int64_t character);
+    std::vector<std::string> focusables() const;
+    std::vector<std::string> focusButtons();
+    std::string step(const std::vector<std::string>& names, std::int64_t delta) const;
+    std::string direction(std::int64_t d, const std::vector<std::string>& names) const;
+    void focusTo(const std::string& name);
+    void glideStep(std::int64_t dt);
+    void arrived();
 
 private:
     std::string name_;
