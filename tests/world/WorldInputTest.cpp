@@ -36,6 +36,8 @@ struct InputGame : SessionGame {
         recorder = std::make_shared<SessionRecorder>(logs.path());
         world().recorder = recorder;
     }
+    // Every entry point brings the depth back, whichever way it left.
+    ~InputGame() { EXPECT_EQ(recorder->depth, 0); }
     std::int64_t score() const { return vm().globals.at("_score").asInt(); }
     // The lines of session.jsonl; the depth must be back at 0 whenever they are read.
     std::vector<std::string> lines() const {
@@ -302,7 +304,7 @@ TEST(InputEntryPoints, RefillHealthTakesTheMaximumOrAHundred) {
         const std::vector<ScriptValue> after = g.vm().objects.at(key);
         ASSERT_FALSE(after.empty()) << c.what;
         EXPECT_EQ(after[0], ScriptValue::ofInt(c.hitPoints)) << c.what;
-        EXPECT_EQ(after.size(), std::max<std::size_t>(c.record.size() < 6 ? 10 : c.record.size(), 1)) << c.what;
+        EXPECT_EQ(after.size(), c.record.size() < 6 ? 10u : c.record.size()) << c.what;
     }
 
     // No stored record counts as ten zeros; god mode keeps higher hit points.
