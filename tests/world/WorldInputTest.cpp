@@ -120,6 +120,32 @@ TEST(InputEntryPoints, AMonitorScreenTakesTheKeysButNotTheHotKeys) {
     EXPECT_EQ(g.openedFlags(), Options::load);
 }
 
+TEST(InputEntryPoints, TheOpenScreenSeesKeysGoDownAndUp) {
+    InputGame g;
+    World& w = g.world();
+    g.showMonitor();
+    MonitorScreen& screen = *w.monitor();
+    w.keyDown(keyC, 0);
+    w.keyDown(keyL, 0);
+    EXPECT_EQ(screen.keysDown, (std::set<std::int64_t>{keyC, keyL}));
+    screen.keysDown.clear();
+    w.keyDown(keyL, shift);  // a repeat of a held key does not reach the screen
+    EXPECT_TRUE(screen.keysDown.empty());
+    w.keyDown(keyC, 0);
+    w.keyUp(keyC, 0);
+    EXPECT_TRUE(screen.keysDown.empty());
+
+    // The options menu's screen is the open one while the menu is up; it never gets Escape as a
+    // key code (the menu takes "ESCAPE" by name instead).
+    w.openOptions(Options::defaultFlag);
+    MonitorScreen& menu = w.options()->monitor;
+    w.keyDown(1, 0);
+    w.keyDown(keyC, 0);
+    EXPECT_EQ(menu.keysDown, (std::set<std::int64_t>{keyC}));
+    EXPECT_TRUE(screen.keysDown.empty());
+    EXPECT_FALSE(w.options()->closed);
+}
+
 TEST(InputEntryPoints, OptionsCreditsSaveAndLoadPages) {
     struct Case {
         std::int64_t scan, mods, flags;

@@ -18,7 +18,6 @@ namespace {
 
 constexpr std::int64_t escapeScan = 1;
 constexpr std::int64_t saveScan = 31;
-constexpr std::int64_t escapeCode = 27;  // Escape as a screen's key code
 
 SessionRecorder::Line callLine(std::int64_t frames, std::string name, std::optional<std::vector<std::int64_t>> args) {
     return SessionRecorder::Line{frames, std::move(name), std::move(args), std::nullopt, std::nullopt};
@@ -165,10 +164,7 @@ void World::keyEvent(std::int64_t scan, std::int64_t mods) {
                 return;
             }
             if (const std::shared_ptr<MonitorScreen> screen = monitor_) {
-                if (screen->inputEnabled) {
-                    screen->pressed = "ESCAPE";
-                    screen->repeatState = 0;
-                }
+                screen->key("ESCAPE");
                 return;
             }
         }
@@ -200,12 +196,11 @@ void World::screenKey(std::int64_t scan, std::int64_t mods, bool down) {
     MonitorScreen* screen = onMenu ? &menu->monitor : monitorScreen.get();
     if (!screen) return;
     if (down) {
-        const std::optional<std::int64_t> code = screen->keyCode(scan, (mods & Keys::shift) != 0);
+        const std::optional<std::int64_t> code = MonitorScreen::keyCode(scan, (mods & Keys::shift) != 0);
         // The host hands Escape to the menu as its "ESCAPE" key instead.
-        if (code && !(onMenu && *code == escapeCode)) screen->keyEvent(*code, scan, false);
+        if (code && !(onMenu && *code == MonitorScreen::keyEscape)) screen->keyEvent(*code, scan, false);
     } else {
-        screen->keysDown.erase(scan);
-        screen->pollHeld();
+        screen->keyRelease(scan);
     }
 }
 
