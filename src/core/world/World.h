@@ -122,6 +122,7 @@ public:
     // Both refresh the VM's god-mode key when a VM is attached.
     void setPlayerName(std::optional<std::string> name);
     bool godMode() const { return godMode_; }
+    // An input entry point (WorldInput.cpp): recorded like the keys.
     void setGodMode(bool on);
     const std::shared_ptr<Options>& options() const { return options_; }
     // An installed screen receives the current readableText.
@@ -215,6 +216,29 @@ public:
     // menu's answer recorded. Saving safety and the credits hook join later.
     void openOptions(std::int64_t mask);
 
+    // --- Input entry points (WorldInput.cpp) ---
+    // The host calls these between ticks, the replay of a recording too; each first writes its
+    // line to the session recording unless it runs inside another recorded entry point.
+    // A key went down: held keys, the open screen, the hot keys and the player's key actions
+    // (queued for the next step, or done at once). A repeat of a held key only changes keyMods.
+    void keyDown(std::int64_t scan, std::int64_t mods);
+    // A key went up: it leaves the open screen, keysHeld and keysCaptured; keyMods changes only
+    // when a mask is given.
+    void keyUp(std::int64_t scan, std::optional<std::int64_t> mods = std::nullopt);
+    void setKeyMods(std::int64_t mods);
+    // Forgets every held and captured key.
+    void releaseKeys();
+    // The player's hit points become its maximum (slot 5) when that is 1 or more, else 100.
+    void refillHealth();
+    // Stores the signs of forward and turn (-1, 0 or 1) and the two flags; records the raw values.
+    void setPlayerInput(std::int64_t forward, std::int64_t turn, bool run, bool attack);
+    // One whole key tap (a press and its release); scan code 0 does nothing. While the keyboard is
+    // captured the key only joins keysCaptured, except S without Alt while no film is open.
+    void keyEvent(std::int64_t scan, std::int64_t mods);
+    // Delivers the key presses the show queued, once per tick, through keyEvent without recording
+    // them again, and empties the queue.
+    void drainKeys();
+
     // --- Presentation (WorldPresentation.cpp) ---
     // The picture named by `shownPicture` from the room pictures; none when none is shown or it
     // cannot be read.
@@ -245,8 +269,6 @@ public:
     std::int64_t cmdShowFunc(const std::string& name, const std::vector<ScriptValue>& args, ScriptProcess& process);
     // One step of the running film; for now the film stands still.
     void advanceFlic(FlicPlayer& player);
-    // Delivers the key presses the show queued, once per tick. Neutral for now: the queue stays.
-    void drainKeys();
     // CAPTUREKEYBOARD captures the keyboard (`keyboardCaptured`); RELEASEKEYBOARD releases it. No key
     // hook yet.
     void cmdCaptureKeyboard(ScriptProcess& process, const std::vector<ScriptValue>& args);
@@ -651,6 +673,12 @@ private:
     // The free items move by their velocity.
     void moveFreeItem(Item& item);
     void refreshGodKey();
+    // A monitor screen runs, or the options menu is open (not closed).
+    bool screenUp() const;
+    // Hands a key to the open screen (the options menu's when it is open, else the monitor screen).
+    void screenKey(std::int64_t scan, std::int64_t mods, bool down);
+    // The load and quit keys, which work even while a screen is up.
+    void globalHotkey(const KeyAction& action, std::int64_t mods);
     // A VM global counts as set only while it holds an integer other than 0; none is set without a VM.
     bool vmFlag(const std::string& global) const;
     // A failed save or load: the warning once, and the player's message in fileError.
