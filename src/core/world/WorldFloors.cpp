@@ -1,7 +1,7 @@
 // Floors and placement: the arrival point of a named level object, and the collision hull of a
 // figure with the floor that supports it. Until the level's physics boxes take part, a hull is the
 // figure's position alone and no floor supports anything, so everything dropped lands at the
-// dropping figure's foot level.
+// dropping figure's foot level. The floor statements are accepted and, for now, do nothing.
 #include <algorithm>
 
 #include "formats/IntMath.h"
@@ -51,5 +51,11 @@ std::int64_t World::support(const IntVec3& lo, const IntVec3& hi, const PhysArea
     (void)area;
     return noFloorSupport;
 }
+
+void World::cmdSetFloorOfPhys(ScriptProcess&, const std::vector<ScriptValue>&) {}
+
+void World::cmdTeleportAllOnPhys(ScriptProcess&, const std::vector<ScriptValue>&) {}
+
+void World::cmdFloatAtHeight(Figure&, const std::vector<ScriptValue>&) {}
 
 }  // namespace quarvane
