@@ -264,11 +264,14 @@ TEST(PhysBoxes, QueryHullsRaiseTheBottomOntoTheSupportInTheWindowOnly) {
 TEST(PhysBoxes, ObjectHullsOfItemsAndFigures) {
     PhysicsGame g({physBox("ROOM", {-5000, -5000, 0}, {5000, 5000, 5000}, 0)});
     World& w = g.world();
+    g.addScript("{ CRATE\n< EXTENT = 10 20 1 >\n}\n", "CRATE.scr");
     auto item = std::make_shared<Item>("CRATE", "CRATE", std::nullopt);
     item->pos = Vec3d{10.5, -3.5, 7};
-    item->extent = {5, 6, 7};
     w.addItem(item);
-    EXPECT_EQ(w.objectHull(nullptr, item.get()), (Hull{{5, -10, 0}, {15, 2, 14}}));
+    // The item's physics are read first: EXTENT 10 20 1 cm are 204, 409 and 20 units.
+    EXPECT_EQ(w.objectHull(nullptr, item.get()), (Hull{{-194, -413, -13}, {214, 405, 27}}));
+    EXPECT_TRUE(item->physicsLoaded);
+    item->extent = {5, 6, 7};
     const auto figure = boxFigure(Vec3d{0, 0, 100});
     EXPECT_EQ(w.objectHull(figure.get(), item.get()), (Hull{{5, -10, 0}, {15, 2, 14}}));  // the item first
     item->owner = "NOBODY";  // held by no figure of the world: nowhere

@@ -37,9 +37,11 @@ public:
     // with FormatError and the generator is left unchanged.
     void setState(const State& state);
 
-private:
-    // Uniform below n for any n >= 1 that 64 bits can hold; n == 0 stands for 2^64.
+    // Uniform in 0 ... n-1 for any unsigned n, n == 0 standing for 2^64; randbelow(n) for n >= 1
+    // draws exactly the same.
     std::uint64_t below(std::uint64_t n);
+
+private:
     void regenerate();
 
     std::array<std::uint32_t, stateWords> mt_{};

@@ -36,11 +36,6 @@ void World::setPlayerName(std::optional<std::string> name) {
     refreshGodKey();
 }
 
-void World::setGodMode(bool on) {
-    godMode_ = on;
-    refreshGodKey();
-}
-
 void World::refreshGodKey() {
     ScriptVM* machine = vm();
     if (!machine) return;

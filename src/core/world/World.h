@@ -82,8 +82,8 @@ struct ShownPictureArt {
 // needs the VM does nothing, or answers the neutral value, while none is attached.
 //
 // The state is grouped by topic in the World*State bases (their headers name the fields); the
-// operations are spread over World<Topic>.cpp files. Statements the world does not handle yet reach
-// RecordingEngine::call, which logs them and answers canned values. A callback or wait condition that
+// operations are spread over World<Topic>.cpp files. The VM hands every statement and function it
+// does not run itself to `call` (WorldCall.cpp). A callback or wait condition that
 // outlives its call holds the world weakly (weak_from_this(): empty for a world not owned by a
 // std::shared_ptr) and gives its "world gone" answer once the world is released. Game thread only.
 class World : public RecordingEngine,
@@ -122,6 +122,7 @@ public:
     // Both refresh the VM's god-mode key when a VM is attached.
     void setPlayerName(std::optional<std::string> name);
     bool godMode() const { return godMode_; }
+    // An input entry point (WorldInput.cpp): recorded like the keys.
     void setGodMode(bool on);
     const std::shared_ptr<Options>& options() const { return options_; }
     // An installed screen receives the current readableText.
@@ -180,6 +181,142 @@ public:
     // box of the level, whose centre it answers.
     std::optional<TargetPoint> goTarget(const std::string& name);
 
+    // A figure or an item a script value names (at most one of them set).
+    struct ScriptObject {
+        std::shared_ptr<Figure> fig;
+        std::shared_ptr<Item> item;
+    };
+
+    // --- Script dispatch (WorldCall.cpp) ---
+    // A statement or function from the VM: recorded in log() first while recordLog is set, noted
+    // once in `unmodelled` when the world does not model the name (names beginning "MON_" never),
+    // then, with the process's current figure resolved (created from the level's definitions when
+    // needed; none for CREATEFIGURE), a function is answered by callFunction (no value answers 0)
+    // and a statement is carried out by the first row of the statement list whose keyword matches
+    // and whose guard holds; any other statement goes to callFigure when there is a current figure.
+    // A statement answers 0.
+    ScriptValue call(CallKind kind, const std::string& name, const std::vector<ScriptValue>& args,
+                     ScriptProcess& process) override;
+    // The VM leaves SETCURRENTITEM's current item to the world, which sets the key of the item it finds.
+    bool isGameWorld() const override { return true; }
+    // The 88 statement keywords the world models (JUMPON, DEBUG and DEBUGINFO accepted silently).
+    static const std::set<std::string> modelledStmts;
+    // The 62 function names the world models (MON_LISTGETINDEX and MON_INVITEMFRAME are answered too).
+    static const std::set<std::string> modelledFuncs;
+    // DISTFROMWAYPOINT, 2DDISTFROMWAYPOINT, ANGLEFROMWAYPOINT and AMINWAYPOINT.
+    static const std::set<std::string> waypointFuncs;
+    // The figure or item whose velocity a script value names: "CURITEM" the process's current item,
+    // "CURFIG" the current figure, else the figure of that name, else the first item of that type;
+    // an item has its physics loaded first. Both null for none.
+    ScriptObject velocityFigure(const ScriptValue& value, const std::shared_ptr<Figure>& current, ScriptProcess& process);
+
+    // --- Statements carried out by the dispatch itself (WorldInline.cpp) ---
+    // Each is reached only when its row's guard held; `fig` is the current figure (null for none).
+    // They share one shape so that the statement list can name them alike.
+    // ADDLOGENTRY log entry: adds the entry and starts "<LOG>_LOG_ADDED" for the figure the log names.
+    void cmdAddLogEntry(ScriptProcess& process, const std::vector<ScriptValue>& args,
+                        const std::shared_ptr<Figure>& fig);
+    // CAMERA name, UNLOCK, SHOW picture, AT ...: locks, unlocks or only logs a camera request.
+    void cmdCamera(ScriptProcess& process, const std::vector<ScriptValue>& args,
+                   const std::shared_ptr<Figure>& fig);
+    // KILL [figure]: removes the named figure, or the current one.
+    void cmdKill(ScriptProcess& process, const std::vector<ScriptValue>& args,
+                 const std::shared_ptr<Figure>& fig);
+    // CREATEFIGURE type [name] [PLAYER]: makes an unplaced figure, the process's current figure.
+    void cmdCreateFigure(ScriptProcess& process, const std::vector<ScriptValue>& args,
+                         const std::shared_ptr<Figure>& fig);
+    // CREATEITEM type: a new item of the current figure, the process's current item.
+    void cmdCreateItem(ScriptProcess& process, const std::vector<ScriptValue>& args,
+                       const std::shared_ptr<Figure>& fig);
+    // INDIVIDUALIZE CURITEM name: renames the current item.
+    void cmdIndividualizeItem(ScriptProcess& process, const std::vector<ScriptValue>& args,
+                              const std::shared_ptr<Figure>& fig);
+    // PLACEITEM where ...: places the current item.
+    void cmdPlaceItem(ScriptProcess& process, const std::vector<ScriptValue>& args,
+                      const std::shared_ptr<Figure>& fig);
+    // KILLCURITEM: removes the current item and ends the processes tied to it.
+    void cmdKillCurItem(ScriptProcess& process, const std::vector<ScriptValue>& args,
+                        const std::shared_ptr<Figure>& fig);
+    // CAMERAAUTOACTIVATE camera ON/OFF: excludes a camera from automatic activation, or readmits it.
+    void cmdCameraAutoActivate(ScriptProcess& process, const std::vector<ScriptValue>& args,
+                               const std::shared_ptr<Figure>& fig);
+    // CAMERAFOLLOW figure: the figure the automatic camera follows.
+    void cmdCameraFollow(ScriptProcess& process, const std::vector<ScriptValue>& args,
+                         const std::shared_ptr<Figure>& fig);
+    // GRAVITY CURFIG|CURITEM ON/OFF.
+    void cmdGravity(ScriptProcess& process, const std::vector<ScriptValue>& args,
+                    const std::shared_ptr<Figure>& fig);
+    // COLLISIONS CURFIG [ON]: collisions of the current figure.
+    void cmdCollisions(ScriptProcess& process, const std::vector<ScriptValue>& args,
+                       const std::shared_ptr<Figure>& fig);
+    // BOUNCINESS figure ON/OFF.
+    void cmdBounciness(ScriptProcess& process, const std::vector<ScriptValue>& args,
+                       const std::shared_ptr<Figure>& fig);
+    // STOPVELOCITY object: velocity and step become zero.
+    void cmdStopVelocity(ScriptProcess& process, const std::vector<ScriptValue>& args,
+                         const std::shared_ptr<Figure>& fig);
+    // SETVELOCITY object x y z.
+    void cmdSetVelocity(ScriptProcess& process, const std::vector<ScriptValue>& args,
+                        const std::shared_ptr<Figure>& fig);
+    // LEAP object [target] pitch speed: decodes the arguments for `leap`.
+    void cmdLeap(ScriptProcess& process, const std::vector<ScriptValue>& args,
+                 const std::shared_ptr<Figure>& fig);
+    // DEFINEVIEWINGCAMS and ADDVIEWINGCAMS camera ...: the current figure's viewing cameras.
+    void cmdDefineViewingCams(ScriptProcess& process, const std::vector<ScriptValue>& args,
+                              const std::shared_ptr<Figure>& fig);
+    void cmdAddViewingCams(ScriptProcess& process, const std::vector<ScriptValue>& args,
+                           const std::shared_ptr<Figure>& fig);
+    // STOPSOUND handle, STOPALLSOUNDS and STOPAMBIENT handle.
+    void cmdStopSound(ScriptProcess& process, const std::vector<ScriptValue>& args,
+                      const std::shared_ptr<Figure>& fig);
+    void cmdStopAllSounds(ScriptProcess& process, const std::vector<ScriptValue>& args,
+                          const std::shared_ptr<Figure>& fig);
+    void cmdStopAmbient(ScriptProcess& process, const std::vector<ScriptValue>& args,
+                        const std::shared_ptr<Figure>& fig);
+    // MUSIC song: a music request.
+    void cmdMusic(ScriptProcess& process, const std::vector<ScriptValue>& args,
+                  const std::shared_ptr<Figure>& fig);
+    // APPLY figure ...: resolves the figure for `applyDecal`.
+    void cmdApply(ScriptProcess& process, const std::vector<ScriptValue>& args,
+                  const std::shared_ptr<Figure>& fig);
+    // AI ON/OFF [figure] [NO_STOP_MOTION]: decodes the words for `cmdAI`.
+    void cmdAIWords(ScriptProcess& process, const std::vector<ScriptValue>& args,
+                    const std::shared_ptr<Figure>& fig);
+
+    // --- Log entries, figure removal and the carrying test (WorldLogEntries.cpp) ---
+    // Adds the entry (upper-cased) to the named log; false when the log already has it.
+    bool addLogEntry(const std::string& log, const std::string& entry);
+    void removeLogEntry(const std::string& log, const std::string& entry);
+    // Removes the figure from the world for good; the caller's own process ends after its statement.
+    void killFigure(Figure& figure, ScriptProcess* caller);
+    // Whether the figure carries an item in that slot (of that type, when given).
+    bool isCarrying(const Figure* figure, const std::string& slot, const std::optional<std::string>& type) const;
+
+    // --- Figure and position queries (WorldFigureQueries.cpp) ---
+    // The figure of that type to make current: an existing one, else one the level defines.
+    std::shared_ptr<Figure> figureByType(const std::string& type);
+    // FINDFIRSTFIGURE (first) and FINDNEXTFIGURE: moves the process's figure cursor on.
+    std::int64_t findFigure(ScriptProcess& process, bool first);
+    // COMPASS: the figure's facing in whole degrees.
+    std::int64_t compass(const Figure* figure) const;
+    // HEADING object: the direction of the object's last displacement.
+    std::int64_t motionHeading(ScriptProcess& process, const ScriptValue& value);
+    // AMINTRIGGER and AMINEXTENT object box: 1 when the object is in the trigger or extent.
+    std::int64_t amInTrigger(ScriptProcess& process, const ScriptValue& object, const ScriptValue& box);
+    std::int64_t amInExtent(ScriptProcess& process, const ScriptValue& object, const ScriptValue& box);
+    // The four waypoint functions, selected by name.
+    std::int64_t waypointQuery(ScriptProcess& process, const std::string& name, const ScriptValue& object,
+                               const ScriptValue& waypoint);
+    // DISTFROMEXTENT and DISTFROMTRIGGER.
+    std::int64_t boxDistance(ScriptProcess& process, const std::string& name, const ScriptValue& object,
+                             const ScriptValue& box);
+    // DISTFROMITEM and 2DDISTFROMITEM: the current figure's distance from the current item.
+    std::int64_t itemDistance(ScriptProcess& process, const std::string& name);
+    // 2DDISTFROMCOORDS object x y.
+    std::int64_t distanceFromCoords(ScriptProcess& process, const ScriptValue& object, std::int64_t x, std::int64_t y);
+    // DISTFROMENEMY, ANGLEFROMENEMY and ATTACKRADIUS of the figure.
+    std::int64_t combatQuery(const Figure* figure, const std::string& name);
+
     // --- Option actions and world settings (WorldOptions.cpp) ---
     // The version caption: the game's title, two blanks and "ver f1.01", the caption's line break,
     // the notice.
@@ -214,6 +351,31 @@ public:
     // held keys are forgotten, the song of the moment noted (unless the mask has 16), and the
     // menu's answer recorded. Saving safety and the credits hook join later.
     void openOptions(std::int64_t mask);
+    // MON_ statements, ADDENTRY and REMOVEENTRY: the monitor screen's statements.
+    void cmdMonitor(const std::string& name, const std::vector<ScriptValue>& args, ScriptProcess& process);
+
+    // --- Input entry points (WorldInput.cpp) ---
+    // The host calls these between ticks, the replay of a recording too; each first writes its
+    // line to the session recording unless it runs inside another recorded entry point.
+    // A key went down: held keys, the open screen, the hot keys and the player's key actions
+    // (queued for the next step, or done at once). A repeat of a held key only changes keyMods.
+    void keyDown(std::int64_t scan, std::int64_t mods);
+    // A key went up: it leaves the open screen, keysHeld and keysCaptured; keyMods changes only
+    // when a mask is given.
+    void keyUp(std::int64_t scan, std::optional<std::int64_t> mods = std::nullopt);
+    void setKeyMods(std::int64_t mods);
+    // Forgets every held and captured key.
+    void releaseKeys();
+    // The player's hit points become its maximum (slot 5) when that is 1 or more, else 100.
+    void refillHealth();
+    // Stores the signs of forward and turn (-1, 0 or 1) and the two flags; records the raw values.
+    void setPlayerInput(std::int64_t forward, std::int64_t turn, bool run, bool attack);
+    // One whole key tap (a press and its release); scan code 0 does nothing. While the keyboard is
+    // captured the key only joins keysCaptured, except S without Alt while no film is open.
+    void keyEvent(std::int64_t scan, std::int64_t mods);
+    // Delivers the key presses the show queued, once per tick, through keyEvent without recording
+    // them again, and empties the queue.
+    void drainKeys();
 
     // --- Presentation (WorldPresentation.cpp) ---
     // The picture named by `shownPicture` from the room pictures; none when none is shown or it
@@ -245,8 +407,6 @@ public:
     std::int64_t cmdShowFunc(const std::string& name, const std::vector<ScriptValue>& args, ScriptProcess& process);
     // One step of the running film; for now the film stands still.
     void advanceFlic(FlicPlayer& player);
-    // Delivers the key presses the show queued, once per tick. Neutral for now: the queue stays.
-    void drainKeys();
     // CAPTUREKEYBOARD captures the keyboard (`keyboardCaptured`); RELEASEKEYBOARD releases it. No key
     // hook yet.
     void cmdCaptureKeyboard(ScriptProcess& process, const std::vector<ScriptValue>& args);
@@ -333,6 +493,10 @@ public:
     static const std::set<std::string> turnMotions;
     // The extent in centimetres of a figure type that has none.
     static constexpr std::array<double, 3> defaultExtentCM{10.0, 10.0, 10.0};
+    // The statements the dispatch leaves to the current figure (AI type, enemy, flags, walking,
+    // facing, motions, damage); other names are ignored.
+    void callFigure(const std::string& name, const std::vector<ScriptValue>& args, ScriptProcess& process,
+                    Figure& figure);
 
     // --- Cameras (WorldCameras.cpp) ---
     // The chosen camera, else the default camera, else the level's first camera; none without any.
@@ -341,6 +505,10 @@ public:
     void updateHidden(Figure& figure, const std::optional<std::string>& camera);
     // The automatic camera selection. Neutral for now: keeps the camera.
     void updateCamera();
+    // Switches to the camera, for the reason given.
+    void setCamera(const std::string& camera, const std::string& reason);
+    // LINKMETOCAMERAS camera ...: links the process to cameras.
+    void linkToCameras(ScriptProcess& process, const std::vector<ScriptValue>& args);
 
     // --- Player control (WorldPlayer.cpp) ---
     // Turns the held keys and queued actions into the player's motions. Neutral for now.
@@ -379,8 +547,8 @@ public:
     // figure) with the support under it in the figure's area; a bottom just below the support is
     // raised onto it.
     QueryHull queryHull(const Figure& figure, const std::optional<Vec3d>& at = std::nullopt);
-    // With an item, its hull at its engine position (none without one); else the query hull of a
-    // placed figure with frames; else none.
+    // With an item, its physics read (loadItemPhysics) and its extent around its engine position
+    // (none without one); else the query hull of a placed figure with frames; else none.
     std::optional<Hull> objectHull(const Figure* fig, Item* item);
     // The figure at the position would overlap what is not free space or solid, or stand below
     // its support. Updates the figure's area.
@@ -414,10 +582,33 @@ public:
     void startEnabledAI(Figure& figure);
     // Advances the figure's CONFRONTENEMY turn. Neutral for now.
     void updateConfront(Figure& figure);
+    // AI: switches the figure's AI block on or off (stop: its motion stops too).
+    void cmdAI(Figure& figure, bool on, bool stop, ScriptProcess* proc);
+    // CONFRONTENEMY: turns the figure towards its enemy; the process waits for the turn.
+    void startConfront(Figure& figure, ScriptProcess& process);
+    // TURNTOENEMY: turns the figure towards its enemy, at most `limit` degrees when given.
+    void turnToEnemy(Figure& figure, std::optional<double> limit);
+    // ADDAVOIDANCEPOINT and REMOVEAVOIDANCEPOINT: points the figure's steering keeps away from.
+    void addAvoidance(Figure& figure, const std::string& point, const ScriptValue& radius);
+    void removeAvoidance(Figure& figure, const std::string& point);
+    // INDIVIDUALIZE CURFIG name: renames the figure.
+    void renameFigure(Figure& figure, const std::string& name, ScriptProcess& process);
 
     // --- GO and steering (WorldGo.cpp) ---
     // Keeps a walking figure turned towards its goal. Neutral for now.
     void steerGo(Figure& figure);
+    // GO target ...: gives the figure a walking goal; the process waits for it.
+    void cmdGo(Figure& figure, const std::vector<ScriptValue>& args, ScriptProcess& process);
+    // FACE target: turns the figure.
+    void cmdFace(Figure& figure, const ScriptValue& target);
+    // MOTION name [words]: plays a motion; without CONTINUE the process waits for it.
+    void cmdMotion(Figure& figure, const std::string& motion, const std::vector<std::string>& words,
+                   ScriptProcess& process);
+    // SNAPTOPOSE motion ...: puts the figure into a pose at once.
+    void cmdSnapToPose(Figure& figure, const std::vector<ScriptValue>& args);
+    // LEAP: pushes the figure or item along its facing tilted by `pitch` degrees, or towards the target.
+    void leap(const ScriptObject& object, std::int64_t pitch, std::int64_t speed,
+              const std::optional<ScriptValue>& target);
     // The height of the root of the figure's current motion frame: appliedRootZ while the motion
     // has just started, else frame min(idx, last)'s root z; 0 without frames.
     std::int64_t modelRootZ(const Figure& figure) const;
@@ -436,6 +627,9 @@ public:
     std::int64_t prop(const Figure& figure, const std::string& name, std::int64_t fallback) const;
     // Local 0 of the figure's object record; 0 without a VM.
     std::int64_t hitPoints(const Figure& figure) const;
+    // Takes hit points from the target: kind 1 energy, else impact; zone 0 to 5, 6 or more none.
+    void damage(Figure& target, Figure* attacker, std::int64_t amount, std::int64_t kind, std::int64_t zone,
+                bool strong);
 
     // --- Missiles (WorldMissiles.cpp) ---
     // Moves the missile one tick. Neutral for now.
@@ -444,12 +638,26 @@ public:
     void placeCarried(Missile& missile);
     // The late-tick test of a live missile. Neutral for now.
     void tickMissile(Missile& missile);
+    // FIRE and MAKEMISSILE: launch a missile; the answer is its handle, 0 when none flies.
+    std::int64_t cmdFire(ScriptProcess& process, const std::vector<ScriptValue>& args);
+    std::int64_t cmdMakeMissile(ScriptProcess& process, const std::vector<ScriptValue>& args);
 
     // --- Effects (WorldEffects.cpp) ---
     // Advances the explosion fragments. Neutral for now.
     void tickFragments();
     // Advances the flat sprite objects. Neutral for now.
     void tickFlatObjects();
+    // Reads the item type's physics properties into the item once (IS_BOUNCY, IS_REFLECTIVE,
+    // HAS_GRAVITY, ELASTICITY and EXTENT in centimetres); nothing for a missile or a second time.
+    void loadItemPhysics(Item& item);
+    // THROWCURITEM [pitch speed]: the current figure lets go of the current item with a push.
+    void cmdThrowCurItem(ScriptProcess& process, const std::vector<ScriptValue>& args);
+    // EXPLODE: bursts a figure into fragments.
+    void cmdExplode(ScriptProcess& process, const std::vector<ScriptValue>& args);
+    // MAKEFLATOBJECT: a flat sprite in the room.
+    void cmdMakeFlatObject(ScriptProcess& process, const std::vector<ScriptValue>& args);
+    // APPLY: a decal on the figure (the first argument named it).
+    void applyDecal(Figure* figure, const std::vector<ScriptValue>& args);
 
     // --- Texture animation (WorldTextures.cpp) ---
     // The mode words of ANIMATE and their bits: the step (1 forward, 2 backward, 3 random), the
@@ -524,10 +732,6 @@ public:
     // The figure or item a script value names for a process: "CURITEM" the process's current
     // item; otherwise the figure of that name ("CURFIG" the current figure, created from the
     // level's definitions when needed), else, when no figure is found, the first item of that type.
-    struct ScriptObject {
-        std::shared_ptr<Figure> fig;
-        std::shared_ptr<Item> item;
-    };
     ScriptObject scriptObject(const ScriptProcess& process, const ScriptValue& value);
     // CHANGEMYFORM form: gives the current figure another body type, keeping its motion where the
     // new type has it (else starting STAND); warns and changes nothing when it cannot.
@@ -545,6 +749,8 @@ public:
     void cmdForceReload(ScriptProcess& process);
 
     // --- Level loading (WorldLevels.cpp) ---
+    // LOADLEVEL level [arrival]: changes the level.
+    void cmdLoadLevel(const std::vector<ScriptValue>& args, ScriptProcess& process);
     // Loads a level: the figures named by `travelling` and the items keyed by `carryItems` go along
     // (the caller puts the figures back afterwards). Throws FormatError or FileReadError before
     // anything has changed.
@@ -639,10 +845,15 @@ public:
     // of placed figures seen from that camera; an item reaching within depth 200 is left out.
     std::vector<DrawFigure> itemCels(const std::string& cameraName, const Camera& camera) const;
 
-    // --- Arrival points (WorldFloors.cpp) ---
+    // --- Arrival points and the floor statements (WorldFloors.cpp) ---
     // The arrival point of the level object of that name (upper case): a WAYP object first, else
     // the first object of the name; a box gives its centre in the plan and its bottom.
     std::optional<ArrivalPoint> arrivalPoint(const std::string& name) const;
+    // SETFLOOROFPHYS and TELEPORTALLONPHYS: move a physics box's floor, or what stands on it.
+    void cmdSetFloorOfPhys(ScriptProcess& process, const std::vector<ScriptValue>& args);
+    void cmdTeleportAllOnPhys(ScriptProcess& process, const std::vector<ScriptValue>& args);
+    // FLOATATHEIGHT: holds the figure at a height.
+    void cmdFloatAtHeight(Figure& figure, const std::vector<ScriptValue>& args);
 
     // --- Figures (WorldFigures.cpp) ---
     // Finds or creates the named figure ("PLAYER" is the player); null for none or "", a killed
@@ -679,6 +890,12 @@ public:
     std::shared_ptr<GameSession> loadNative(std::int64_t slot);
 
 private:
+    // A script function's value (an integer) or no value; called only by `call`.
+    std::optional<std::int64_t> callFunction(const std::string& name, const std::vector<ScriptValue>& args,
+                                             ScriptProcess& process, const std::shared_ptr<Figure>& figure);
+    // Appends the note to `unmodelled` unless the same text is there.
+    void noteUnmodelled(const std::string& note);
+
     // objectKey, for the const operations.
     std::string objectKeyOf(const std::string& name) const;
     // One figure's step within the tick, with the camera taken once for the pass.
@@ -697,6 +914,12 @@ private:
     // The free items move by their velocity.
     void moveFreeItem(Item& item);
     void refreshGodKey();
+    // A monitor screen runs, or the options menu is open (not closed).
+    bool screenUp() const;
+    // Hands a key to the open screen (the options menu's when it is open, else the monitor screen).
+    void screenKey(std::int64_t scan, std::int64_t mods, bool down);
+    // The load and quit keys, which work even while a screen is up.
+    void globalHotkey(const KeyAction& action, std::int64_t mods);
     // A VM global counts as set only while it holds an integer other than 0; none is set without a VM.
     bool vmFlag(const std::string& global) const;
     // A failed save or load: the warning once, and the player's message in fileError.
@@ -706,6 +929,7 @@ private:
 
     std::vector<std::string> warnings_;
     std::set<std::string> warned_;  // the same texts, so that a warning raised every tick costs a look-up
+    std::set<std::string> noted_;   // the texts of `unmodelled`, for the same reason
     std::optional<std::string> playerName_;
     bool godMode_ = false;
     std::shared_ptr<Options> options_;

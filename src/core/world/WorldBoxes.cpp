@@ -184,6 +184,7 @@ std::optional<Hull> World::objectHull(const Figure* fig, Item* item) {
     if (item) {
         const std::optional<Vec3d> at = itemEnginePos(*item);
         if (!at) return std::nullopt;
+        loadItemPhysics(*item);
         Hull h;
         for (std::size_t i = 0; i < 3; ++i) {
             const std::int64_t c = roundHalfEven((*at)[i]);

@@ -1,5 +1,6 @@
 // Combat: melee hits and the player's turn towards its enemy (for now neither happens), and the
-// shared reads of figure properties and of a figure's script-object locals.
+// shared reads of figure properties and of a figure's script-object locals. Damage is accepted
+// and, for now, takes nothing.
 #include "script/ScriptVM.h"
 #include "world/Figure.h"
 #include "world/GameResources.h"
@@ -27,5 +28,7 @@ std::int64_t World::local(const Figure& figure, std::size_t index) const {
 }
 
 std::int64_t World::hitPoints(const Figure& figure) const { return local(figure, 0); }
+
+void World::damage(Figure&, Figure*, std::int64_t, std::int64_t, std::int64_t, bool) {}
 
 }  // namespace quarvane

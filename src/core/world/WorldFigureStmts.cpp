@@ -1,4 +1,5 @@
-// The fixed motion-name sets of the figure statements and the play code.
+// The fixed motion-name sets of the figure statements and the play code, and the statements the
+// dispatch leaves to the current figure (for now ignored).
 #include "world/World.h"
 
 namespace quarvane {
@@ -12,5 +13,7 @@ const std::set<std::string> World::manualMoves{"ATK_M1", "ATK_M2", "ATK_M3", "AT
                                                "WALK_BACK", "SIDESTEP_LEFT", "SIDESTEP_RIGHT"};
 
 const std::set<std::string> World::turnMotions{"TURN_RIGHT", "TURN_LEFT", "TURN_RIGHT_FAST", "TURN_LEFT_FAST"};
+
+void World::callFigure(const std::string&, const std::vector<ScriptValue>&, ScriptProcess&, Figure&) {}
 
 }  // namespace quarvane

@@ -1,4 +1,5 @@
-// The arrival point of a named level object, where level changes and item placement put things.
+// The arrival point of a named level object, where level changes and item placement put things,
+// and the floor statements, which are accepted and, for now, do nothing.
 #include <algorithm>
 
 #include "formats/Latin1Case.h"
@@ -27,5 +28,11 @@ std::optional<ArrivalPoint> World::arrivalPoint(const std::string& name) const {
     };
     return ArrivalPoint{{centre(0), centre(1)}, static_cast<double>(std::min(a[2], b[2]))};
 }
+
+void World::cmdSetFloorOfPhys(ScriptProcess&, const std::vector<ScriptValue>&) {}
+
+void World::cmdTeleportAllOnPhys(ScriptProcess&, const std::vector<ScriptValue>&) {}
+
+void World::cmdFloatAtHeight(Figure&, const std::vector<ScriptValue>&) {}
 
 }  // namespace quarvane

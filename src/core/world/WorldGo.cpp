@@ -1,5 +1,6 @@
 // Walking goals: steering towards the goal (for now the heading is left alone), the height of a
-// figure's current root and stopping a figure where it is.
+// figure's current root and stopping a figure where it is; the GO, FACE, MOTION, SNAPTOPOSE and
+// LEAP routines, for now accepted without effect.
 #include <algorithm>
 
 #include "world/Figure.h"
@@ -23,5 +24,15 @@ void World::stopFigure(Figure& figure, bool tasks) {
     figure.idleRequest = !figure.noIdle;
     figure.stopMotion();
 }
+
+void World::cmdGo(Figure&, const std::vector<ScriptValue>&, ScriptProcess&) {}
+
+void World::cmdFace(Figure&, const ScriptValue&) {}
+
+void World::cmdMotion(Figure&, const std::string&, const std::vector<std::string>&, ScriptProcess&) {}
+
+void World::cmdSnapToPose(Figure&, const std::vector<ScriptValue>&) {}
+
+void World::leap(const ScriptObject&, std::int64_t, std::int64_t, const std::optional<ScriptValue>&) {}
 
 }  // namespace quarvane

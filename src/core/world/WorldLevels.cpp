@@ -1,5 +1,6 @@
 // Level loading: the level file, parking the figures of the level being left, the VM's object
-// records from the level, and restoring or creating the level's figures.
+// records from the level, and restoring or creating the level's figures. LOADLEVEL is accepted and,
+// for now, changes nothing.
 #include <algorithm>
 
 #include "formats/FigureAssets.h"
@@ -141,5 +142,7 @@ void World::seedObjectLocals() {
     for (const auto& [name, locals] : data.recordLocals)
         if (!machine->objects.count(name)) machine->objects[name] = locals;
 }
+
+void World::cmdLoadLevel(const std::vector<ScriptValue>&, ScriptProcess&) {}
 
 }  // namespace quarvane

@@ -2,7 +2,7 @@
 //
 // For now opening builds the menu on first use and opens it on the requested page; the save-safety
 // rule (CANNOT_SAVE and the no-save flag) and the credits hook that resumes the world join with the
-// host queries.
+// host queries. The monitor statements are accepted and, for now, do nothing.
 #include <system_error>
 
 #include "render/Options.h"
@@ -51,5 +51,7 @@ void World::openOptions(std::int64_t mask) {
     const std::shared_ptr<Options> menu = options_;  // recording the answer may replace it
     recordOptionAction(menu->open(mask));
 }
+
+void World::cmdMonitor(const std::string&, const std::vector<ScriptValue>&, ScriptProcess&) {}
 
 }  // namespace quarvane

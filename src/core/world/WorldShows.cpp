@@ -24,8 +24,6 @@ std::int64_t World::cmdShowFunc(const std::string& name, const std::vector<Scrip
 
 void World::advanceFlic(FlicPlayer& player) { (void)player; }
 
-void World::drainKeys() {}
-
 void World::cmdCaptureKeyboard(ScriptProcess& process, const std::vector<ScriptValue>& args) {
     (void)process;
     (void)args;
