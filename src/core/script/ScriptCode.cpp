@@ -54,8 +54,8 @@ Ins::Assign assignOf(std::string_view aop) {
 Ins::Ins(Op op, const ScriptExpr* expr, ScriptStmt* stmt)
     : op(op), expr(expr), stmt(stmt), ts(stmt ? stmt->ts : OptInt()), line(stmt ? stmt->line : 0) {
     if (op == Op::stmt && stmt) {
-        code = codeOf(stmt->op);
-        if (code == Code::assign) assign = assignOf(stmt->aop);
+        code = codeOf(stmt->op.str());
+        if (code == Code::assign) assign = assignOf(stmt->aop.str());
     }
 }
 

@@ -1,10 +1,14 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <limits>
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 
 namespace quarvane {
@@ -77,6 +81,76 @@ public:
 private:
     static constexpr std::int64_t kNone = std::numeric_limits<std::int64_t>::min();
     std::int64_t v_ = kNone;
+};
+
+// An immutable text in one pointer: copies share one heap string (counted references), and the
+// empty text needs none. Parsed files hand equal names the same string (ScriptNamePool). Reads as
+// a const std::string&.
+class ScriptName {
+public:
+    ScriptName() = default;
+    explicit ScriptName(std::string text) : rep_(text.empty() ? nullptr : new Rep{{1}, std::move(text)}) {}
+    explicit ScriptName(std::string_view text) : ScriptName(std::string(text)) {}
+    explicit ScriptName(const char* text) : ScriptName(std::string(text)) {}
+    ScriptName(const ScriptName& other) noexcept : rep_(other.rep_) {
+        if (rep_) rep_->refs.fetch_add(1, std::memory_order_relaxed);
+    }
+    ScriptName(ScriptName&& other) noexcept : rep_(std::exchange(other.rep_, nullptr)) {}
+    ScriptName& operator=(ScriptName other) noexcept {
+        std::swap(rep_, other.rep_);
+        return *this;
+    }
+    ScriptName& operator=(std::string text) { return *this = ScriptName(std::move(text)); }
+    ScriptName& operator=(const char* text) { return *this = ScriptName(text); }
+    ~ScriptName() {
+        if (rep_ && rep_->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete rep_;
+    }
+
+    const std::string& str() const { return rep_ ? rep_->text : empty_(); }
+    operator const std::string&() const { return str(); }
+    operator std::string_view() const { return str(); }
+    bool empty() const { return !rep_; }
+    std::size_t size() const { return str().size(); }
+    const char* c_str() const { return str().c_str(); }
+
+    friend bool operator==(const ScriptName& a, const ScriptName& b) { return a.rep_ == b.rep_ || a.str() == b.str(); }
+    friend bool operator==(const ScriptName& a, const std::string& b) { return a.str() == b; }
+    friend bool operator==(const ScriptName& a, std::string_view b) { return std::string_view(a.str()) == b; }
+    friend bool operator==(const ScriptName& a, const char* b) { return a.str() == b; }
+    friend std::string operator+(const ScriptName& a, const std::string& b) { return a.str() + b; }
+    friend std::string operator+(const ScriptName& a, const char* b) { return a.str() + b; }
+    friend std::string operator+(const std::string& a, const ScriptName& b) { return a + b.str(); }
+    friend std::string operator+(const char* a, const ScriptName& b) { return a + b.str(); }
+    friend std::ostream& operator<<(std::ostream& out, const ScriptName& name) { return out << name.str(); }
+
+private:
+    struct Rep {
+        std::atomic<std::uint32_t> refs;
+        std::string text;
+    };
+    static const std::string& empty_() {
+        static const std::string none;
+        return none;
+    }
+    Rep* rep_ = nullptr;
+};
+
+// Hands out one shared ScriptName per distinct text, for as long as the pool lives. A copy shares
+// the names held so far.
+class ScriptNamePool {
+public:
+
+    ScriptName operator()(std::string_view text) {
+        if (text.empty()) return {};
+        if (const auto found = names_.find(text); found != names_.end()) return found->second;
+        ScriptName name(text);
+        names_.emplace(std::string_view(name.str()), name);
+        return name;
+    }
+
+private:
+    // Keyed by views of the names' own texts, which the held names keep alive.
+    std::unordered_map<std::string_view, ScriptName> names_;
 };
 
 }  // namespace quarvane

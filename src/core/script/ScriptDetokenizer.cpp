@@ -22,10 +22,16 @@ void appendDecimal(Bytes& out, std::int64_t n) {
     out.insert(out.end(), s.begin(), s.end());
 }
 
-// The decoded text of one line, written in pieces; the BREAK rule looks at the last two pieces.
+// The decoded text of one line, written in pieces at the end of the decoded file's text; the
+// BREAK rule looks at the last two pieces.
 class LineWriter {
 public:
-    void put(std::uint8_t b) { put(&b, 1); }
+    explicit LineWriter(Bytes& out) : out_(out), start_(out.size()) {}
+    void put(std::uint8_t b) {
+        previous_ = last_;
+        last_ = out_.size();
+        out_.push_back(b);
+    }
     void put(ByteView bytes) { put(bytes.data(), bytes.size()); }
     void put(std::string_view text) { put(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()); }
     void put(const std::uint8_t* data, std::size_t size) {
@@ -33,27 +39,32 @@ public:
         last_ = out_.size();
         out_.insert(out_.end(), data, data + size);
     }
-    std::int64_t column() const { return static_cast<std::int64_t>(out_.size()); }
+    std::int64_t column() const { return static_cast<std::int64_t>(out_.size() - start_); }
     bool endsWithBreakAndSpace() const {
         if (previous_ == kNone || last_ - previous_ != 5 || out_.size() - last_ != 1 || out_[last_] != ' ') return false;
         return std::memcmp(out_.data() + previous_, "BREAK", 5) == 0;
     }
-    Bytes& bytes() { return out_; }
+    // Drops the line's trailing spaces.
+    void trimEnd() {
+        while (out_.size() > start_ && out_.back() == ' ') out_.pop_back();
+    }
 
 private:
     static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
-    Bytes out_;
+    Bytes& out_;
+    std::size_t start_;  // where the line begins in out_
     std::size_t previous_ = kNone;
     std::size_t last_ = kNone;
 };
 
 class LineDecoder {
 public:
+    // Decodes onto the end of `out`.
     LineDecoder(const ScriptSymbols& symbols, const std::vector<Bytes>& labels, ByteView line, int number,
-                const std::string& name, std::vector<std::string>& unresolved)
-        : symbols_(symbols), labels_(labels), line_(line), number_(number), name_(name), unresolved_(unresolved) {}
+                const std::string& name, std::vector<std::string>& unresolved, Bytes& out)
+        : symbols_(symbols), labels_(labels), line_(line), number_(number), name_(name), unresolved_(unresolved), w_(out) {}
 
-    Bytes decode(std::vector<ColumnPair>& pairs) {
+    void decode(std::vector<ColumnPair>& pairs) {
         const std::size_t n = line_.size();
         std::size_t i = 0;
         while (i < n && isBlank(line_[i])) w_.put(line_[i++]);
@@ -120,9 +131,7 @@ public:
                 ++i;
             }
         }
-        Bytes& out = w_.bytes();
-        while (!out.empty() && out.back() == ' ') out.pop_back();
-        return std::move(out);
+        w_.trimEnd();
     }
 
 private:
@@ -335,6 +344,7 @@ DecodedScript ScriptDetokenizer::decode(ByteView bytes, const std::string& name)
     DecodedScript result;
     result.name = name;
     const std::vector<Bytes> labels = labelList(bytes);
+    result.text.reserve(bytes.size() + bytes.size() / 2);
     std::size_t start = 0;
     std::vector<ColumnPair> pairs;  // one line's, reused
     for (int number = 1;; ++number) {
@@ -344,10 +354,9 @@ DecodedScript ScriptDetokenizer::decode(ByteView bytes, const std::string& name)
         while (content > start && bytes[content - 1] == '\r') --content;
         result.lineStarts.push_back(static_cast<std::int64_t>(start));
         pairs.clear();
-        LineDecoder decoder(symbols_, labels, bytes.subspan(start, content - start), number, name, result.unresolved);
-        const Bytes line = decoder.decode(pairs);
         if (number > 1) result.text.push_back('\n');
-        result.text.insert(result.text.end(), line.begin(), line.end());
+        LineDecoder decoder(symbols_, labels, bytes.subspan(start, content - start), number, name, result.unresolved, result.text);
+        decoder.decode(pairs);
         result.columns.push_back(pairs);
         if (end == bytes.size()) break;
         start = end + 1;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -24,16 +25,18 @@ struct ScriptStmt {
     ScriptStmt(std::string op, std::vector<ScriptExpr> args, std::int64_t line, std::optional<std::int64_t> ts,
                std::optional<std::int64_t> col)
         : op(std::move(op)), args(std::move(args)), line(line), ts(ts), col(col) {}
+    ScriptStmt(ScriptName op, ScriptExprs args, std::int64_t line, OptInt ts, OptInt col)
+        : op(std::move(op)), args(std::move(args)), line(line), ts(ts), col(col) {}
     ScriptStmt(const ScriptStmt&) = default;
     ScriptStmt& operator=(const ScriptStmt&) = default;
     // Releases nested statements without recursion: ELSE IF chains may be arbitrarily long.
     ~ScriptStmt();
 
-    std::string op;                      // upper-case statement word, or BLOCK, LABEL, ASSIGN, EXPR
-    std::vector<ScriptExpr> args;
+    ScriptName op;                       // upper-case statement word, or BLOCK, LABEL, ASSIGN, EXPR
+    ScriptExprs args;
     std::int64_t line;                   // logical line number
     OptInt ts;                           // timeline tick
-    std::string aop;                     // ASSIGN: the operator as written
+    ScriptName aop;                      // ASSIGN: the operator as written
     Boxed<ScriptStmtList> then;          // IF: then part; SWITCH, BLOCK: enclosed statements
     Boxed<ScriptStmtList> els;           // IF: else part, when an ELSE followed
     OptInt defid;                        // LABEL, CASE, DEFAULT: claimed definition number
@@ -74,6 +77,11 @@ private:
 };
 
 // One parsed script file.
+//
+// The statements the parser makes are kept by the file (makeStmt), like its blocks: the handles in
+// its statement lists do not own them, and they live as long as the file. Whoever keeps a
+// statement or a statement list beyond the code that parsed it holds the file, or a block's
+// `retain()` handle. Statements made elsewhere (std::make_shared) own their lists as before.
 class ScriptFile : public std::enable_shared_from_this<ScriptFile> {
 public:
     struct Failure {
@@ -96,6 +104,12 @@ public:
     const std::vector<std::unique_ptr<ScriptBlock>>& blocks() const { return blocks_; }
     // Takes ownership of a block, links it to this file and returns it.
     ScriptBlock& addBlock(std::unique_ptr<ScriptBlock> block);
+    // A statement kept by this file, with a handle valid while the file lives.
+    template <class... Args>
+    std::shared_ptr<ScriptStmt> makeStmt(Args&&... args) {
+        ScriptStmt& made = stmts_.emplace_back(std::forward<Args>(args)...);
+        return std::shared_ptr<ScriptStmt>(std::shared_ptr<ScriptStmt>(), &made);
+    }
 
     std::vector<ScriptTable> tables;
     std::map<std::int64_t, ScriptBlock*> defs;  // definition number to the block that claimed it
@@ -114,6 +128,7 @@ public:
 
 private:
     std::string name_;
+    std::deque<ScriptStmt> stmts_;
     std::vector<std::unique_ptr<ScriptBlock>> blocks_;
     mutable std::optional<std::vector<Position>> cached_;
 };

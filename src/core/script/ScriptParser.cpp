@@ -199,12 +199,10 @@ std::shared_ptr<ScriptStmt> ScriptParser::stmtToks(std::vector<Tok> toks, const 
 std::shared_ptr<ScriptStmt> ScriptParser::statementForm(std::vector<Tok> toks, const Line& line, std::optional<std::int64_t> ts) {
     if (toks.empty()) throw ScriptParseError("empty statement");
     const std::int64_t col = line.col0 + toks.front().pos;
-    auto make = [&](std::string op, std::vector<ScriptExpr> args) {
-        return std::make_shared<ScriptStmt>(std::move(op), std::move(args), line.no, ts, col);
-    };
+    auto make = [&](std::string_view op, ScriptExprs args) { return newStmt(op, std::move(args), line, ts, col); };
     if (isOp(toks[0], ":")) {
         if (toks.size() != 2 || toks[1].kind != Tok::Kind::ident) throw ScriptParseError("bad label");
-        auto label = make("LABEL", {ScriptExpr::name(toks[1].s)});
+        auto label = make("LABEL", {ScriptExpr::named(ScriptExpr::Kind::name, defs.names(toks[1].s))});
         label->defid = claim(line);
         return label;
     }
@@ -219,7 +217,7 @@ std::shared_ptr<ScriptStmt> ScriptParser::statementForm(std::vector<Tok> toks, c
     if (kw == "IF") return ifStmt(std::move(toks), line, ts);
     if (kw == "ELSE") throw ScriptParseError("ELSE without IF");
     if (kw == "SWITCH") {
-        ExprParser value(std::vector<Tok>(toks.begin() + 1, toks.end()), defs, true);
+        ExprParser value(std::vector<Tok>(toks.begin() + 1, toks.end()), defs, true, &shared_);
         auto sw = make("SWITCH", {value.full()});
         sw->idx = nswitch++;
         if (i >= lines.size() || !isExactly(lines[i].text, '{')) throw ScriptParseError("SWITCH without {");
@@ -228,9 +226,9 @@ std::shared_ptr<ScriptStmt> ScriptParser::statementForm(std::vector<Tok> toks, c
         return sw;
     }
     if (kw == "CASE" || kw == "DEFAULT") {
-        ExprParser p(std::vector<Tok>(toks.begin() + 1, toks.end()), defs, true);
-        std::vector<ScriptExpr> args;
-        if (kw == "CASE") args.push_back(p.full());
+        ExprParser p(std::vector<Tok>(toks.begin() + 1, toks.end()), defs, true, &shared_);
+        ScriptExprs args;
+        if (kw == "CASE") args = ScriptExprs{p.full()};
         auto label = make(kw, std::move(args));
         if (std::any_of(toks.begin(), toks.end(), [](const Tok& t) { return isOp(t, ":"); })) label->defid = claim(line);
         if (p.p < p.t.size() && isOp(p.t[p.p], ":")) ++p.p;
@@ -245,10 +243,10 @@ std::shared_ptr<ScriptStmt> ScriptParser::statementForm(std::vector<Tok> toks, c
     }
     if (ScriptSyntax::statements().count(kw)) return keywordStatement(kw, toks, line, ts);
     if (ScriptSyntax::functions().count(kw)) {
-        ExprParser p(std::move(toks), defs, true);
+        ExprParser p(std::move(toks), defs, true, &shared_);
         ScriptExpr call = p.atom();
         if (leftover(p)) throw unexpected(p, "after call");
-        return make("EXPR", {std::move(call)});
+        return make("EXPR", ScriptExprs::moved(std::span<ScriptExpr>(&call, 1)));
     }
     return assignment(toks, line, ts);
 }
@@ -256,7 +254,7 @@ std::shared_ptr<ScriptStmt> ScriptParser::statementForm(std::vector<Tok> toks, c
 std::shared_ptr<ScriptStmt> ScriptParser::keywordStatement(const std::string& kw, const std::vector<Tok>& toks, const Line& line,
                                                            std::optional<std::int64_t> ts) {
     const std::int64_t col = line.col0 + toks.front().pos;
-    auto make = [&](std::vector<ScriptExpr> args) { return std::make_shared<ScriptStmt>(kw, std::move(args), line.no, ts, col); };
+    auto make = [&](ScriptExprs args) { return newStmt(kw, std::move(args), line, ts, col); };
     std::vector<Tok> rest(toks.begin() + 1, toks.end());
     const bool calls = !ScriptSyntax::namesOnly().count(kw);
     if (kw == "JUMP" && !rest.empty() && isOp(rest[0], "#")) {
@@ -265,18 +263,20 @@ std::shared_ptr<ScriptStmt> ScriptParser::keywordStatement(const std::string& kw
     }
     if (kw == "LOCALVAR" && toks.size() > 3 && isOp(toks[2], "=")) {
         if (toks[1].kind == Tok::Kind::num) throw ScriptParseError("bad LOCALVAR");
-        ExprParser p(std::move(rest), defs, calls);
+        ExprParser p(std::move(rest), defs, calls, &shared_);
         auto local = make({p.ident(toks[1].s)});
-        ExprParser initial(std::vector<Tok>(toks.begin() + 3, toks.end()), defs, true);
+        ExprParser initial(std::vector<Tok>(toks.begin() + 3, toks.end()), defs, true, &shared_);
         local->initial = initial.full();
         return local;
     }
-    ExprParser p(std::move(rest), defs, calls);
-    std::vector<ScriptExpr> args = p.argSeq();
-    if (args.size() == 1 && args[0].kind == ScriptExpr::Kind::list) args = std::vector<ScriptExpr>(std::move(args[0].items));
+    ExprParser p(std::move(rest), defs, calls, &shared_);
+    ScriptExprs args = p.argSeq();
+    if (args.size() == 1 && args[0].kind == ScriptExpr::Kind::list) args = std::move(args[0].items);
     if (kw == "SETFLAG" && p.p < p.t.size() && isOp(p.t[p.p], "=")) {
         ++p.p;
-        args.push_back(p.full());
+        std::vector<ScriptExpr> all(std::make_move_iterator(args.begin()), std::make_move_iterator(args.end()));
+        all.push_back(p.full());
+        args = ScriptExprs(std::move(all));
     }
     if (leftover(p)) throw unexpected(p, "in arguments");
     return make(std::move(args));
@@ -286,7 +286,7 @@ std::shared_ptr<ScriptStmt> ScriptParser::assignment(const std::vector<Tok>& tok
     const std::string& text = toks[0].s;
     if (!(text.starts_with("~") || text.find(".~") != std::string::npos || text.starts_with("_")))
         throw ScriptParseError("unrecognised statement");
-    ExprParser p(toks, defs, true);
+    ExprParser p(toks, defs, true, &shared_);
     ScriptExpr target = p.ident(text);
     p.p = 1;
     using K = ScriptExpr::Kind;
@@ -306,20 +306,20 @@ std::shared_ptr<ScriptStmt> ScriptParser::assignment(const std::vector<Tok>& tok
         // The value stands on the next line on its own.
         if (i >= lines.size()) throw ScriptParseError("missing value");
         const Line& next = lines[i++];
-        rest = &nextLine.emplace(tokenise(next.text, 0), defs, true);
+        rest = &nextLine.emplace(tokenise(next.text, 0), defs, true, &shared_);
         value = rest->full();
     }
     if (rest->p < rest->t.size()) throw unexpected(*rest, "after assignment");
-    auto s = std::make_shared<ScriptStmt>("ASSIGN", std::vector<ScriptExpr>{std::move(target), std::move(value)}, line.no, ts,
-                                          line.col0 + toks.front().pos);
-    s->aop = aop;
+    ScriptExpr both[] = {std::move(target), std::move(value)};
+    auto s = newStmt("ASSIGN", ScriptExprs::moved(both), line, ts, line.col0 + toks.front().pos);
+    s->aop = defs.names(aop);
     return s;
 }
 
 std::shared_ptr<ScriptStmt> ScriptParser::ifHead(std::vector<Tok> toks, const Line& line, std::optional<std::int64_t> ts) {
     std::size_t then = 1;
     while (then < toks.size() && !(toks[then].kind == Tok::Kind::ident && scriptUpper(toks[then].s) == "THEN")) ++then;
-    ExprParser c(std::vector<Tok>(toks.begin() + 1, toks.begin() + static_cast<std::ptrdiff_t>(then)), defs, true);
+    ExprParser c(std::vector<Tok>(toks.begin() + 1, toks.begin() + static_cast<std::ptrdiff_t>(then)), defs, true, &shared_);
     ScriptExpr cond = c.full();
     // Surplus closing parentheses after the condition are tolerated.
     for (std::size_t q = c.p; q < c.t.size(); ++q)
@@ -333,7 +333,7 @@ std::shared_ptr<ScriptStmt> ScriptParser::ifHead(std::vector<Tok> toks, const Li
     auto count = [&rest](const char* op) { return std::count_if(rest.begin(), rest.end(), [op](const Tok& t) { return isOp(t, op); }); };
     for (auto surplus = count(")") - count("("); surplus > 0 && !rest.empty() && isOp(rest.back(), ")"); --surplus) rest.pop_back();
 
-    auto s = std::make_shared<ScriptStmt>("IF", std::vector<ScriptExpr>{std::move(cond)}, line.no, ts, col);
+    auto s = newStmt("IF", ScriptExprs::moved(std::span<ScriptExpr>(&cond, 1)), line, ts, col);
     if (rest.size() == 1 && isOp(rest[0], "{")) {
         s->then = stmts(false);
         s->braced = true;
@@ -406,6 +406,10 @@ void ScriptParser::fixElse(std::vector<Tok>& toks) {
     first.kind = Tok::Kind::ident;
     first.s = it->second;
     first.n = 0;
+}
+
+std::shared_ptr<ScriptStmt> ScriptParser::newStmt(std::string_view op, ScriptExprs args, const Line& line, OptInt ts, OptInt col) {
+    return file->makeStmt(defs.names(op), std::move(args), line.no, ts, col);
 }
 
 ScriptParseError ScriptParser::unexpected(const ExprParser& parser, std::string_view context) {

@@ -66,8 +66,12 @@ private:
     std::shared_ptr<ScriptStmt> keywordStatement(const std::string& kw, const std::vector<Tok>& toks, const Line& line,
                                                  std::optional<std::int64_t> ts);
 
+    // A statement of the file, its word shared through `defs.names`.
+    std::shared_ptr<ScriptStmt> newStmt(std::string_view op, ScriptExprs args, const Line& line, OptInt ts, OptInt col);
+
     ScriptDefs& defs;
     std::shared_ptr<ScriptFile> file;
+    ExprShared shared_;
     std::vector<Line> lines;
     std::size_t i = 0;
     ScriptBlock* block = nullptr;
