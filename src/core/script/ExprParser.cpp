@@ -32,6 +32,14 @@ std::int64_t localIndex(const std::string& text) {
 
 bool isEnd(const Tok* tok) { return !tok || tok->kind == Tok::Kind::end; }
 
+// ScriptSyntax::reserved().count(scriptUpper(text)), without making the upper-cased text.
+bool isReserved(const std::string& text) {
+    // The reserved words are ASCII capitals without "SS".
+    for (const std::string& word : ScriptSyntax::reserved())
+        if (isUpperWord(text, word)) return true;
+    return false;
+}
+
 // Every operator folded into a left operand makes the tree one level deeper, so each counts as one
 // level of nesting until its loop ends: a long chain such as 1+1+...+1 fails like deep parentheses
 // instead of building a tree too deep to walk or destroy.
@@ -56,7 +64,7 @@ private:
 ScriptName ExprParser::name(std::string text) { return defs.names(text); }
 
 ScriptExprs ExprParser::collect(std::size_t mark) {
-    ScriptExprs out = ScriptExprs::moved(std::span<ScriptExpr>(shared_.scratch).subspan(mark));
+    ScriptExprs out = ScriptExprs::moved(std::span<ScriptExpr>(shared_.scratch).subspan(mark), shared_.arena);
     shared_.scratch.erase(shared_.scratch.begin() + static_cast<std::ptrdiff_t>(mark), shared_.scratch.end());
     return out;
 }
@@ -70,7 +78,7 @@ bool ExprParser::isOp(const char* text) const {
 
 bool ExprParser::isWord(const char* upper) const {
     const Tok* tok = current();
-    return tok && tok->kind == Tok::Kind::ident && scriptUpper(tok->s) == upper;
+    return tok && tok->kind == Tok::Kind::ident && isUpperWord(tok->s, upper);
 }
 
 ScriptExpr ExprParser::full() {
@@ -79,7 +87,7 @@ ScriptExpr ExprParser::full() {
     while (isWord("OR") || isOp("||")) {
         ++p;
         folds.add();
-        operand = ScriptExpr::binary(name("OR"), std::move(operand), and_());
+        operand = ScriptExpr::binary(name("OR"), std::move(operand), and_(), shared_.arena);
     }
     return operand;
 }
@@ -90,7 +98,7 @@ ScriptExpr ExprParser::and_() {
     while (isWord("AND") || isOp("&&")) {
         ++p;
         folds.add();
-        operand = ScriptExpr::binary(name("AND"), std::move(operand), cmp());
+        operand = ScriptExpr::binary(name("AND"), std::move(operand), cmp(), shared_.arena);
     }
     return operand;
 }
@@ -107,7 +115,7 @@ ScriptExpr ExprParser::cmp() {
             if (op == "=") op = "==";
             else if (op == "=<") op = "<=";
             else if (op == "=>") op = ">=";
-            operand = ScriptExpr::binary(name(std::move(op)), std::move(operand), add());
+            operand = ScriptExpr::binary(name(std::move(op)), std::move(operand), add(), shared_.arena);
         } else if (isWord("IN") || isWord("NOTIN")) {
             const bool negated = isWord("NOTIN");
             ++p;
@@ -126,7 +134,7 @@ ScriptExpr ExprParser::cmp() {
                 }
                 list = ScriptExpr::list(collect(mark));
             }
-            operand = ScriptExpr::within(negated, std::move(operand), std::move(list));
+            operand = ScriptExpr::within(negated, std::move(operand), std::move(list), shared_.arena);
         } else {
             return operand;
         }
@@ -139,7 +147,7 @@ ScriptExpr ExprParser::add() {
     while ((isOp("+") || isOp("-")) && binaryOK()) {
         folds.add();
         ScriptName op = name(t[p++].s);
-        operand = ScriptExpr::binary(std::move(op), std::move(operand), mul());
+        operand = ScriptExpr::binary(std::move(op), std::move(operand), mul(), shared_.arena);
     }
     return operand;
 }
@@ -150,7 +158,7 @@ ScriptExpr ExprParser::mul() {
     while (isOp("*") || isOp("/") || isOp("%")) {
         folds.add();
         ScriptName op = name(t[p++].s);
-        operand = ScriptExpr::binary(std::move(op), std::move(operand), unary());
+        operand = ScriptExpr::binary(std::move(op), std::move(operand), unary(), shared_.arena);
     }
     return operand;
 }
@@ -170,7 +178,7 @@ ScriptExpr ExprParser::unary() {
         if (!minus) return operand;
         if (operand.kind == ScriptExpr::Kind::num && operand.n != std::numeric_limits<std::int64_t>::min())
             return ScriptExpr::num(-operand.n);
-        return ScriptExpr::unary(name("-"), std::move(operand));
+        return ScriptExpr::unary(name("-"), std::move(operand), shared_.arena);
     }
     return atom();
 }
@@ -231,7 +239,7 @@ bool ExprParser::startable() const {
     switch (tok->kind) {
         case Tok::Kind::num:
         case Tok::Kind::str: return true;
-        case Tok::Kind::ident: return !ScriptSyntax::reserved().count(scriptUpper(tok->s));
+        case Tok::Kind::ident: return !isReserved(tok->s);
         case Tok::Kind::end: return false;
         case Tok::Kind::op: break;
     }

@@ -11,9 +11,10 @@
 namespace quarvane {
 
 // What the expression parsers of one file share: the items of the lists being read gather in one
-// buffer.
+// buffer, and the arrays of the expressions made are taken from the file's arena.
 struct ExprShared {
     std::vector<ScriptExpr> scratch;
+    ScriptArena* arena = nullptr;
 };
 
 // Precedence climbing over one token list, into a ScriptExpr. Argument lists need no commas, so

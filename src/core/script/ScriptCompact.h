@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -10,6 +11,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace quarvane {
 
@@ -53,14 +55,18 @@ private:
     std::unique_ptr<T> p_;
 };
 
-// An optional non-negative-in-practice integer in eight bytes: the lowest int64 stands for "none".
-// Reads and compares like std::optional<std::int64_t>, which it converts to and from.
-class OptInt {
+// An optional non-negative-in-practice integer in the width of Int: the lowest Int stands for
+// "none". Reads and compares like std::optional<std::int64_t>, which it converts to and from; a
+// value Int cannot hold (a column past 2^31 in a narrower one) is kept as none.
+template <class Int>
+class BasicOptInt {
 public:
-    OptInt() = default;
-    OptInt(std::nullopt_t) {}
-    OptInt(std::int64_t v) : v_(v) {}
-    OptInt(const std::optional<std::int64_t>& v) : v_(v ? *v : kNone) {}
+    BasicOptInt() = default;
+    BasicOptInt(std::nullopt_t) {}
+    BasicOptInt(std::int64_t v) : v_(fits(v) ? static_cast<Int>(v) : kNone) {}
+    BasicOptInt(const std::optional<std::int64_t>& v) : BasicOptInt(v ? BasicOptInt(*v) : BasicOptInt()) {}
+    template <class Other>
+    BasicOptInt(const BasicOptInt<Other>& v) : BasicOptInt(std::optional<std::int64_t>(v)) {}
 
     bool has_value() const { return v_ != kNone; }
     explicit operator bool() const { return v_ != kNone; }
@@ -69,18 +75,51 @@ public:
     operator std::optional<std::int64_t>() const { return has_value() ? std::optional<std::int64_t>(v_) : std::nullopt; }
     void reset() { v_ = kNone; }
 
-    bool operator==(const OptInt&) const = default;
+    bool operator==(const BasicOptInt&) const = default;
     bool operator==(std::nullopt_t) const { return !has_value(); }
-    bool operator==(std::int64_t v) const { return v_ == v && v != kNone; }
-    bool operator==(const std::optional<std::int64_t>& v) const { return *this == OptInt(v); }
+    bool operator==(std::int64_t v) const { return has_value() && v_ == v; }
+    bool operator==(const std::optional<std::int64_t>& v) const { return v ? *this == *v : !has_value(); }
 
-    friend std::ostream& operator<<(std::ostream& out, const OptInt& v) {
+    friend std::ostream& operator<<(std::ostream& out, const BasicOptInt& v) {
         return v ? out << *v : out << "(nullopt)";
     }
 
 private:
-    static constexpr std::int64_t kNone = std::numeric_limits<std::int64_t>::min();
-    std::int64_t v_ = kNone;
+    static constexpr Int kNone = std::numeric_limits<Int>::min();
+    static bool fits(std::int64_t v) { return v > kNone && v <= std::numeric_limits<Int>::max(); }
+    Int v_ = kNone;
+};
+
+using OptInt = BasicOptInt<std::int64_t>;
+using OptInt32 = BasicOptInt<std::int32_t>;
+
+// Memory for many small objects that all go at once: handed out in order from large blocks and
+// given back only when the arena is destroyed. Whoever makes objects in it destroys them.
+class ScriptArena {
+public:
+    ScriptArena() = default;
+    ScriptArena(const ScriptArena&) = delete;
+    ScriptArena& operator=(const ScriptArena&) = delete;
+
+    // `bytes` bytes aligned for any object of up to 8-byte alignment.
+    void* allocate(std::size_t bytes) {
+        bytes = (bytes + 7) & ~std::size_t{7};
+        if (bytes > left_) {
+            if (bytes > kBlock / 4) return blocks_.emplace_back(new std::uint64_t[bytes / 8]).get();
+            next_ = reinterpret_cast<std::byte*>(blocks_.emplace_back(new std::uint64_t[kBlock / 8]).get());
+            left_ = kBlock;
+        }
+        void* at = next_;
+        next_ += bytes;
+        left_ -= bytes;
+        return at;
+    }
+
+private:
+    static constexpr std::size_t kBlock = 8192;
+    std::vector<std::unique_ptr<std::uint64_t[]>> blocks_;
+    std::byte* next_ = nullptr;
+    std::size_t left_ = 0;
 };
 
 // An immutable text in one pointer: copies share one heap string (counted references), and the

@@ -1,12 +1,17 @@
 #include "script/ScriptExpr.h"
 
+#include <limits>
+
 #include "script/ScriptValue.h"
 
 namespace quarvane {
 
-ScriptExprs::Rep* ScriptExprs::allocate(std::size_t n) {
-    Rep* rep = static_cast<Rep*>(::operator new(sizeof(Rep) + n * sizeof(ScriptExpr)));
+ScriptExprs::Rep* ScriptExprs::allocate(std::size_t n, ScriptArena* arena) {
+    if (n > std::numeric_limits<std::uint32_t>::max()) throw std::length_error("ScriptExprs: too many items");
+    const std::size_t bytes = sizeof(Rep) + n * sizeof(ScriptExpr);
+    Rep* rep = static_cast<Rep*>(arena ? arena->allocate(bytes) : ::operator new(bytes));
     rep->size = 0;
+    rep->inArena = arena != nullptr;
     return rep;
 }
 
@@ -14,14 +19,14 @@ void ScriptExprs::release() noexcept {
     if (!rep_) return;
     ScriptExpr* first = items(rep_);
     for (std::size_t i = rep_->size; i > 0; --i) first[i - 1].~ScriptExpr();
-    ::operator delete(rep_);
+    if (!rep_->inArena) ::operator delete(rep_);
     rep_ = nullptr;
 }
 
-ScriptExprs ScriptExprs::moved(std::span<ScriptExpr> list) {
+ScriptExprs ScriptExprs::moved(std::span<ScriptExpr> list, ScriptArena* arena) {
     ScriptExprs out;
     if (list.empty()) return out;
-    out.rep_ = allocate(list.size());
+    out.rep_ = allocate(list.size(), arena);
     ScriptExpr* first = items(out.rep_);
     for (ScriptExpr& e : list) {
         new (first + out.rep_->size) ScriptExpr(std::move(e));
@@ -71,9 +76,9 @@ bool ScriptExprs::operator==(const ScriptExprs& other) const {
 
 ScriptExpr ScriptExpr::unary(std::string op, ScriptExpr operand) { return unary(ScriptName(std::move(op)), std::move(operand)); }
 
-ScriptExpr ScriptExpr::unary(ScriptName op, ScriptExpr operand) {
+ScriptExpr ScriptExpr::unary(ScriptName op, ScriptExpr operand, ScriptArena* arena) {
     ScriptExpr e = make(Kind::unary, 0, std::move(op));
-    e.items = ScriptExprs::moved(std::span<ScriptExpr>(&operand, 1));
+    e.items = ScriptExprs::moved(std::span<ScriptExpr>(&operand, 1), arena);
     return e;
 }
 
@@ -81,11 +86,11 @@ ScriptExpr ScriptExpr::binary(std::string op, ScriptExpr left, ScriptExpr right)
     return binary(ScriptName(std::move(op)), std::move(left), std::move(right));
 }
 
-ScriptExpr ScriptExpr::binary(ScriptName op, ScriptExpr left, ScriptExpr right) {
+ScriptExpr ScriptExpr::binary(ScriptName op, ScriptExpr left, ScriptExpr right, ScriptArena* arena) {
     ScriptExpr e = make(Kind::binary, 0, std::move(op));
     e.op = opOf(e.s.str());
     ScriptExpr both[] = {std::move(left), std::move(right)};
-    e.items = ScriptExprs::moved(both);
+    e.items = ScriptExprs::moved(both, arena);
     return e;
 }
 
@@ -100,10 +105,14 @@ ScriptExpr::Op ScriptExpr::opOf(std::string_view text) {
 }
 
 ScriptExpr ScriptExpr::within(bool negated, ScriptExpr value, ScriptExpr list) {
+    return within(negated, std::move(value), std::move(list), nullptr);
+}
+
+ScriptExpr ScriptExpr::within(bool negated, ScriptExpr value, ScriptExpr list, ScriptArena* arena) {
     ScriptExpr e = make(Kind::within, 0, {});
     e.negated = negated;
     ScriptExpr both[] = {std::move(value), std::move(list)};
-    e.items = ScriptExprs::moved(both);
+    e.items = ScriptExprs::moved(both, arena);
     return e;
 }
 
@@ -114,7 +123,7 @@ ScriptExpr ScriptExpr::call(std::string function, std::vector<ScriptExpr> args, 
 ScriptExpr ScriptExpr::call(ScriptName function, ScriptExprs args, std::int64_t id) {
     ScriptExpr e = make(Kind::call, 0, std::move(function));
     e.items = std::move(args);
-    e.id = id;
+    e.id = static_cast<std::int32_t>(id);
     return e;
 }
 

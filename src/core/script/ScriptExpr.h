@@ -46,18 +46,20 @@ public:
 
     bool operator==(const ScriptExprs& other) const;
 
-    // An array holding the items, moved out of the span.
-    static ScriptExprs moved(std::span<ScriptExpr> items);
+    // An array holding the items, moved out of the span. Made in the arena when one is given: the
+    // array must then not outlive the arena (its copies are made on the heap as usual).
+    static ScriptExprs moved(std::span<ScriptExpr> items, ScriptArena* arena = nullptr);
 
 private:
     struct Rep {
-        std::size_t size;
+        std::uint32_t size;
+        bool inArena;
     };
     static ScriptExpr* items(Rep* rep) { return reinterpret_cast<ScriptExpr*>(rep + 1); }
     static const ScriptExpr* items(const Rep* rep) { return reinterpret_cast<const ScriptExpr*>(rep + 1); }
 
     // Room for n items, none made yet.
-    static Rep* allocate(std::size_t n);
+    static Rep* allocate(std::size_t n, ScriptArena* arena = nullptr);
     void release() noexcept;
 
     Rep* rep_ = nullptr;
@@ -75,10 +77,11 @@ struct ScriptExpr {
     Op op = Op::rem;
     // within: IN (false) or NOTIN (true).
     bool negated = false;
+    // call: the call number, from ScriptDefs::nextCallID (kept in 32 bits: unique among any 2^32
+    // calls parsed one after the other).
+    std::int32_t id = 0;
     // num, constant: the value; local, mlocal: the local's index; defid: the definition number.
     std::int64_t n = 0;
-    // call: the call number, unique within one ScriptDefs.
-    std::int64_t id = 0;
     // str: the text; name, variable: the name; mlocal: the object; unary, binary: the operator;
     // call: the function name.
     ScriptName s;
@@ -100,8 +103,9 @@ struct ScriptExpr {
     static ScriptExpr defid(std::int64_t number) { return make(Kind::defid, number, {}); }
     // The same, with a name already made (shared with other expressions).
     static ScriptExpr named(Kind kind, ScriptName text, std::int64_t n = 0) { return make(kind, n, std::move(text)); }
-    static ScriptExpr unary(ScriptName op, ScriptExpr operand);
-    static ScriptExpr binary(ScriptName op, ScriptExpr left, ScriptExpr right);
+    static ScriptExpr unary(ScriptName op, ScriptExpr operand, ScriptArena* arena = nullptr);
+    static ScriptExpr binary(ScriptName op, ScriptExpr left, ScriptExpr right, ScriptArena* arena = nullptr);
+    static ScriptExpr within(bool negated, ScriptExpr value, ScriptExpr list, ScriptArena* arena);
     static ScriptExpr call(ScriptName function, ScriptExprs args, std::int64_t id);
 
     bool operator==(const ScriptExpr&) const = default;

@@ -7,8 +7,12 @@ namespace quarvane {
 
 ScriptLibrary::ScriptLibrary(GameFolder game) : game_(std::move(game)) {
     const ScriptDetokenizer detokenizer{ScriptSymbols(game_)};
-    for (const std::string& file : game_.list("SCRIPT", "SCP")) {
-        const Bytes bytes = game_.read("SCRIPT/" + file);
+    // Read from the script folder itself, so that each file's name is looked up in one listing.
+    const std::vector<std::string> files = game_.list("SCRIPT", "SCP");
+    const auto where = game_.resolve("SCRIPT");
+    const GameFolder folder(where ? *where : game_.url() / "SCRIPT");
+    for (const std::string& file : files) {
+        const Bytes bytes = folder.read(file);
         const auto dot = file.rfind('.');
         const std::string name = file.substr(0, dot) + ".scr";
         scripts_.push_back(std::make_shared<const DecodedScript>(detokenizer.decode(bytes, name)));

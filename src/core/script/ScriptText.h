@@ -20,13 +20,47 @@ bool isWordByte(std::uint8_t byte);
 inline bool isDigitByte(std::uint8_t byte) { return byte >= '0' && byte <= '9'; }
 inline bool isAsciiLetter(std::uint8_t byte) { return (byte | 0x20) >= 'a' && (byte | 0x20) <= 'z'; }
 
-// Bytes as text, one character per byte (ISO 8859-1).
-inline std::string latin1String(ByteView bytes) { return latin1ToUtf8(bytes); }
-inline std::string latin1String(std::string_view bytes) { return latin1ToUtf8(bytes); }
+inline bool isAsciiText(std::string_view text) {
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
+// Bytes as text, one character per byte (ISO 8859-1). ASCII, the common case, is copied as it is.
+inline std::string latin1String(std::string_view bytes) {
+    return isAsciiText(bytes) ? std::string(bytes) : latin1ToUtf8(bytes);
+}
+inline std::string latin1String(ByteView bytes) {
+    return latin1String(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
 
 // Upper- and lower-casing of script names: the full case mapping of the Latin-1 letters applied to
-// UTF-8 text ('ß' upper-cases to "SS", 'ÿ' to U+0178, 'µ' to U+039C); other characters stay.
-inline std::string scriptUpper(std::string_view utf8) { return latin1UpperCased(utf8); }
-inline std::string scriptLower(std::string_view utf8) { return latin1LowerCased(utf8); }
+// UTF-8 text ('ß' upper-cases to "SS", 'ÿ' to U+0178, 'µ' to U+039C); other characters stay. In
+// ASCII text that is the mapping of a-z and A-Z alone.
+inline std::string scriptUpper(std::string_view utf8) {
+    if (!isAsciiText(utf8)) return latin1UpperCased(utf8);
+    std::string out(utf8);
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
+    return out;
+}
+inline std::string scriptLower(std::string_view utf8) {
+    if (!isAsciiText(utf8)) return latin1LowerCased(utf8);
+    std::string out(utf8);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 0x20);
+    return out;
+}
+
+// scriptUpper(utf8) == upper, without making the upper-cased text, for an `upper` of ASCII
+// capitals and digits without "SS" (only 'ß' upper-cases to ASCII, and only to "SS").
+inline bool isUpperWord(std::string_view utf8, std::string_view upper) {
+    if (utf8.size() != upper.size()) return false;
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const char c = utf8[i];
+        if ((c >= 'a' && c <= 'z' ? static_cast<char>(c - 0x20) : c) != upper[i]) return false;
+    }
+    return true;
+}
 
 }  // namespace quarvane
