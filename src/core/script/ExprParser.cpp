@@ -61,7 +61,7 @@ private:
 
 }  // namespace
 
-ScriptName ExprParser::name(std::string text) { return defs.names(text); }
+ScriptName ExprParser::name(std::string_view text) { return defs.names(text); }
 
 ScriptExprs ExprParser::collect(std::size_t mark) {
     ScriptExprs out = ScriptExprs::moved(std::span<ScriptExpr>(shared_.scratch).subspan(mark), shared_.arena);

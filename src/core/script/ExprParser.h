@@ -57,7 +57,7 @@ private:
     const Tok* current() const;
     bool isOp(const char* text) const;
     bool isWord(const char* upper) const;
-    ScriptName name(std::string text);
+    ScriptName name(std::string_view text);
     // The items pushed on `scratch_` since `mark`, moved into an array of their own.
     ScriptExprs collect(std::size_t mark);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -181,13 +182,24 @@ public:
 
     ScriptName operator()(std::string_view text) {
         if (text.empty()) return {};
-        if (const auto found = names_.find(text); found != names_.end()) return found->second;
+        // Most names repeat what was asked shortly before: a small table of recent names answers
+        // those without the hash table.
+        ScriptName& recent = recent_[slot(text)];
+        if (recent == text) return recent;
+        if (const auto found = names_.find(text); found != names_.end()) return recent = found->second;
         ScriptName name(text);
         names_.emplace(std::string_view(name.str()), name);
-        return name;
+        return recent = name;
     }
 
 private:
+    static std::size_t slot(std::string_view text) {
+        const auto at = [&text](std::size_t i) { return static_cast<std::size_t>(static_cast<unsigned char>(text[i])); };
+        return (text.size() * 7 + at(0) * 31 + at(text.size() / 2) * 17 + at(text.size() - 1) * 131) % kRecent;
+    }
+
+    static constexpr std::size_t kRecent = 256;
+    std::array<ScriptName, kRecent> recent_;
     // Keyed by views of the names' own texts, which the held names keep alive.
     std::unordered_map<std::string_view, ScriptName> names_;
 };

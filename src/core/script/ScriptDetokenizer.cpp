@@ -414,6 +414,7 @@ DecodedScript ScriptDetokenizer::decode(ByteView bytes, const std::string& name)
     result.name = name;
     const std::vector<Bytes> labels = labelList(bytes);
     result.text.reserve(bytes.size() + bytes.size() / 2);
+    result.lineStarts.reserve(static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), std::uint8_t{'\n'})) + 1);
     std::size_t start = 0;
     std::vector<ColumnPair> pairs;  // one line's, reused
     for (int number = 1;; ++number) {

@@ -50,6 +50,7 @@ std::int64_t countDefinitions(ByteView line) {
 
 LogicalLines logicalLines(ByteView text) {
     LogicalLines result;
+    result.lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), std::uint8_t{'\n'})) + 1);
     Bytes current;
     std::int64_t number = 0;
     bool open = false;       // the current line holds a string that has not been closed yet

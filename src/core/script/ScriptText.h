@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -12,13 +13,35 @@ namespace quarvane {
 // Byte classes and text conversions shared by every reader of script files. Script files are
 // Latin-1, one character per byte; texts handed on to the rest of the system are UTF-8.
 
-// 0x09-0x0D, 0x1C-0x20, 0x85 and 0xA0: the white space of every script reader.
-bool isScriptSpace(std::uint8_t byte);
-// 0-9, A-Z, a-z, '_' and the Latin-1 letters and digits (0xAA, 0xB2, 0xB3, 0xB5, 0xB9, 0xBA,
-// 0xBC-0xBE, 0xC0-0xFF except 0xD7 and 0xF7).
-bool isWordByte(std::uint8_t byte);
 inline bool isDigitByte(std::uint8_t byte) { return byte >= '0' && byte <= '9'; }
 inline bool isAsciiLetter(std::uint8_t byte) { return (byte | 0x20) >= 'a' && (byte | 0x20) <= 'z'; }
+
+namespace scriptbytes {
+
+inline constexpr std::uint8_t kSpace = 1;
+inline constexpr std::uint8_t kWord = 2;
+
+constexpr std::array<std::uint8_t, 256> classes() {
+    std::array<std::uint8_t, 256> table{};
+    for (int b = 0; b < 256; ++b) {
+        const bool space = (b >= 0x09 && b <= 0x0D) || (b >= 0x1C && b <= 0x20) || b == 0x85 || b == 0xA0;
+        const bool latin1 = b == 0xAA || b == 0xB2 || b == 0xB3 || b == 0xB5 || b == 0xB9 || b == 0xBA ||
+                            (b >= 0xBC && b <= 0xBE) || (b >= 0xC0 && b != 0xD7 && b != 0xF7);
+        const bool ascii = (b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || b == '_';
+        table[static_cast<std::size_t>(b)] = static_cast<std::uint8_t>((space ? kSpace : 0) | (ascii || latin1 ? kWord : 0));
+    }
+    return table;
+}
+
+inline constexpr std::array<std::uint8_t, 256> kClasses = classes();
+
+}  // namespace scriptbytes
+
+// 0x09-0x0D, 0x1C-0x20, 0x85 and 0xA0: the white space of every script reader.
+constexpr bool isScriptSpace(std::uint8_t byte) { return scriptbytes::kClasses[byte] & scriptbytes::kSpace; }
+// 0-9, A-Z, a-z, '_' and the Latin-1 letters and digits (0xAA, 0xB2, 0xB3, 0xB5, 0xB9, 0xBA,
+// 0xBC-0xBE, 0xC0-0xFF except 0xD7 and 0xF7).
+constexpr bool isWordByte(std::uint8_t byte) { return scriptbytes::kClasses[byte] & scriptbytes::kWord; }
 
 inline bool isAsciiText(std::string_view text) {
     for (const char c : text)
