@@ -61,9 +61,14 @@ Ins::Ins(Op op, const ScriptExpr* expr, ScriptStmt* stmt)
 
 ScriptCode::ScriptCode(std::shared_ptr<ScriptBlock> block) : block_(std::move(block)) {
     if (!block_) throw std::invalid_argument("ScriptCode: no block");
+    // Built in a buffer kept from one compilation to the next, then copied at its exact size.
+    thread_local std::vector<Ins> buffer;
+    buffer.clear();
+    ins_.swap(buffer);
     gen(block_->body);
     append(Ins::Op::end, nullptr, nullptr);
-    ins_.shrink_to_fit();
+    buffer.swap(ins_);
+    ins_.assign(buffer.begin(), buffer.end());
     // A jump to a label of its own code, the commonest, is found here once.
     for (Ins& ins : ins_) {
         if (ins.code != Ins::Code::jump && ins.code != Ins::Code::loop) continue;

@@ -198,7 +198,7 @@ private:
         return (text.size() * 7 + at(0) * 31 + at(text.size() / 2) * 17 + at(text.size() - 1) * 131) % kRecent;
     }
 
-    static constexpr std::size_t kRecent = 256;
+    static constexpr std::size_t kRecent = 1024;
     std::array<ScriptName, kRecent> recent_;
     // Keyed by views of the names' own texts, which the held names keep alive.
     std::unordered_map<std::string_view, ScriptName> names_;

@@ -15,6 +15,8 @@ ScriptExprs::Rep* ScriptExprs::allocate(std::size_t n, ScriptArena* arena) {
     return rep;
 }
 
+void ScriptExprs::outOfRange() { throw std::out_of_range("ScriptExprs::at"); }
+
 void ScriptExprs::release() noexcept {
     if (!rep_) return;
     ScriptExpr* first = items(rep_);

@@ -58,6 +58,7 @@ private:
     static ScriptExpr* items(Rep* rep) { return reinterpret_cast<ScriptExpr*>(rep + 1); }
     static const ScriptExpr* items(const Rep* rep) { return reinterpret_cast<const ScriptExpr*>(rep + 1); }
 
+    [[noreturn, gnu::cold]] static void outOfRange();
     // Room for n items, none made yet.
     static Rep* allocate(std::size_t n, ScriptArena* arena = nullptr);
     void release() noexcept;
@@ -134,8 +135,8 @@ inline const ScriptExpr& ScriptExprs::back() const { return data()[size() - 1]; 
 inline ScriptExprs::operator std::span<const ScriptExpr>() const { return {data(), size()}; }
 
 inline const ScriptExpr& ScriptExprs::at(std::size_t i) const {
-    if (i >= size()) throw std::out_of_range("ScriptExprs::at");
-    return data()[i];
+    if (!rep_ || i >= rep_->size) [[unlikely]] outOfRange();
+    return items(rep_)[i];
 }
 
 // The tuple text of an expression, as script warnings show it: ('bin', '+', ('var', 'x'), ('num', 1)).
