@@ -134,6 +134,12 @@ std::string MiniGame::figuresText() {
            "< EXTENT = 25 25 90 >\n"
            "< PERSONAL_RADIUS = 60 >\n"
            "< MAX HPS = 50 >\n"
+           "}\n"
+           "{ BEAST\n"
+           "< MY_SPEED = 7 >\n"
+           "< ELASTICITY = 120 >\n"
+           "< IS_BOUNCY = 1 >\n"
+           "< MAX HPS = 40 >\n"
            "}\n";
 }
 

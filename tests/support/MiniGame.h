@@ -138,6 +138,7 @@ struct MiniGame {
     //   PLR:   MY_SPEED 6, ELASTICITY 80, EXTENT 8 16 24
     //   GUARD: MY_SPEED 512, EXTENT 25 25 90, PERSONAL_RADIUS 60, MAX HPS 50 (the block of the figure
     //          type GUARD, which also matches the TITLE figure GUARD by its name)
+    //   BEAST: MY_SPEED 7, ELASTICITY 120, IS_BOUNCY 1, MAX HPS 40 (what CREATEFIGURE reads)
     static std::string figuresText();
     // The standard ITEMS.SCP text:
     //   KEY:   HANDEDNESS "rthand", ON_GROUND 0 90 0, ON_RTHAND 0 0 90 10Y 5LENGTH, IS_WEAPON "0"

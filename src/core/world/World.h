@@ -284,12 +284,16 @@ public:
                     const std::shared_ptr<Figure>& fig);
 
     // --- Log entries, figure removal and the carrying test (WorldLogEntries.cpp) ---
-    // Adds the entry (upper-cased) to the named log; false when the log already has it.
+    // Adds the entry (upper-cased) to the named log (upper-cased), stamped with the script time
+    // less the time the show spent frozen; false when the log already has it.
     bool addLogEntry(const std::string& log, const std::string& entry);
+    // Drops the entry and its stamp; a log not there yet is created empty.
     void removeLogEntry(const std::string& log, const std::string& entry);
-    // Removes the figure from the world for good; the caller's own process ends after its statement.
+    // Removes the figure from the world for good (kept in deadFigures): with a VM, its hit points
+    // become -666 (through the god-mode guard), its AI process ends unless it is the caller, and
+    // the sounds attached to it stop.
     void killFigure(Figure& figure, ScriptProcess* caller);
-    // Whether the figure carries an item in that slot (of that type, when given).
+    // Whether the figure owns an item in that slot ("ANYWHERE": in any) of that type, when given.
     bool isCarrying(const Figure* figure, const std::string& slot, const std::optional<std::string>& type) const;
 
     // --- Figure and position queries (WorldFigureQueries.cpp) ---
