@@ -1,5 +1,5 @@
 // Items in the hands and on the floor: placement, carrying, hand poses, drops, the pick-up search
-// and the pick-up key; and the arrival points and stand-in floors they use.
+// and the pick-up key; and the arrival points they use.
 #include <gtest/gtest.h>
 
 #include "formats/Latin1Case.h"
@@ -148,7 +148,7 @@ TEST(WorldHands, CoordsAndWayPoints) {
     EXPECT_EQ(key->pos, (Vec3d{55, 0, 0}));
 }
 
-TEST(WorldHands, ArrivalPointsAndTheStandInFloors) {
+TEST(WorldHands, ArrivalPoints) {
     WorldGame game;
     World& w = *game.world;
     EXPECT_EQ(w.arrivalPoint("DOOR"), (ArrivalPoint{{55, 0}, 0}));
@@ -162,11 +162,6 @@ TEST(WorldHands, ArrivalPointsAndTheStandInFloors) {
     way.pos = {5, 6, 7};
     w.data.objs.push_back(way);
     EXPECT_EQ(w.arrivalPoint("FLOOR"), (ArrivalPoint{{5, 6}, 7}));
-
-    const Figure& hero = **w.figures.get(MiniGame::figure);
-    EXPECT_EQ(w.hull(hero, {1.7, -2.2, 3.9}), (Hull{{1, -2, 3}, {1, -2, 3}, false}));
-    EXPECT_EQ(w.hull(hero, {1.7, -2.2, 3.9}, 9.5), (Hull{{1, -2, 9}, {1, -2, 9}, false}));
-    EXPECT_EQ(w.support({0, 0, 0}, {10, 10, 10}), -819200);
 }
 
 TEST(WorldHands, HandPoseAndWorldPose) {

@@ -1,6 +1,7 @@
 #include "world/LevelData.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "formats/Latin1Case.h"
 
@@ -90,6 +91,16 @@ std::int64_t figrAIOff(ByteView raw) {
     return n < 79 ? 0 : s16(raw, n - 79);
 }
 
+Phys::Phys(std::string name, Vec3d lo, Vec3d hi, std::int64_t state, Bytes raw)
+    : name(std::move(name)), lo(lo), hi(hi), state(state), raw(std::move(raw)),
+      spaceGlobal_("_" + latin1LowerCased(this->name) + "_space") {}
+
+bool Phys::climbable() const { return (byteOrZero(raw, 21) & climbableFlag) != 0; }
+
+bool Phys::reflecting() const { return (byteOrZero(raw, 21) & reflectingFlag) != 0; }
+
+std::string Phys::surface() const { return cString(raw, 45, 54); }
+
 LevelData LevelData::from(std::vector<LevelObject> objects) {
     LevelData data;
     data.objs = std::move(objects);
@@ -98,7 +109,7 @@ LevelData LevelData::from(std::vector<LevelObject> objects) {
         const std::string name = latin1UpperCased(object.name);
         if (object.tag == "PHYS") {
             const auto [lo, hi] = corners(object);
-            data.phys.push_back(Phys{name, toDoubles(lo), toDoubles(hi), object.raw.empty() ? 0 : object.raw.back(), object.raw});
+            data.phys.emplace_back(name, toDoubles(lo), toDoubles(hi), object.raw.empty() ? 0 : object.raw.back(), object.raw);
         } else if (object.tag == "IMAG") {
             const auto [lo, hi] = corners(object);
             data.triggers.push_back(Trigger{name, lo, hi, (byteOrZero(object.raw, 21) & 1) != 0,

@@ -18,11 +18,28 @@ namespace quarvane {
 
 // A physics box of the level (a PHYS object). `lo`, `hi` and `raw` may be changed by the play code.
 struct Phys {
+    // Flag bits of raw byte 21.
+    static constexpr std::int64_t climbableFlag = 0x02;   // a mantle may climb onto the box
+    static constexpr std::int64_t reflectingFlag = 0x04;  // thrown items bounce off it
+
+    Phys(std::string name, Vec3d lo, Vec3d hi, std::int64_t state, Bytes raw);
+
     std::string name;  // upper case
     Vec3d lo{};        // corner-wise minimum of the object's two corners
     Vec3d hi{};
     std::int64_t state = 0;  // the last raw byte, 0 without bytes
     Bytes raw;
+
+    // The VM global through which scripts switch the box: "_" + the lower-cased name + "_space".
+    const std::string& spaceGlobal() const { return spaceGlobal_; }
+    bool climbable() const;
+    bool reflecting() const;
+    // The surface name (it names bump sounds): bytes 45 to 53 up to the first zero byte, as far
+    // as the record reaches.
+    std::string surface() const;
+
+private:
+    std::string spaceGlobal_;
 };
 
 // A camera trigger volume (an IMAG object).

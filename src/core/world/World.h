@@ -557,9 +557,59 @@ public:
     // Turns the held keys and queued actions into the player's motions. Neutral for now.
     void applyPlayerInput();
 
-    // --- Physics boxes (WorldPhysics.cpp) ---
-    // The level's physics boxes with their effective states for this tick. Empty for now.
-    std::vector<PhysBox> physBoxes();
+    // --- Physics boxes, hulls and areas (WorldBoxes.cpp); overlap scores, floors, placement (WorldSupport.cpp) ---
+    // Inside a tick (`boxes` set) the box list is the tick's snapshot and the areas are built once
+    // and kept in `areaCache`; outside a tick every call builds them afresh and stores nothing.
+    // The box's state as a script may have switched it: the lowest byte of its space global
+    // (Phys::spaceGlobal) while the VM holds an integer there, else the level record's state.
+    std::int64_t physState(const Phys& phys) const;
+    // The stored box list inside a tick, else one built from the level and the VM's globals.
+    std::vector<PhysBox> physBoxes() const;
+    // physBoxes without copying a stored list: the stored one, else `scratch` filled.
+    const std::vector<PhysBox>& boxList(std::vector<PhysBox>& scratch) const;
+    // The areas of the box list: one per anchor (a free-space box, or a box whose space global
+    // exists, whatever its state), in box order.
+    std::vector<PhysArea> physAreas();
+    // physAreas without copying a stored list: the stored one, else `scratch` filled.
+    const std::vector<PhysArea>& areaList(std::vector<PhysArea>& scratch);
+    // The first area whose anchor is the figure's; none when it has none or no area has that anchor.
+    std::optional<PhysArea> area(const Figure& of);
+    // The figure's area at a position (its reference point, the position rounded with the root
+    // height added): the current area while its anchor box holds the point, else the first area
+    // whose anchor box holds it, else the first whose anchor box meets the hull (the figure's hull
+    // there when none is given), else the current area. A new area is assigned.
+    std::optional<PhysArea> updateArea(Figure& figure, const Vec3d& at, const Hull* hull = nullptr);
+    // Makes the anchor the figure's area; entering another area clears the figure's in-trigger
+    // flags of the triggers outside it (no trigger block runs).
+    void assignArea(Figure& figure, std::int64_t anchor);
+    // The figure's hull at a position (z replaced when given): the type's EXTENT (defaultExtentCM
+    // without one) around the rounded position raised by the root height, reaching the foot depth
+    // below it.
+    Hull hull(const Figure& figure, const Vec3d& at, std::optional<double> z = std::nullopt) const;
+    // The hull at the position (the figure's own when none is given; the origin for an unplaced
+    // figure) with the support under it in the figure's area; a bottom just below the support is
+    // raised onto it.
+    QueryHull queryHull(const Figure& figure, const std::optional<Vec3d>& at = std::nullopt);
+    // With an item, its physics read (loadItemPhysics) and its extent around its engine position
+    // (none without one); else the query hull of a placed figure with frames; else none.
+    std::optional<Hull> objectHull(const Figure* fig, Item* item);
+    // The figure at the position would overlap what is not free space or solid, or stand below
+    // its support. Updates the figure's area.
+    bool figureBlocked(Figure& figure, const Vec3d& at);
+    // How much of the hull lies outside free space or inside solid boxes, as a signed 32-bit
+    // volume / 65536 over the listed boxes; 0 or less means it fits.
+    std::int64_t collisionScore(const Hull& hull, const std::vector<std::int64_t>& members) const;
+    // The floor height under a hull, searched among the area's members (all boxes without an area);
+    // noFloorSupport when nothing below counts as a floor.
+    std::int64_t support(const IntVec3& lo, const IntVec3& hi, const PhysArea* area = nullptr) const;
+    // The floor height under the vertical segment from zLo to zHi at (x, y), searched as support
+    // searches. The one "floor under a point" rule of the world.
+    std::int64_t pointFloor(std::int64_t x, std::int64_t y, std::int64_t zLo, std::int64_t zHi,
+                            const PhysArea* area = nullptr) const;
+    // Puts the figure at the position, at rest, updating its area; unless `raw`, a figure with
+    // gravity, an area and frames that does not rise lands on the support among all boxes (its
+    // foot offset above it). Appended to setPosTrace while tracing.
+    void setPos(Figure& figure, const Vec3d& at, bool raw);
 
     // --- Figure movement (WorldMovement.cpp) ---
     // Moves the figure by its gathered root movement and resolves collisions. Neutral for now:
@@ -838,14 +888,10 @@ public:
     // of placed figures seen from that camera; an item reaching within depth 200 is left out.
     std::vector<DrawFigure> itemCels(const std::string& cameraName, const Camera& camera) const;
 
-    // --- Floors and placement (WorldFloors.cpp) ---
+    // --- Arrival points and the floor statements (WorldFloors.cpp) ---
     // The arrival point of the level object of that name (upper case): a WAYP object first, else
     // the first object of the name; a box gives its centre in the plan and its bottom.
     std::optional<ArrivalPoint> arrivalPoint(const std::string& name) const;
-    // The figure's collision hull at a position (z replaced when given).
-    Hull hull(const Figure& figure, const Vec3d& at, std::optional<double> z = std::nullopt) const;
-    // The floor height supporting a hull; below -819199 when no floor lies under it.
-    std::int64_t support(const IntVec3& lo, const IntVec3& hi, const PhysArea* area = nullptr) const;
     // SETFLOOROFPHYS and TELEPORTALLONPHYS: move a physics box's floor, or what stands on it.
     void cmdSetFloorOfPhys(ScriptProcess& process, const std::vector<ScriptValue>& args);
     void cmdTeleportAllOnPhys(ScriptProcess& process, const std::vector<ScriptValue>& args);

@@ -23,7 +23,6 @@ namespace quarvane {
 
 namespace {
 
-constexpr std::int64_t noFloor = -819199;  // supports below this mean that no floor lies under the hull
 constexpr std::int64_t bodySearchRadius = 2048;
 constexpr std::int64_t bodySearchReach = 4096;
 constexpr double bodySearchCone = 1000;  // wider than any angle: no limit
@@ -158,7 +157,7 @@ void World::dropItem(const Figure& figure, Item& item) {
 
     const Hull under = hull(figure, at);
     double floor = static_cast<double>(support(under.lo, under.hi));
-    if (floor < noFloor) {
+    if (floor <= static_cast<double>(noFloorSupport)) {  // no floor under the figure
         const std::int64_t foot = figure.footOverride ? *figure.footOverride : figure.assets ? figure.assets->footOffset : 0;
         floor = at[2] - static_cast<double>(foot);
     }

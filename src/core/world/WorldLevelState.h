@@ -14,7 +14,7 @@
 #include "world/Fragment.h"
 #include "world/LevelData.h"
 #include "world/OrderedMap.h"
-#include "world/PhysBox.h"
+#include "world/Physics.h"
 
 namespace quarvane {
 

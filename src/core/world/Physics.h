@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "world/EntityRecords.h"
+
+namespace quarvane {
+
+// The collision geometry the play code derives from a level's physics boxes (LevelData::phys):
+// the boxes of one tick with their effective states, the groups of boxes around the free-space
+// boxes (areas), and the integer volumes of figures and items that are tested against them.
+// Corners are in world units (2048 to the metre), z up; tests of containment and overlap include
+// the faces.
+
+// What a box is, by its effective state; any other state is inactive and ignored by the overlap
+// score and the floor searches.
+inline constexpr std::int64_t freeSpaceState = 0;  // figures stand and move inside; its bottom is a floor
+inline constexpr std::int64_t solidState = 1;      // a block inside free space; its top is a floor
+
+// The support when nothing below counts as a floor: -400 m.
+inline constexpr std::int64_t noFloorSupport = -819200;
+
+// One physics box as the current tick sees it; one per LevelData::phys entry, same index.
+struct PhysBox {
+    std::string name;
+    std::int64_t state = 0;  // the effective state (World::physState)
+    IntVec3 lo{};            // the box's corners, each truncated toward zero
+    IntVec3 hi{};
+    bool operator==(const PhysBox&) const = default;
+};
+
+// The boxes around one anchor box (a free-space box, or a box a script may switch): every box, of
+// any state, that overlaps the anchor grown by `areaMargin` on all six faces.
+struct PhysArea {
+    static constexpr std::int64_t areaMargin = 4096;
+    std::int64_t anchor = 0;            // index of the anchor box
+    std::vector<std::int64_t> members;  // ascending box indices; the anchor is one of them
+    bool operator==(const PhysArea&) const = default;
+};
+
+// The integer corners of a figure's or an item's collision volume.
+struct Hull {
+    IntVec3 lo{};
+    IntVec3 hi{};
+    bool operator==(const Hull&) const = default;
+};
+
+// A figure's hull with the floor height under it (`supt`); the bottom may have been raised onto it.
+struct QueryHull {
+    IntVec3 lo{};
+    IntVec3 hi{};
+    std::int64_t supt = 0;
+    Hull hull() const { return {lo, hi}; }
+    bool operator==(const QueryHull&) const = default;
+};
+
+}  // namespace quarvane
