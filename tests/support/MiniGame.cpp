@@ -587,6 +587,7 @@ MiniGame MiniGame::standard() {
     game.germanMonitorTexts = localizedMonitorTexts('G');
     game.frenchMonitorTexts = localizedMonitorTexts('F');
     game.monitorFont = monitorFontFile();
+    game.addPlayerControl();
     return game;
 }
 
