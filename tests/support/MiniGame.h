@@ -261,6 +261,26 @@ struct MiniGame {
     // PANEL: the image BUTTONS: 12 x 8 of 80, 1 x 1 of 81, 10 x 6 with no pixel set, 12 x 8 of 82.
     static Bytes monitorPicture(const std::string& screen);
 
+    // Player control (MiniGamePlayer.cpp). The player type PLR also has the key moves of
+    // playerMoves(): ATK_STAND, RUN, WALK_BACK, TURN_LEFT_FAST, TURN_RIGHT_FAST, ATK_M4, ATK_M6 and
+    // ATK_M8 (two frames each) and ATK_SHOOT (three frames of frame time 255).
+    static constexpr const char* study = "STUDY";
+    static std::vector<Motion> playerMoves();
+    // STUDY: the PHYS box ROOM (-4096, -4096, 0)..(4096, 4096, 4096), state 0; the IMAG triggers
+    // LEVER (-512, -512, 0)..(512, 512, 2048) and SHELF (0, -1024, 0)..(1024, 1024, 2048), both
+    // holding the origin; the lying ITEMs KEY (its name its type) at (2000, 2000, 0), BRASSKEY (a
+    // KEY) at (2100, 2000, 0) and BLADE (a SWORD) at (2200, 2000, 0). No camera, no figure. Its
+    // list names GAME, FIGURES, EVENTS, ITEMS and STUDY.
+    static Bytes studyLevel();
+    // SCRIPT/STUDY.SCP: each block leaves its mark in the current figure's locals (and the current
+    // item's local 1 where it names an item): LEVER_USE ~8 = 1; SHELF_USE ~8 = 2;
+    // LEVER_BRASSKEY_USE ~8 = 3; SWORD_LEVER_USE ~8 = 4; LEVER_KEY_USE ~8 += 10; BRASSKEY_USE
+    // ~8 = 5; SWORD_USE ~8 = 6; PLAYER_ATK_SHOOT ~6 += 1; and ~9 = ~9 x 10 + 1, 2, 3, 4 for
+    // PLAYER_ENTER_COMBAT, PLAYER_LEAVE_COMBAT, PLR_ENTER_COMBAT and PLR_LEAVE_COMBAT.
+    static std::string studyText();
+    // Adds the moves, the level and its script to this game (standard() does).
+    void addPlayerControl();
+
     // Writes every present part into the folder.
     void writeTo(TempGameFolder& folder) const;
 };

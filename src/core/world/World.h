@@ -557,9 +557,25 @@ public:
     // LINKMETOCAMERAS camera ...: links the process to cameras.
     void linkToCameras(ScriptProcess& process, const std::vector<ScriptValue>& args);
 
-    // --- Player control (WorldPlayer.cpp) ---
-    // Turns the held keys and queued actions into the player's motions. Neutral for now.
+    // --- Player control, use and the combat toggle (WorldPlayer.cpp) ---
+    // The motions during which the turning keys and the input's turn turn the figure.
+    static const std::set<std::string> turnWhileMoving;
+    // The turning keys (game key codes) and their direction: -1 left, +1 right.
+    static const std::map<std::int64_t, std::int64_t> turnKeys;
+    // Once a tick: takes the queued key actions (always emptying the queue) and turns them, the held
+    // keys and playerInput into the player's motions, once the keys may drive the figure.
     void applyPlayerInput();
+    // The motion the held keys ask of the figure (upper case): the newest held real move, else the
+    // newest held turn or side move; none when no held key asks for a motion.
+    std::optional<std::string> heldMotion(const Figure& figure) const;
+    // The names of the triggers of the figure's area that touch its hull, in the area's order.
+    std::vector<std::string> usableObjects(Figure& figure);
+    // The use key: starts the first script block there is for what the figure stands in and what
+    // its hands hold, logs it in keyLog and answers its name; none when nothing answers.
+    std::optional<std::string> playerUse(Figure& figure);
+    // Flips the figure's combat stance, starts "<name>_ENTER_COMBAT" or "_LEAVE_COMBAT" (else the
+    // same with its type for its name), logs the new stance and answers whether a block started.
+    bool toggleCombat(Figure& figure);
 
     // --- Physics boxes, hulls and areas (WorldBoxes.cpp); overlap scores, floors, placement (WorldSupport.cpp) ---
     // Inside a tick (`boxes` set) the box list is the tick's snapshot and the areas are built once
