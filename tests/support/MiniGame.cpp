@@ -445,6 +445,33 @@ Bytes MiniGame::cellarLevel() {
         .file();
 }
 
+Bytes MiniGame::rangeLevel() {
+    FigrRecord shooter;
+    shooter.type = playerType;
+    shooter.instance = archer;
+    shooter.pos = {-4096, 0, 0};
+    shooter.flags = 0;
+    return LevelFileWriter()
+        .version()
+        .record("PHYS", physRecord("ROOM", {-8192, -8192, -4096}, {8192, 8192, 4096}, 0))
+        .record("PHYS", physRecord("WALL", {2048, -512, -512}, {2304, 512, 1024}, 1))
+        .record("WAYP", waypRecord("GUN", {0, 0, 0}))
+        .record("WAYP", waypRecord("TARGET", {4096, 0, 0}))
+        .record("FIGR", figrRecord(shooter))
+        .record("ITEM", heldItemRecord(crossbow, "", 5, "RTHAND", 1, {}))
+        .file();
+}
+
+std::string MiniGame::missilesText() {
+    return "{ BOLT\n"
+           "< IS_BOUNCY = 1 >\n"
+           "< IS_REFLECTIVE = 1 >\n"
+           "< HAS_GRAVITY = 0 >\n"
+           "< ELASTICITY = 120 >\n"
+           "< EXTENT = 10 10 10 >\n"
+           "}\n";
+}
+
 Bytes MiniGame::paletteFile() {
     Bytes palt(4, 0);
     for (int i = 0; i < 256; ++i) {
@@ -576,6 +603,12 @@ MiniGame MiniGame::standard() {
     game.levels[cellar] = cellarLevel();
     game.levels[arena] = arenaLevel();
     game.scripts->levels.push_back({arena, {"GAME.SCR", "FIGURES.scr", "EVENTS.scr"}});
+    game.levels[range] = rangeLevel();
+    game.scripts->levels.push_back({range, {"GAME.SCR", "FIGURES.scr", "ITEMS.scr", "MISSILES.scr"}});
+    game.scripts->scripts.emplace_back("MISSILES.SCP", missilesText());
+    game.samples->push_back(SoundSampleSpec{pcmRamp(32, 7), 11025, 0, 0, std::nullopt});
+    game.samples->push_back(SoundSampleSpec{pcmRamp(40, -3), 11025, 0, 40, std::nullopt});
+    game.sampleNames.insert(game.sampleNames.end(), {"BOLT_FIRE", "BOLT_TRAVEL"});
     game.monitors["OPTS"] = optionsScreen();
     game.monitors["TEST"] = testScreen();
     game.monitorTexts = monitorTextArchive();

@@ -229,6 +229,21 @@ struct MiniGame {
     // CELLAR: the PHYS box CELLARFLOOR and the FIGR record RAT (type HERO at (5, 5, 0), hit points 10).
     static Bytes cellarLevel();
 
+    // The missile range RANGE (rangeLevel(); SCRIPT/RANGE.LVL names GAME, FIGURES, ITEMS and
+    // MISSILES), in world units, in this order: the PHYS boxes ROOM (-8192, -8192, -4096)..(8192,
+    // 8192, 4096), state 0, and WALL (2048, -512, -512)..(2304, 512, 1024), state 1; the way points
+    // GUN (0, 0, 0) and TARGET (4096, 0, 0); the FIGR record ARCHER (type PLR at (-4096, 0, 0),
+    // facing 0 degrees, no gravity), whose hands LTHAND and RTHAND are named limbs; and the ITEM
+    // CROSSBOW held by ARCHER (object 5) in RTHAND. MISSILES.SCP (missilesText()) holds the missile
+    // type BOLT: IS_BOUNCY 1, IS_REFLECTIVE 1, HAS_GRAVITY 0, ELASTICITY 120, EXTENT 10 10 10 (204
+    // units each way); the samples BOLT_FIRE and BOLT_TRAVEL follow BOOM and HISS.
+    static constexpr const char* range = "RANGE";
+    static constexpr const char* archer = "ARCHER";
+    static constexpr const char* crossbow = "CROSSBOW";
+    static constexpr const char* bolt = "BOLT";
+    static Bytes rangeLevel();
+    static std::string missilesText();
+
     // A save of a game in progress on TITLE: MISC.DAT naming TITLE.IFF and the camera HALL; VARS.DEF
     // with _HEALTH 75 and _SCORE 12; SOUNDS.DEF with _BOOM 1; LISTS.FLX with the list QUESTS
     // (KEY_FOUND at 40); TITLE.IFF, the title level with the PLAY record of the player (type PLR

@@ -167,7 +167,7 @@ TEST(GameResources, LevelIndexIsComputedOnce) {
     MiniGameFolder folder;
     GameResources resources(folder.game());
     ASSERT_TRUE(resources.levelIndex().has_value());
-    EXPECT_EQ(resources.levelIndex()->levels.size(), 4u);  // TITLE, CELLAR, ARENA and STUDY
+    EXPECT_EQ(resources.levelIndex()->levels.size(), 5u);  // TITLE, CELLAR, ARENA, STUDY and RANGE
     EXPECT_EQ(resources.levelIndex()->levels.count(MiniGame::cellar), 1u);
 
     MiniGameFolder spoiled;

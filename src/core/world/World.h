@@ -701,9 +701,33 @@ public:
     void placeCarried(Missile& missile);
     // The late-tick test of a live missile. Neutral for now.
     void tickMissile(Missile& missile);
-    // FIRE and MAKEMISSILE: launch a missile; the answer is its handle, 0 when none flies.
+    // FIRE type start destination|AT x y z [speed spin...] [CARRY object]: launches a missile from
+    // a named point; the answer is its handle, 0 when none flies.
     std::int64_t cmdFire(ScriptProcess& process, const std::vector<ScriptValue>& args);
+    // MAKEMISSILE type [limb] [speed length spin...]: launches a missile from the current item's
+    // pose, else from the base of a limb of the current figure; 0 when none flies.
     std::int64_t cmdMakeMissile(ScriptProcess& process, const std::vector<ScriptValue>& args);
+    // Makes the missile under a free name (TYPE, TYPE_2, ...) at the end of the item table: its
+    // rows with row 1 turned against the flight, its velocity from the speed along rows[1], pushed
+    // clear of the owner's hull, its handle, sounds and the check that it starts in the open.
+    std::shared_ptr<Missile> spawnMissile(const std::string& type, const IntVec3& start, const FixedMat3& rows,
+                                          std::int64_t speed, std::int64_t dist, const IntVec3& spin,
+                                          const std::shared_ptr<Figure>& owner);
+    // Overwrites the missile's physics properties from its type (extent only when the type has one).
+    void missileTypeProps(Missile& missile);
+    // The type's physics properties read into the item: the rule loadItemPhysics and
+    // missileTypeProps share (WorldEffects.cpp).
+    void typePhysics(Item& item);
+    // Rows that point row 1 against the missile's velocity; its own rows when there is no velocity
+    // or it flies along its row 2.
+    FixedMat3 aimRows(const Missile& missile) const;
+    // The item's box placed at `at`: at - extent to at + extent.
+    static Hull missileBox(const Item& item, const IntVec3& at);
+    // The item's position, each component truncated toward zero (zeros without one).
+    static IntVec3 ipos(const Item& item);
+    // The point a script value names: a way point, else a physics box (any case), else a trigger
+    // (exact name), else a figure's or item's position; none when nothing of the name has one.
+    std::optional<IntVec3> scriptPoint(const ScriptProcess& process, const ScriptValue& value);
 
     // --- Effects (WorldEffects.cpp) ---
     // Advances the explosion fragments. Neutral for now.
