@@ -590,6 +590,10 @@ public:
     // stopping at the first blocked sub-step (standing in it) or where a trigger stops it, with its
     // step scaled to the part made. True when it reached the target.
     bool mover(Figure& figure, Vec3d target);
+    // A figure's PERSONAL_RADIUS in world units: the world's override, else its type's property
+    // (45 cm without one), kept per type since the game's figure tables do not change.
+    std::int64_t personalRadius(const Figure& figure);
+    std::map<std::string, std::int64_t, std::less<>> personalRadii;
 
     // --- Collision response, landing and bouncing (WorldCollision.cpp) ---
     // A move ended blocked at `blocked`: a vertical move lands (or falls on), a low step is climbed,

@@ -201,7 +201,7 @@ void World::verticalResponse(Figure& fig, const Vec3d& start, const Vec3d& good,
             break;
         }
         const double offset = static_cast<double>(wrapMul(nudgeStep, k));
-        setPos(fig, k % 2 == 0 ? Vec3d{P[0] + offset, P[1], P[2]} : Vec3d{P[0], P[1] - offset, P[2]}, false);
+        setPos(fig, (k & 1) == 0 ? Vec3d{P[0] + offset, P[1], P[2]} : Vec3d{P[0], P[1] - offset, P[2]}, false);
     }
     setPos(fig, *fig.pos, true);
 

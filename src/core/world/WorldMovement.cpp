@@ -113,13 +113,11 @@ void World::frameMove(Figure& fig) {
 Vec3d World::pushTarget(Figure& fig, Vec3d target) {
     if (hitPoints(fig) < 1) return target;
     if (!fig.noCollide && vm()) {
-        // The figure's own radius is the same for every pair.
-        const std::int64_t own = cmToUnits(prop(fig, "PERSONAL_RADIUS", defaultPersonalRadiusCM));
+        const std::int64_t own = personalRadius(fig);
         for (const std::shared_ptr<Figure>& other : figures.values()) {
             if (other.get() == &fig || !other->pos || other->hidden || other->noCollide) continue;
             if (hitPoints(*other) < 1) continue;
-            const std::int64_t r = wrapAdd(own, cmToUnits(prop(*other, "PERSONAL_RADIUS", defaultPersonalRadiusCM)));
-            target = pushOut(target, *other->pos, r);
+            target = pushOut(target, *other->pos, wrapAdd(own, personalRadius(*other)));
         }
     }
     // A copy: looking a target up may create a figure, but never touches this list.
@@ -131,6 +129,16 @@ Vec3d World::pushTarget(Figure& fig, Vec3d target) {
         target = pushOut(target, {point->xy[0], point->xy[1], point->z}, cmToUnits(entry.radius));
     }
     return target;
+}
+
+std::int64_t World::personalRadius(const Figure& fig) {
+    // An override is read afresh each time, so changing it needs no cache to be dropped.
+    if (const auto found = propOverrides.find("PERSONAL_RADIUS"); found != propOverrides.end())
+        return cmToUnits(found->second);
+    if (const auto known = personalRadii.find(fig.type); known != personalRadii.end()) return known->second;
+    const std::int64_t r = cmToUnits(prop(fig, "PERSONAL_RADIUS", defaultPersonalRadiusCM));
+    personalRadii.emplace(fig.type, r);
+    return r;
 }
 
 bool World::moveAndRespond(Figure& fig, const Vec3d& target) {
