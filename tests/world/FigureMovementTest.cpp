@@ -221,6 +221,21 @@ TEST(FigureMovement, FiguresPushTheTargetOutOfTheirCircles) {
     }
 }
 
+TEST(FigureMovement, TheRadiusFollowsEveryChangeOfItsOverride) {
+    Course c;
+    World& w = c.world();
+    const auto a = c.walker("A", {0, -7000, 0});
+    const auto b = c.walker("B", {1000, -7000, 0});
+    const Vec3d at{0, -7000, 0};
+    const Vec3d pushed = w.pushTarget(*a, at);
+    EXPECT_NE(pushed, at);
+    w.propOverrides["PERSONAL_RADIUS"] = 10;
+    EXPECT_EQ(w.pushTarget(*a, at), at);
+    w.propOverrides.erase("PERSONAL_RADIUS");
+    EXPECT_EQ(w.pushTarget(*a, at), pushed);
+    (void)b;
+}
+
 TEST(FigureMovement, TheWalkersMovePushesOffTheOther) {
     Course c;
     World& w = c.world();
