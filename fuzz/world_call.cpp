@@ -33,13 +33,21 @@ namespace {
 const std::vector<std::optional<std::string>> figureNames{std::nullopt, "HERO1", "GUARD", "PLAYER", "NOBODY", "CURFIG", ""};
 const std::vector<std::optional<std::string>> itemNames{std::nullopt, "KEY", "GONE", ""};
 const std::vector<std::string> words{"CURFIG", "CURITEM", "PLAYER", "HERO1", "GUARD", "KEY",    "ON",  "OFF",
-                                     "HALL",   "LTHAND",  "RTHAND", "BODY",  "NOSUCH", "LSTT", "BEAST", "ENERGY"};
+                                     "HALL",   "LTHAND",  "RTHAND", "BODY",  "NOSUCH", "LSTT", "BEAST", "ENERGY",
+                                     "TEST",   "DESK",    "YESB",   "CAMV",  "VOLS",   "ITEMS", "OPTS", "../TEST"};
 
 const std::vector<std::string>& names() {
     static const std::vector<std::string> all = [] {
         std::vector<std::string> out(World::modelledStmts.begin(), World::modelledStmts.end());
         out.insert(out.end(), World::modelledFuncs.begin(), World::modelledFuncs.end());
         for (const char* extra : {"MON_LISTGETINDEX", "MON_INVITEMFRAME", "MON_FOO", "WOBBLE"}) out.emplace_back(extra);
+        // The monitor statements, which go to the monitor screen by their prefix.
+        for (const char* monitor :
+             {"MON_START", "MON_HIDEALL", "MON_ENABLEINPUT", "MON_SETPTR", "MON_SETPTRFRAME", "MON_SETPTRPOS",
+              "MON_SETFRAME", "MON_DEFINETEXT", "MON_DEFINELIST", "MON_DEFINEBUTTON", "MON_MAKEINVENTORY",
+              "MON_SETITEM", "MON_SCROLLLIST", "MON_SETSCALE", "MON_DEFINEVIEWPORT", "MON_JUMP", "MON_STOP",
+              "MON_CODE", "MON_SIMULATE", "MON_DESTROYOPTIONS"})
+            out.emplace_back(monitor);
         return out;
     }();
     return all;

@@ -78,10 +78,30 @@ const int registered = quarvane::seeds::add("world_call", [] {
     Input forced;
     forced.figure(3).stmt("FORCERELOAD", 0).tick().fn("ISMONITORRUNNING", 0).stmt("INCVIRTUALSECONDS", 1).largest();
 
+    Input monitor;
+    monitor.item(1)
+        .stmt("MON_START", 1).text("TEST")
+        .stmt("MON_DEFINEBUTTON", 3).text("YESB").text("Yes").largest()
+        .stmt("MON_DEFINELIST", 2).text("LSTT").text("ITEMS")
+        .stmt("MON_MAKEINVENTORY", 1).text("LSTT")
+        .stmt("MON_SETITEM", 1).text("LSTT")
+        .stmt("MON_SETSCALE", 3).text("VOLS").smallest().largest()
+        .stmt("MON_SETPTRPOS", 2).smallest().largest()
+        .stmt("MON_SIMULATE", 1).largest()
+        .stmt("MON_JUMP", 0)
+        .tick()
+        .stmt("MON_CODE", 1).small(8)
+        .stmt("MON_DESTROYOPTIONS", 0)
+        .stmt("MON_START", 1).text("../TEST")
+        .stmt("MON_STOP", 0)
+        .stmt("MON_JUMP", 0)
+        .tick();
+
     return std::vector<quarvane::seeds::Seed>{
         {"statements.bin", statements.bytes},
         {"functions.bin", functions.bytes},
         {"forced.bin", forced.bytes},
+        {"monitor.bin", monitor.bytes},
     };
 });
 

@@ -25,7 +25,7 @@ TEST(MonitorScreen, AScreenListsItsElementsByUpperCaseName) {
     MonitorScreen screen("test", folder().game());
     EXPECT_EQ(screen.name(), "TEST");
     // The first image named like the screen is the background; a second one is an element.
-    EXPECT_EQ(screen.order(), (std::vector<std::string>{"YESB", "LSTT", "VOLS", "TEST"}));
+    EXPECT_EQ(screen.order(), (std::vector<std::string>{"YESB", "LSTT", "VOLS", "TEST", "CAMV"}));
     ASSERT_TRUE(screen.background().has_value());
     EXPECT_EQ(screen.background()->width, 320);
     EXPECT_EQ(screen.palette().size(), 768u);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "script/ScriptDetokenizer.h"
 #include "support/ScriptWriter.h"
 
@@ -171,6 +173,23 @@ TEST(ScriptDetokenizer, WriterRoundTrip) {
     EXPECT_EQ(decoded.text, b(expected));
     EXPECT_TRUE(decoded.unresolved.empty());
     EXPECT_THROW(testing::encodeScript("A = 1"), std::invalid_argument);
+}
+
+TEST(ScriptDetokenizer, ColumnTableKeepsEveryRow) {
+    // Runs of one-byte steps, long rows, steps back, extreme values and empty rows, over more rows
+    // than one stretch of the table's index.
+    const std::int64_t lo = std::numeric_limits<std::int64_t>::min();
+    const std::int64_t hi = std::numeric_limits<std::int64_t>::max();
+    std::vector<std::vector<ColumnPair>> rows = {{}, {{0, 0}}, {{lo, hi}, {hi, lo}, {0, 0}, {-5, 3}}, {{3, 3}, {2, 9}, {3, 10}}};
+    std::vector<ColumnPair> longRow;
+    for (std::int64_t k = 0; k < 300; ++k) longRow.push_back({k, k + (k / 100) * 7});
+    rows.push_back(longRow);
+    for (int k = 0; k < 40; ++k) rows.push_back({{k, 2 * k}, {k + 1, 2 * k + 1}, {k + 2, 2 * k + 2}});
+    ColumnTable table;
+    for (const auto& row : rows) table.push_back(row);
+    ASSERT_EQ(table.size(), rows.size());
+    for (std::size_t k = 0; k < rows.size(); ++k) EXPECT_EQ(table.at(k), rows[k]) << "row " << k;
+    EXPECT_THROW(table.at(rows.size()), std::out_of_range);
 }
 
 }  // namespace

@@ -78,6 +78,35 @@ TEST(ScriptFile, BlocksKeepTheirFileAliveWithoutACycle) {
     EXPECT_EQ(native->file(), nullptr);
 }
 
+TEST(ScriptFile, ParsedStatementsLiveWithTheirFileAndCopiesOutliveIt) {
+    // The parser keeps statements and their expression arrays in the file; a copy of an expression
+    // is its own, and equal names share one text.
+    ScriptDefs defs;
+    DecodedScript script;
+    script.name = "T.scr";
+    const std::string text = "{ MAIN\nIF COORDX PLAYER + 1 < 5 THEN SOUND(\"long text of a sound name\")\n~1 = COORDX PLAYER\n}";
+    script.text.assign(text.begin(), text.end());
+    std::weak_ptr<ScriptFile> watch;
+    ScriptExpr condition;
+    ScriptStmt copied("NONE", {}, 0, std::nullopt, std::nullopt);
+    {
+        const auto file = ScriptParser::parse(script, defs);
+        watch = file;
+        ASSERT_TRUE(file->failures.empty());
+        const ScriptStmtList& body = file->blocks().at(0)->body;
+        ASSERT_EQ(body.size(), 2u);
+        condition = body[0]->args[0];
+        copied = *(*body[0]->then)[0];
+        const ScriptExpr& first = condition.items[0];
+        const ScriptExpr& second = body[1]->args[1];
+        EXPECT_EQ(&first.s.str(), &second.s.str());  // both "COORDX"
+    }
+    EXPECT_TRUE(watch.expired());
+    EXPECT_EQ(pyRepr(condition), "('bin', '<', ('call', 'COORDX', [('bin', '+', ('name', 'PLAYER'), ('num', 1))]), ('num', 5))");
+    EXPECT_EQ(copied.op, "EXPR");
+    EXPECT_EQ(pyRepr(copied.args.at(0)), "('call', 'SOUND', [('str', 'long text of a sound name')])");
+}
+
 TEST(ScriptFile, ExpressionText) {
     EXPECT_EQ(pyRepr(ScriptExpr::binary("+", ScriptExpr::variable("x"), ScriptExpr::num(1))),
               "('bin', '+', ('var', 'x'), ('num', 1))");

@@ -1,5 +1,6 @@
 #include "support/MiniGame.h"
 
+#include "save/Im1.h"
 #include "save/LevelIff.h"
 #include "support/CAMWriter.h"
 #include "support/EORWriter.h"
@@ -134,6 +135,12 @@ std::string MiniGame::figuresText() {
            "< EXTENT = 25 25 90 >\n"
            "< PERSONAL_RADIUS = 60 >\n"
            "< MAX HPS = 50 >\n"
+           "}\n"
+           "{ BEAST\n"
+           "< MY_SPEED = 7 >\n"
+           "< ELASTICITY = 120 >\n"
+           "< IS_BOUNCY = 1 >\n"
+           "< MAX HPS = 40 >\n"
            "}\n";
 }
 
@@ -432,6 +439,7 @@ Bytes MiniGame::testScreen() {
                                 {camImage({camFrame(solidFrame(1, 1, 0)), camFrame(solidFrame(100, 50, 7, -100, -40))}), "lstT", 0},
                                 {camImage({camFrame(solidFrame(1, 1, 0)), camFrame(solidFrame(50, 8, 8, -10, -180))}), "VOLS", 0},
                                 {camImage({camFrame(solidFrame(8, 8, 9))}), "TEST", 0},
+                                {camImage({camFrame(solidFrame(1, 1, 0)), camFrame(solidFrame(64, 40, 10, -200, -120))}), "CAMV", 0},
                             });
 }
 
@@ -660,6 +668,13 @@ MiniGame MiniGame::standard() {
     game.figureTypes.push_back(ballFigureType());
     game.levels[course] = courseLevel();
     game.scripts->levels.push_back({course, {"GAME.SCR", "FIGURES.scr", "EVENTS.scr"}});
+    // Saving and the options menu: the exit monitor's and the forced reload's flags, the block the
+    // game runs when it refuses to save, a throwable item type and a used save slot.
+    game.scripts->defs.variables.insert(game.scripts->defs.variables.end(),
+                                        {{"_ISEXITMONRUNNING", "0"}, {"_FORCING_RELOAD", "0"}});
+    game.scripts->scripts.emplace_back("SAVING.SCP", "{ CANNOT_SAVE\n\t_SCORE = 1\n}\n{ GRENADE\n< IS_WEAPON = 1 >\n}\n");
+    for (auto& [level, lines] : game.scripts->levels) lines.push_back("SAVING.scr");
+    game.saves[std::string("GAME") + std::to_string(usedSlot) + ".IM1"] = Im1::pack(standardSave().files(), std::nullopt);
     return game;
 }
 
@@ -694,6 +709,7 @@ void MiniGame::writeTo(TempGameFolder& folder) const {
     if (gamedat) gamedat->writeTo(folder.mkdirBeside("GAMEDAT"));
     for (const auto& [type, mesh] : itemMeshes) folder.write("ITEMS/" + type + ".IFF", mesh);
     if (palette) folder.write("DATA/PALETTE.IFF", *palette);
+    for (const auto& [name, data] : saves) folder.writeBeside(std::string(savesFolder) + "/" + name, data);
     for (const auto& [path, data] : extraFiles) folder.write(path, data);
 }
 

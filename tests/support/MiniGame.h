@@ -70,6 +70,12 @@ namespace quarvane::testing {
 //   (MONITORS/POINTER.CAM), `germanMonitorTexts` and `frenchMonitorTexts` (MONITORS/GTEXT.FLX and
 //   FTEXT.FLX, localizedMonitorTexts()) and `monitorFont`, DATA/0.FNT (monitorFontFile()).
 //
+// - saving: the globals _ISEXITMONRUNNING and _FORCING_RELOAD (0) in VARS.DEF; SCRIPT/SAVING.SCP,
+//   which every level lists, with the block CANNOT_SAVE (sets _SCORE to 1) and the item type
+//   GRENADE (IS_WEAPON 1; any item of that type makes saving unsafe); `saves`, the saves folder
+//   SAVES beside the game folder (MiniGameFolder::savesDir), holding GAME3.IM1, the standard save
+//   packed.
+//
 // Later parts (level lists, event blocks, further sound banks, monitor screens, films, saves) join
 // as fields here.
 struct MiniGame {
@@ -101,6 +107,9 @@ struct MiniGame {
     static constexpr const char* mapScreen = "MAP";      // a monitor screen with a background
     static constexpr const char* panelScreen = "PANEL";  // a monitor screen with an element image
     static constexpr const char* deskScreen = "DESK";    // a monitor screen of every element kind
+    static constexpr const char* grenade = "GRENADE";     // an item type that makes saving unsafe
+    static constexpr const char* savesFolder = "SAVES";   // beside the game folder
+    static constexpr int usedSlot = 3;                    // the save slot `saves` fills
 
     std::optional<ScriptLibraryBuilder> scripts;
     std::optional<std::string> figures;
@@ -122,6 +131,7 @@ struct MiniGame {
     std::map<std::string, Bytes> itemMeshes;  // by item type
     std::optional<Bytes> palette;
     std::vector<std::pair<std::string, Bytes>> extraFiles;
+    std::map<std::string, Bytes> saves;  // files of the saves folder, by name
 
     // Every part filled as listed above.
     static MiniGame standard();
@@ -138,6 +148,7 @@ struct MiniGame {
     //   PLR:   MY_SPEED 6, ELASTICITY 80, EXTENT 8 16 24
     //   GUARD: MY_SPEED 512, EXTENT 25 25 90, PERSONAL_RADIUS 60, MAX HPS 50 (the block of the figure
     //          type GUARD, which also matches the TITLE figure GUARD by its name)
+    //   BEAST: MY_SPEED 7, ELASTICITY 120, IS_BOUNCY 1, MAX HPS 40 (what CREATEFIGURE reads)
     static std::string figuresText();
     // The standard ITEMS.SCP text:
     //   KEY:   HANDEDNESS "rthand", ON_GROUND 0 90 0, ON_RTHAND 0 0 90 10Y 5LENGTH, IS_WEAPON "0"
@@ -227,8 +238,8 @@ struct MiniGame {
     // AUDX (a background frame and a 40 x 12 button frame each, placed down the screen).
     static Bytes optionsScreen();
     // TEST: the background TEST; the elements YESB (a button of two frames: 1 x 1, then 30 x 10 at
-    // (20, 30)), lstT (a list, 100 x 50 at (100, 40)), VOLS (a scale bar) and a second image named
-    // TEST, which is an element.
+    // (20, 30)), lstT (a list, 100 x 50 at (100, 40)), VOLS (a scale bar), a second image named
+    // TEST, which is an element, and CAMV (a camera viewport, 64 x 40 at (200, 120)).
     static Bytes testScreen();
     // TEXT.FLX: the record ITEMS of the entries "[] head", "[A] first", "[B] second", "[A] third"
     // and "[KEY] a key" (CR LF line ends).
@@ -289,6 +300,8 @@ struct MiniGameFolder {
     explicit MiniGameFolder(const MiniGame& game = MiniGame::standard()) { game.writeTo(folder); }
 
     GameFolder game() const { return GameFolder(folder.path()); }
+    // The saves folder the game's `saves` fill (it exists only when they hold a file).
+    std::filesystem::path savesDir() const { return folder.root() / MiniGame::savesFolder; }
 
     TempGameFolder folder;
 };

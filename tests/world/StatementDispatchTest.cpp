@@ -12,6 +12,7 @@
 #include "script/ScriptVM.h"
 #include "support/ScriptMachine.h"
 #include "support/WorldHarness.h"
+#include "world/StatementScripts.h"
 #include "world/Figure.h"
 #include "world/Item.h"
 #include "world/World.h"
@@ -21,32 +22,10 @@ namespace {
 
 using testing::I;
 using testing::MiniGame;
+using testing::Routes;
+using testing::runLines;
 using testing::S;
 using testing::WorldHarness;
-
-// The routines the statements reached, with the arguments each was given.
-struct Routes {
-    explicit Routes(World& world) {
-        world.routeProbe = [this](std::string_view routine, const std::vector<ScriptValue>& args) {
-            seen.emplace_back(std::string(routine), args);
-        };
-    }
-    std::vector<std::string> names() const {
-        std::vector<std::string> out;
-        for (const auto& [name, args] : seen) out.push_back(name);
-        return out;
-    }
-    std::vector<std::pair<std::string, std::vector<ScriptValue>>> seen;
-};
-
-// Runs the statements as the body of one block, with that current figure.
-std::shared_ptr<ScriptProcess> runLines(WorldHarness& h, const std::string& lines,
-                                        const std::optional<std::string>& curFig = std::nullopt) {
-    static int count = 0;
-    const std::string block = "STMTS" + std::to_string(++count);
-    h.addScript("{ " + block + "\n" + lines + "}\n", block + ".scr");
-    return h.run(block, curFig);
-}
 
 TEST(StatementDispatch, KeywordSetsHoldTheirNames) {
     EXPECT_EQ(World::modelledStmts.size(), 88u);
@@ -123,14 +102,14 @@ TEST(StatementDispatch, RowsAndTheirGuards) {
         {"ADDLOGENTRY QUESTS FOUND", {"cmdAddLogEntry"}},
         {"REMOVELOGENTRY QUESTS", {"callFigure"}},
         {"CAMERA 5", {"callFigure"}},
-        {"CAMERA HALL", {"cmdCamera"}},
+        {"CAMERA HALL", {"cmdCamera", "setCamera"}},
         {"LOADLEVEL", {"callFigure"}},
         {"LOADLEVEL CELLAR", {"cmdLoadLevel"}},
-        {"KILL", {"cmdKill"}},
+        {"KILL NOBODY", {"cmdKill"}},  // a plain KILL would remove HERO1
         {"CREATEFIGURE", {}},  // the one statement that leaves the current figure alone
         {"CREATEFIGURE HERO H2", {"cmdCreateFigure"}},
         {"CREATEITEM KEY", {"cmdCreateItem"}},
-        {"INDIVIDUALIZE CURFIG NEWNAME", {"callFigure"}},
+        {"INDIVIDUALIZE CURFIG NEWNAME", {"callFigure", "renameFigure"}},
         {"INDIVIDUALIZE curitem NEWNAME", {"cmdIndividualizeItem"}},
         {"PLACEITEM GROUND", {"cmdPlaceItem"}},
         {"MAKEFLATOBJECT", {"cmdMakeFlatObject"}},
@@ -162,8 +141,8 @@ TEST(StatementDispatch, RowsAndTheirGuards) {
         {"SETVELOCITY CURFIG 1 2 3", {"cmdSetVelocity"}},
         {"LEAP CURFIG 5", {"callFigure"}},
         {"LEAP CURFIG 5 X", {"callFigure"}},
-        {"LEAP CURFIG 5 6", {"cmdLeap"}},
-        {"LEAP CURFIG GUARD 5 6", {"cmdLeap"}},
+        {"LEAP CURFIG 5 6", {"cmdLeap", "leap"}},
+        {"LEAP CURFIG GUARD 5 6", {"cmdLeap", "leap"}},
         {"LINKMETOCAMERAS", {"callFigure"}},
         {"LINKMETOCAMERAS HALL", {"linkToCameras"}},
         {"DEFINEVIEWINGCAMS HALL", {"cmdDefineViewingCams"}},
@@ -177,10 +156,10 @@ TEST(StatementDispatch, RowsAndTheirGuards) {
         {"CAPTUREKEYBOARD", {"cmdCaptureKeyboard"}},
         {"RELEASEKEYBOARD", {"cmdReleaseKeyboard"}},
         {"APPLY", {"callFigure"}},
-        {"APPLY CURFIG SCAR", {"cmdApply"}},
+        {"APPLY CURFIG SCAR", {"cmdApply", "applyDecal"}},
         {"AI", {"callFigure"}},
-        {"AI ON", {"cmdAIWords"}},
-        {"GO DOOR", {"callFigure"}},
+        {"AI ON", {"cmdAIWords", "cmdAI"}},
+        {"GO DOOR", {"callFigure", "cmdGo"}},
         {"EXIT", {"exitRequested"}},
     };
     WorldHarness h;

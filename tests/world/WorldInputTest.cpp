@@ -25,11 +25,11 @@ constexpr std::int64_t keyI = 23, keyO = 24, keyP = 25, keyR = 19, keyS = 31, ke
                        keyA = 30;
 constexpr std::int64_t shift = 0x04, alt = 0x40;
 
-// A session on TITLE with the player figure, the blocks CANNOT_SAVE, PIMM and PIMM_INVENTORY (each
-// leaving its mark in _SCORE) and a session recorder in a folder of its own.
+// A session on TITLE with the player figure, the blocks PIMM and PIMM_INVENTORY (each leaving its
+// mark in _SCORE, as the game's CANNOT_SAVE does) and a session recorder in a folder of its own.
 struct InputGame : SessionGame {
     InputGame() {
-        addScript("{ CANNOT_SAVE\n\t_SCORE = 1\n}\n{ PIMM\n\t_SCORE = 2\n}\n{ PIMM_INVENTORY\n\t_SCORE = 3\n}\n");
+        addScript("{ PIMM\n\t_SCORE = 2\n}\n{ PIMM_INVENTORY\n\t_SCORE = 3\n}\n");
         hero = world().figure(std::optional<std::string>("player"));
         setRecord("PLAYER", 50, 50);
         setGlobal("_score", ScriptValue::ofInt(0));

@@ -126,7 +126,7 @@ TEST(WorldOptions, AFailedLoadDuringAForcedReloadReopensTheOptions) {
     w.recordOptionAction("load:1");
     ASSERT_NE(w.options(), nullptr);
     EXPECT_FALSE(w.options()->closed);
-    EXPECT_EQ(w.options()->flags, 2);
+    EXPECT_EQ(w.options()->flags, Options::mustReload | Options::noSave);  // no saving during a forced reload
 }
 
 TEST(WorldOptions, ForcingReloadCountsOnlyANonZeroInteger) {

@@ -32,11 +32,14 @@ TEST(ScreenServices, OpenOptionsBuildsTheMenuOnce) {
     w.openOptions(Options::load | Options::mustReload);
     EXPECT_EQ(menu->screen, "load");
     EXPECT_EQ(w.options(), menu);
-    // The credits page keeps the song noted before; other pages note the song of the moment.
+    // The credits page keeps the song noted before (and its hook plays it again); other pages note
+    // the song of the moment.
     w.currentMusic = ScriptValue::ofStr("x");
     menu->closed = true;
     w.openOptions(Options::credits);
     EXPECT_EQ(w.dialogSong, 3);
+    EXPECT_EQ(w.currentMusic, ScriptValue::ofInt(3));
+    w.currentMusic = ScriptValue::ofStr("x");
     menu->closed = true;
     w.openOptions(Options::defaultFlag);
     EXPECT_EQ(w.dialogSong, -1);

@@ -32,6 +32,14 @@ std::int64_t localIndex(const std::string& text) {
 
 bool isEnd(const Tok* tok) { return !tok || tok->kind == Tok::Kind::end; }
 
+// ScriptSyntax::reserved().count(scriptUpper(text)), without making the upper-cased text.
+bool isReserved(const std::string& text) {
+    // The reserved words are ASCII capitals without "SS".
+    for (const std::string& word : ScriptSyntax::reserved())
+        if (isUpperWord(text, word)) return true;
+    return false;
+}
+
 // Every operator folded into a left operand makes the tree one level deeper, so each counts as one
 // level of nesting until its loop ends: a long chain such as 1+1+...+1 fails like deep parentheses
 // instead of building a tree too deep to walk or destroy.
@@ -53,6 +61,14 @@ private:
 
 }  // namespace
 
+ScriptName ExprParser::name(std::string_view text) { return defs.names(text); }
+
+ScriptExprs ExprParser::collect(std::size_t mark) {
+    ScriptExprs out = ScriptExprs::moved(std::span<ScriptExpr>(shared_.scratch).subspan(mark), shared_.arena);
+    shared_.scratch.erase(shared_.scratch.begin() + static_cast<std::ptrdiff_t>(mark), shared_.scratch.end());
+    return out;
+}
+
 const Tok* ExprParser::current() const { return p < t.size() ? &t[p] : nullptr; }
 
 bool ExprParser::isOp(const char* text) const {
@@ -62,7 +78,7 @@ bool ExprParser::isOp(const char* text) const {
 
 bool ExprParser::isWord(const char* upper) const {
     const Tok* tok = current();
-    return tok && tok->kind == Tok::Kind::ident && scriptUpper(tok->s) == upper;
+    return tok && tok->kind == Tok::Kind::ident && isUpperWord(tok->s, upper);
 }
 
 ScriptExpr ExprParser::full() {
@@ -71,7 +87,7 @@ ScriptExpr ExprParser::full() {
     while (isWord("OR") || isOp("||")) {
         ++p;
         folds.add();
-        operand = ScriptExpr::binary("OR", std::move(operand), and_());
+        operand = ScriptExpr::binary(name("OR"), std::move(operand), and_(), shared_.arena);
     }
     return operand;
 }
@@ -82,7 +98,7 @@ ScriptExpr ExprParser::and_() {
     while (isWord("AND") || isOp("&&")) {
         ++p;
         folds.add();
-        operand = ScriptExpr::binary("AND", std::move(operand), cmp());
+        operand = ScriptExpr::binary(name("AND"), std::move(operand), cmp(), shared_.arena);
     }
     return operand;
 }
@@ -99,7 +115,7 @@ ScriptExpr ExprParser::cmp() {
             if (op == "=") op = "==";
             else if (op == "=<") op = "<=";
             else if (op == "=>") op = ">=";
-            operand = ScriptExpr::binary(std::move(op), std::move(operand), add());
+            operand = ScriptExpr::binary(name(std::move(op)), std::move(operand), add(), shared_.arena);
         } else if (isWord("IN") || isWord("NOTIN")) {
             const bool negated = isWord("NOTIN");
             ++p;
@@ -109,14 +125,16 @@ ScriptExpr ExprParser::cmp() {
             if (first.kind == ScriptExpr::Kind::list) {
                 list = std::move(first);
             } else {
-                std::vector<ScriptExpr> items{std::move(first)};
+                const std::size_t mark = shared_.scratch.size();
+                shared_.scratch.push_back(std::move(first));
                 while (isOp(",")) {
                     ++p;
-                    items.push_back(add());
+                    ScriptExpr item = add();
+                    shared_.scratch.push_back(std::move(item));
                 }
-                list = ScriptExpr::list(std::move(items));
+                list = ScriptExpr::list(collect(mark));
             }
-            operand = ScriptExpr::within(negated, std::move(operand), std::move(list));
+            operand = ScriptExpr::within(negated, std::move(operand), std::move(list), shared_.arena);
         } else {
             return operand;
         }
@@ -128,8 +146,8 @@ ScriptExpr ExprParser::add() {
     Folds folds(depth_);
     while ((isOp("+") || isOp("-")) && binaryOK()) {
         folds.add();
-        std::string op = t[p++].s;
-        operand = ScriptExpr::binary(std::move(op), std::move(operand), mul());
+        ScriptName op = name(t[p++].s);
+        operand = ScriptExpr::binary(std::move(op), std::move(operand), mul(), shared_.arena);
     }
     return operand;
 }
@@ -139,8 +157,8 @@ ScriptExpr ExprParser::mul() {
     Folds folds(depth_);
     while (isOp("*") || isOp("/") || isOp("%")) {
         folds.add();
-        std::string op = t[p++].s;
-        operand = ScriptExpr::binary(std::move(op), std::move(operand), unary());
+        ScriptName op = name(t[p++].s);
+        operand = ScriptExpr::binary(std::move(op), std::move(operand), unary(), shared_.arena);
     }
     return operand;
 }
@@ -160,7 +178,7 @@ ScriptExpr ExprParser::unary() {
         if (!minus) return operand;
         if (operand.kind == ScriptExpr::Kind::num && operand.n != std::numeric_limits<std::int64_t>::min())
             return ScriptExpr::num(-operand.n);
-        return ScriptExpr::unary("-", std::move(operand));
+        return ScriptExpr::unary(name("-"), std::move(operand), shared_.arena);
     }
     return atom();
 }
@@ -171,45 +189,47 @@ ScriptExpr ExprParser::atom() {
     ++p;
     switch (tok->kind) {
         case Tok::Kind::num: return ScriptExpr::num(tok->n);
-        case Tok::Kind::str: return ScriptExpr::str(tok->s);
+        case Tok::Kind::str: return ScriptExpr::named(ScriptExpr::Kind::str, name(tok->s));
         case Tok::Kind::ident: return ident(tok->s);
         default: break;
     }
     if (tok->s == "(") {
         --p;
-        std::vector<ScriptExpr> items = groupItems();
-        if (items.size() == 1) return std::move(items.front());
+        ScriptExprs items = groupItems();
+        if (items.size() == 1) return std::move(items[0]);
         return ScriptExpr::list(std::move(items));
     }
     throw ScriptParseError("unexpected " + pyRepr(std::string_view(tok->s)));
 }
 
-std::vector<ScriptExpr> ExprParser::groupItems() {
+ScriptExprs ExprParser::groupItems() {
     ++p;  // the "("
     ++sym;
-    std::vector<ScriptExpr> items;
+    const std::size_t mark = shared_.scratch.size();
     while (!isEnd(current()) && !isOp(")")) {
         if (isOp(",")) {
             ++p;
         } else {
-            items.push_back(full());
+            ScriptExpr item = full();
+            shared_.scratch.push_back(std::move(item));
         }
     }
     --sym;
     if (isOp(")")) ++p;  // a missing ")" is tolerated
-    return items;
+    return collect(mark);
 }
 
-std::vector<ScriptExpr> ExprParser::argSeq() {
+ScriptExprs ExprParser::argSeq() {
     ++sym;
-    std::vector<ScriptExpr> items;
+    const std::size_t mark = shared_.scratch.size();
     while (true) {
-        if (!items.empty() && isOp(",") && p + 1 < t.size()) ++p;
+        if (shared_.scratch.size() > mark && isOp(",") && p + 1 < t.size()) ++p;
         if (!startable()) {
             --sym;
-            return items;
+            return collect(mark);
         }
-        items.push_back(add());
+        ScriptExpr item = add();
+        shared_.scratch.push_back(std::move(item));
     }
 }
 
@@ -219,7 +239,7 @@ bool ExprParser::startable() const {
     switch (tok->kind) {
         case Tok::Kind::num:
         case Tok::Kind::str: return true;
-        case Tok::Kind::ident: return !ScriptSyntax::reserved().count(scriptUpper(tok->s));
+        case Tok::Kind::ident: return !isReserved(tok->s);
         case Tok::Kind::end: return false;
         case Tok::Kind::op: break;
     }
@@ -243,20 +263,20 @@ bool ExprParser::binaryOK() const {
 
 ScriptExpr ExprParser::ident(const std::string& text) {
     if (const auto member = text.find(".~"); member != std::string::npos)
-        return ScriptExpr::mlocal(scriptUpper(text.substr(0, member)), localIndex(text.substr(member + 2)));
+        return ScriptExpr::named(ScriptExpr::Kind::mlocal, name(scriptUpper(text.substr(0, member))), localIndex(text.substr(member + 2)));
     if (!text.empty() && text[0] == '~') return ScriptExpr::local(localIndex(text.substr(1)));
     std::string upper = scriptUpper(text);
     if (calls && ScriptSyntax::functions().count(upper)) {
         const std::int64_t id = ++defs.nextCallID;
-        std::vector<ScriptExpr> args = isOp("(") ? groupItems() : argSeq();
-        return ScriptExpr::call(std::move(upper), std::move(args), id);
+        ScriptExprs args = isOp("(") ? groupItems() : argSeq();
+        return ScriptExpr::call(name(std::move(upper)), std::move(args), id);
     }
     if (!text.empty() && text[0] == '_') {
         std::string lower = scriptLower(text);
         if (const auto it = defs.consts.find(lower); it != defs.consts.end()) return ScriptExpr::constant(it->second);
-        if (defs.vars.count(lower)) return ScriptExpr::variable(std::move(lower));
+        if (defs.vars.count(lower)) return ScriptExpr::named(ScriptExpr::Kind::variable, name(std::move(lower)));
     }
-    return ScriptExpr::name(text);
+    return ScriptExpr::named(ScriptExpr::Kind::name, name(text));
 }
 
 }  // namespace quarvane

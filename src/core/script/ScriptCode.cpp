@@ -54,16 +54,21 @@ Ins::Assign assignOf(std::string_view aop) {
 Ins::Ins(Op op, const ScriptExpr* expr, ScriptStmt* stmt)
     : op(op), expr(expr), stmt(stmt), ts(stmt ? stmt->ts : OptInt()), line(stmt ? stmt->line : 0) {
     if (op == Op::stmt && stmt) {
-        code = codeOf(stmt->op);
-        if (code == Code::assign) assign = assignOf(stmt->aop);
+        code = codeOf(stmt->op.str());
+        if (code == Code::assign) assign = assignOf(stmt->aop.str());
     }
 }
 
 ScriptCode::ScriptCode(std::shared_ptr<ScriptBlock> block) : block_(std::move(block)) {
     if (!block_) throw std::invalid_argument("ScriptCode: no block");
+    // Built in a buffer kept from one compilation to the next, then copied at its exact size.
+    thread_local std::vector<Ins> buffer;
+    buffer.clear();
+    ins_.swap(buffer);
     gen(block_->body);
     append(Ins::Op::end, nullptr, nullptr);
-    ins_.shrink_to_fit();
+    buffer.swap(ins_);
+    ins_.assign(buffer.begin(), buffer.end());
     // A jump to a label of its own code, the commonest, is found here once.
     for (Ins& ins : ins_) {
         if (ins.code != Ins::Code::jump && ins.code != Ins::Code::loop) continue;

@@ -53,9 +53,9 @@ struct Ins {
     Code code = Code::world;
     Assign assign = Assign::set;
     bool labelHere = false;  // jump and loop: `target` is the label of this code the target names
+    std::int32_t target = 0;  // an instruction index
     // jz: the condition; switch_: the value; break_: the optional operand. Points into `stmt`.
     const ScriptExpr* expr = nullptr;
-    std::int64_t target = 0;
     const SwitchCtx* sw = nullptr;  // switch_ and break_: the switch they belong to, owned by the code
     // The statement it was made from; absent for end and jmp. The code keeps its block, and so the
     // statement, alive.

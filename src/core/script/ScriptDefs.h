@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "formats/GameFolder.h"
+#include "script/ScriptCompact.h"
 
 namespace quarvane {
 
@@ -28,6 +29,8 @@ public:
     std::map<std::string, std::int64_t> vars;
     // Advanced by the expression parser to give every parsed call its own number.
     std::int64_t nextCallID = 0;
+    // The names and statement words of every script parsed with these definitions, each text once.
+    ScriptNamePool names;
 };
 
 // An optional '-' and one or more ASCII digits, nothing else, fitting a signed 64-bit integer.

@@ -22,10 +22,16 @@ void appendDecimal(Bytes& out, std::int64_t n) {
     out.insert(out.end(), s.begin(), s.end());
 }
 
-// The decoded text of one line, written in pieces; the BREAK rule looks at the last two pieces.
+// The decoded text of one line, written in pieces at the end of the decoded file's text; the
+// BREAK rule looks at the last two pieces.
 class LineWriter {
 public:
-    void put(std::uint8_t b) { put(&b, 1); }
+    explicit LineWriter(Bytes& out) : out_(out), start_(out.size()) {}
+    void put(std::uint8_t b) {
+        previous_ = last_;
+        last_ = out_.size();
+        out_.push_back(b);
+    }
     void put(ByteView bytes) { put(bytes.data(), bytes.size()); }
     void put(std::string_view text) { put(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()); }
     void put(const std::uint8_t* data, std::size_t size) {
@@ -33,27 +39,32 @@ public:
         last_ = out_.size();
         out_.insert(out_.end(), data, data + size);
     }
-    std::int64_t column() const { return static_cast<std::int64_t>(out_.size()); }
+    std::int64_t column() const { return static_cast<std::int64_t>(out_.size() - start_); }
     bool endsWithBreakAndSpace() const {
         if (previous_ == kNone || last_ - previous_ != 5 || out_.size() - last_ != 1 || out_[last_] != ' ') return false;
         return std::memcmp(out_.data() + previous_, "BREAK", 5) == 0;
     }
-    Bytes& bytes() { return out_; }
+    // Drops the line's trailing spaces.
+    void trimEnd() {
+        while (out_.size() > start_ && out_.back() == ' ') out_.pop_back();
+    }
 
 private:
     static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
-    Bytes out_;
+    Bytes& out_;
+    std::size_t start_;  // where the line begins in out_
     std::size_t previous_ = kNone;
     std::size_t last_ = kNone;
 };
 
 class LineDecoder {
 public:
+    // Decodes onto the end of `out`.
     LineDecoder(const ScriptSymbols& symbols, const std::vector<Bytes>& labels, ByteView line, int number,
-                const std::string& name, std::vector<std::string>& unresolved)
-        : symbols_(symbols), labels_(labels), line_(line), number_(number), name_(name), unresolved_(unresolved) {}
+                const std::string& name, std::vector<std::string>& unresolved, Bytes& out)
+        : symbols_(symbols), labels_(labels), line_(line), number_(number), name_(name), unresolved_(unresolved), w_(out) {}
 
-    Bytes decode(std::vector<ColumnPair>& pairs) {
+    void decode(std::vector<ColumnPair>& pairs) {
         const std::size_t n = line_.size();
         std::size_t i = 0;
         while (i < n && isBlank(line_[i])) w_.put(line_[i++]);
@@ -120,9 +131,7 @@ public:
                 ++i;
             }
         }
-        Bytes& out = w_.bytes();
-        while (!out.empty() && out.back() == ' ') out.pop_back();
-        return std::move(out);
+        w_.trimEnd();
     }
 
 private:
@@ -272,9 +281,14 @@ std::vector<Bytes> ScriptDetokenizer::labelList(ByteView bytes) {
 
 namespace {
 
-void putVarint(std::vector<std::uint8_t>& out, std::int64_t value) {
-    // Zigzag, so that small negative differences stay short too.
-    std::uint64_t v = (static_cast<std::uint64_t>(value) << 1) ^ static_cast<std::uint64_t>(value >> 63);
+std::uint64_t zigzag(std::int64_t value) {
+    return (static_cast<std::uint64_t>(value) << 1) ^ static_cast<std::uint64_t>(value >> 63);
+}
+
+std::int64_t unzigzag(std::uint64_t v) { return static_cast<std::int64_t>(v >> 1) ^ -static_cast<std::int64_t>(v & 1); }
+
+// Seven bits a byte, low bits first.
+void putRaw(std::vector<std::uint8_t>& out, std::uint64_t v) {
     while (v >= 0x80) {
         out.push_back(static_cast<std::uint8_t>(v | 0x80));
         v >>= 7;
@@ -282,15 +296,36 @@ void putVarint(std::vector<std::uint8_t>& out, std::int64_t value) {
     out.push_back(static_cast<std::uint8_t>(v));
 }
 
-std::int64_t getVarint(const std::uint8_t*& at) {
+std::uint64_t getRaw(const std::uint8_t*& at) {
     std::uint64_t v = 0;
     for (int shift = 0;; shift += 7) {
         const std::uint8_t b = *at++;
-        v |= static_cast<std::uint64_t>(b & 0x7F) << shift;
+        if (shift < 64) v |= static_cast<std::uint64_t>(b & 0x7F) << shift;
         if (!(b & 0x80)) break;
     }
-    return static_cast<std::int64_t>(v >> 1) ^ -static_cast<std::int64_t>(v & 1);
+    return v;
 }
+
+// A flag and a number: the flag and six bits in the first byte, the rest as putRaw.
+void putFlagged(std::vector<std::uint8_t>& out, std::uint64_t v, bool flag) {
+    std::uint8_t first = static_cast<std::uint8_t>(((v & 0x3F) << 1) | (flag ? 1 : 0));
+    v >>= 6;
+    if (v) first |= 0x80;
+    out.push_back(first);
+    if (v) putRaw(out, v);
+}
+
+std::uint64_t getFlagged(const std::uint8_t*& at, bool& flag) {
+    const std::uint8_t first = *at++;
+    flag = (first & 1) != 0;
+    std::uint64_t v = (first >> 1) & 0x3F;
+    if (first & 0x80) v |= getRaw(at) << 6;
+    return v;
+}
+
+// Zigzag, so that small negative differences stay short too.
+void putVarint(std::vector<std::uint8_t>& out, std::int64_t value) { putRaw(out, zigzag(value)); }
+std::int64_t getVarint(const std::uint8_t*& at) { return unzigzag(getRaw(at)); }
 
 }  // namespace
 
@@ -298,25 +333,68 @@ ColumnTable::ColumnTable(std::initializer_list<std::vector<ColumnPair>> rows) {
     for (const auto& row : rows) push_back(row);
 }
 
+// A line's pairs are written as steps from the pair before. Most elements are one byte long, so
+// most steps are (+1, +1): a run of those is one entry, its length flagged; any other step is two
+// entries, the raw step unflagged and the decoded step.
 void ColumnTable::push_back(const std::vector<ColumnPair>& row) {
-    starts_.push_back(bytes_.size());
+    if (lines_ % kStride == 0) starts_.push_back(bytes_.size());
+    ++lines_;
+    // Written after a one-byte length, moved up when the length needs more bytes.
+    const std::size_t lengthAt = bytes_.size();
+    bytes_.push_back(0);
     ColumnPair last;
+    std::uint64_t run = 0;
+    const auto flush = [&] {
+        if (run == 0) return;
+        putFlagged(bytes_, run, true);
+        run = 0;
+    };
     for (const ColumnPair& pair : row) {
-        putVarint(bytes_, static_cast<std::int64_t>(static_cast<std::uint64_t>(pair.raw) - static_cast<std::uint64_t>(last.raw)));
-        putVarint(bytes_, static_cast<std::int64_t>(static_cast<std::uint64_t>(pair.decoded) - static_cast<std::uint64_t>(last.decoded)));
+        const std::uint64_t raw = static_cast<std::uint64_t>(pair.raw) - static_cast<std::uint64_t>(last.raw);
+        const std::uint64_t decoded = static_cast<std::uint64_t>(pair.decoded) - static_cast<std::uint64_t>(last.decoded);
         last = pair;
+        if (raw == 1 && decoded == 1) {
+            ++run;
+            continue;
+        }
+        flush();
+        putFlagged(bytes_, zigzag(static_cast<std::int64_t>(raw)), false);
+        putVarint(bytes_, static_cast<std::int64_t>(decoded));
     }
+    flush();
+    std::uint64_t length = bytes_.size() - lengthAt - 1;
+    std::uint8_t prefix[10];
+    std::size_t used = 0;
+    for (; length >= 0x80; length >>= 7) prefix[used++] = static_cast<std::uint8_t>(length | 0x80);
+    prefix[used++] = static_cast<std::uint8_t>(length);
+    bytes_[lengthAt] = prefix[0];
+    if (used > 1) bytes_.insert(bytes_.begin() + static_cast<std::ptrdiff_t>(lengthAt) + 1, prefix + 1, prefix + used);
 }
 
 std::vector<ColumnPair> ColumnTable::operator[](std::size_t line) const {
-    const std::uint8_t* at = bytes_.data() + starts_[line];
-    const std::uint8_t* end = bytes_.data() + (line + 1 < starts_.size() ? starts_[line + 1] : bytes_.size());
+    const std::uint8_t* at = bytes_.data() + starts_[line / kStride];
+    for (std::size_t k = line % kStride; k > 0; --k) {
+        const std::uint64_t length = getRaw(at);
+        at += length;
+    }
+    const std::uint64_t length = getRaw(at);
+    const std::uint8_t* end = at + length;
     std::vector<ColumnPair> row;
     ColumnPair last;
-    while (at < end) {
-        last.raw = static_cast<std::int64_t>(static_cast<std::uint64_t>(last.raw) + static_cast<std::uint64_t>(getVarint(at)));
-        last.decoded = static_cast<std::int64_t>(static_cast<std::uint64_t>(last.decoded) + static_cast<std::uint64_t>(getVarint(at)));
+    const auto step = [&](std::uint64_t raw, std::uint64_t decoded) {
+        last.raw = static_cast<std::int64_t>(static_cast<std::uint64_t>(last.raw) + raw);
+        last.decoded = static_cast<std::int64_t>(static_cast<std::uint64_t>(last.decoded) + decoded);
         row.push_back(last);
+    };
+    while (at < end) {
+        bool run = false;
+        const std::uint64_t head = getFlagged(at, run);
+        if (run) {
+            for (std::uint64_t k = head; k > 0; --k) step(1, 1);
+        } else {
+            const std::uint64_t raw = static_cast<std::uint64_t>(unzigzag(head));
+            step(raw, static_cast<std::uint64_t>(getVarint(at)));
+        }
     }
     return row;
 }
@@ -327,7 +405,7 @@ void ColumnTable::shrinkToFit() {
 }
 
 std::vector<ColumnPair> ColumnTable::at(std::size_t line) const {
-    if (line >= starts_.size()) throw std::out_of_range("ColumnTable: no line " + std::to_string(line));
+    if (line >= lines_) throw std::out_of_range("ColumnTable: no line " + std::to_string(line));
     return (*this)[line];
 }
 
@@ -335,6 +413,8 @@ DecodedScript ScriptDetokenizer::decode(ByteView bytes, const std::string& name)
     DecodedScript result;
     result.name = name;
     const std::vector<Bytes> labels = labelList(bytes);
+    result.text.reserve(bytes.size() + bytes.size() / 2);
+    result.lineStarts.reserve(static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), std::uint8_t{'\n'})) + 1);
     std::size_t start = 0;
     std::vector<ColumnPair> pairs;  // one line's, reused
     for (int number = 1;; ++number) {
@@ -344,10 +424,9 @@ DecodedScript ScriptDetokenizer::decode(ByteView bytes, const std::string& name)
         while (content > start && bytes[content - 1] == '\r') --content;
         result.lineStarts.push_back(static_cast<std::int64_t>(start));
         pairs.clear();
-        LineDecoder decoder(symbols_, labels, bytes.subspan(start, content - start), number, name, result.unresolved);
-        const Bytes line = decoder.decode(pairs);
         if (number > 1) result.text.push_back('\n');
-        result.text.insert(result.text.end(), line.begin(), line.end());
+        LineDecoder decoder(symbols_, labels, bytes.subspan(start, content - start), number, name, result.unresolved, result.text);
+        decoder.decode(pairs);
         result.columns.push_back(pairs);
         if (end == bytes.size()) break;
         start = end + 1;

@@ -18,16 +18,16 @@ struct ColumnPair {
 };
 
 // The column pairs of every line of a script, kept in one flat array: each pair is stored as the
-// differences from the pair before it on its line, in a few bytes. A line's pairs are decoded when
-// asked for.
+// differences from the pair before it on its line, in a few bytes, each line after its length.
+// Where every 16th line begins is kept; a line's pairs are decoded when asked for.
 class ColumnTable {
 public:
     ColumnTable() = default;
     ColumnTable(std::initializer_list<std::vector<ColumnPair>> rows);
 
     // The number of lines.
-    std::size_t size() const { return starts_.size(); }
-    bool empty() const { return starts_.empty(); }
+    std::size_t size() const { return lines_; }
+    bool empty() const { return lines_ == 0; }
     // The pairs of a line; at throws std::out_of_range for a line it does not hold.
     std::vector<ColumnPair> operator[](std::size_t line) const;
     std::vector<ColumnPair> at(std::size_t line) const;
@@ -36,8 +36,10 @@ public:
     void shrinkToFit();
 
 private:
+    static constexpr std::size_t kStride = 16;
     std::vector<std::uint8_t> bytes_;
-    std::vector<std::size_t> starts_;  // where each line's pairs begin in bytes_
+    std::vector<std::size_t> starts_;  // where lines 0, 16, 32 ... begin in bytes_
+    std::size_t lines_ = 0;
 };
 
 // One script file turned back into text. Immutable once built.

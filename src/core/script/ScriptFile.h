@@ -1,6 +1,9 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <deque>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -23,24 +26,33 @@ using ScriptStmtList = std::vector<std::shared_ptr<ScriptStmt>>;
 struct ScriptStmt {
     ScriptStmt(std::string op, std::vector<ScriptExpr> args, std::int64_t line, std::optional<std::int64_t> ts,
                std::optional<std::int64_t> col)
-        : op(std::move(op)), args(std::move(args)), line(line), ts(ts), col(col) {}
+        : op(std::move(op)), args(std::move(args)), ts(ts), line(lineNumber(line)), col(col) {}
+    ScriptStmt(ScriptName op, ScriptExprs args, std::int64_t line, OptInt ts, OptInt col)
+        : op(std::move(op)), args(std::move(args)), ts(ts), line(lineNumber(line)), col(col) {}
     ScriptStmt(const ScriptStmt&) = default;
     ScriptStmt& operator=(const ScriptStmt&) = default;
     // Releases nested statements without recursion: ELSE IF chains may be arbitrarily long.
     ~ScriptStmt();
 
-    std::string op;                      // upper-case statement word, or BLOCK, LABEL, ASSIGN, EXPR
-    std::vector<ScriptExpr> args;
-    std::int64_t line;                   // logical line number
+    // Ordered for size: a file holds one per statement.
+    ScriptName op;                       // upper-case statement word, or BLOCK, LABEL, ASSIGN, EXPR
+    ScriptExprs args;
     OptInt ts;                           // timeline tick
-    std::string aop;                     // ASSIGN: the operator as written
+    ScriptName aop;                      // ASSIGN: the operator as written
     Boxed<ScriptStmtList> then;          // IF: then part; SWITCH, BLOCK: enclosed statements
     Boxed<ScriptStmtList> els;           // IF: else part, when an ELSE followed
     OptInt defid;                        // LABEL, CASE, DEFAULT: claimed definition number
-    OptInt idx;                          // SWITCH: number within the file
-    OptInt col;                          // decoded column of the first token
     Boxed<ScriptExpr> initial;           // LOCALVAR with "="
+    std::int32_t line;                   // logical line number (past 2^31 - 1, 2^31 - 1)
+    OptInt32 idx;                        // SWITCH: number within the file
+    OptInt32 col;                        // decoded column of the first token (none past 2^31 - 1)
     bool braced = false;                 // IF: the then part was a braced list
+
+private:
+    static std::int32_t lineNumber(std::int64_t line) {
+        return static_cast<std::int32_t>(std::clamp<std::int64_t>(line, std::numeric_limits<std::int32_t>::min(),
+                                                                    std::numeric_limits<std::int32_t>::max()));
+    }
 };
 
 // A routine ("{") or timeline ("[") of a script file, or a synthetic block of the VM ("native").
@@ -74,6 +86,11 @@ private:
 };
 
 // One parsed script file.
+//
+// The statements the parser makes are kept by the file (makeStmt), like its blocks: the handles in
+// its statement lists do not own them, and they live as long as the file. Whoever keeps a
+// statement or a statement list beyond the code that parsed it holds the file, or a block's
+// `retain()` handle. Statements made elsewhere (std::make_shared) own their lists as before.
 class ScriptFile : public std::enable_shared_from_this<ScriptFile> {
 public:
     struct Failure {
@@ -96,6 +113,14 @@ public:
     const std::vector<std::unique_ptr<ScriptBlock>>& blocks() const { return blocks_; }
     // Takes ownership of a block, links it to this file and returns it.
     ScriptBlock& addBlock(std::unique_ptr<ScriptBlock> block);
+    // Memory for the expressions of the file's statements; lives as long as the file.
+    ScriptArena& arena() { return arena_; }
+    // A statement kept by this file, with a handle valid while the file lives.
+    template <class... Args>
+    std::shared_ptr<ScriptStmt> makeStmt(Args&&... args) {
+        ScriptStmt& made = stmts_.emplace_back(std::forward<Args>(args)...);
+        return std::shared_ptr<ScriptStmt>(std::shared_ptr<ScriptStmt>(), &made);
+    }
 
     std::vector<ScriptTable> tables;
     std::map<std::int64_t, ScriptBlock*> defs;  // definition number to the block that claimed it
@@ -114,6 +139,8 @@ public:
 
 private:
     std::string name_;
+    ScriptArena arena_;  // before the statements, whose expressions it holds
+    std::deque<ScriptStmt> stmts_;
     std::vector<std::unique_ptr<ScriptBlock>> blocks_;
     mutable std::optional<std::vector<Position>> cached_;
 };

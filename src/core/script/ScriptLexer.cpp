@@ -25,29 +25,20 @@ ByteView stripEnd(ByteView bytes) {
 
 // Definitions on one line, string literals not counted.
 std::int64_t countDefinitions(ByteView line) {
-    Bytes copy;
-    copy.reserve(line.size());
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        if (line[i] == '"') {
-            const auto close = std::find(line.begin() + static_cast<std::ptrdiff_t>(i) + 1, line.end(), std::uint8_t{'"'});
-            if (close != line.end()) {
-                copy.push_back('"');
-                copy.push_back('"');
-                i = static_cast<std::size_t>(close - line.begin());
-                continue;
-            }
-        }
-        copy.push_back(line[i]);
-    }
+    const std::size_t n = line.size();
     std::int64_t count = 0;
-    for (std::size_t i = 0; i < copy.size(); ++i) {
-        const std::uint8_t b = copy[i];
-        if (b == ':') {
-            if (!(i + 1 < copy.size() && isDigitByte(copy[i + 1]))) ++count;
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::uint8_t b = line[i];
+        if (b == '"') {
+            // A closed string is skipped whole; what follows it is read as following a quote.
+            const auto close = std::find(line.begin() + static_cast<std::ptrdiff_t>(i) + 1, line.end(), std::uint8_t{'"'});
+            if (close != line.end()) i = static_cast<std::size_t>(close - line.begin());
+        } else if (b == ':') {
+            if (!(i + 1 < n && isDigitByte(line[i + 1]))) ++count;
         } else if (b == '{') {
             std::size_t j = i + 1;
-            while (j < copy.size() && isScriptSpace(copy[j])) ++j;
-            if (j < copy.size() && (isAsciiLetter(copy[j]) || copy[j] == '_')) ++count;
+            while (j < n && isScriptSpace(line[j])) ++j;
+            if (j < n && (isAsciiLetter(line[j]) || line[j] == '_')) ++count;
         } else if (b == '[') {
             ++count;
         }
@@ -59,6 +50,7 @@ std::int64_t countDefinitions(ByteView line) {
 
 LogicalLines logicalLines(ByteView text) {
     LogicalLines result;
+    result.lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), std::uint8_t{'\n'})) + 1);
     Bytes current;
     std::int64_t number = 0;
     bool open = false;       // the current line holds a string that has not been closed yet
@@ -129,6 +121,7 @@ std::int64_t wordNumber(ByteView digits) {
 std::vector<Tok> tokenise(ByteView text, std::int64_t base) {
     std::vector<Tok> tokens;
     const std::size_t n = text.size();
+    tokens.reserve(n < 64 ? n / 2 + 1 : 32);
     std::size_t k = 0;
     std::size_t noPartnerFrom = n;  // no double quote at or after this offset has a partner
     while (true) {

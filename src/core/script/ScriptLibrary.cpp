@@ -7,8 +7,13 @@ namespace quarvane {
 
 ScriptLibrary::ScriptLibrary(GameFolder game) : game_(std::move(game)) {
     const ScriptDetokenizer detokenizer{ScriptSymbols(game_)};
-    for (const std::string& file : game_.list("SCRIPT", "SCP")) {
-        const Bytes bytes = game_.read("SCRIPT/" + file);
+    // The names come from the folder's listing as they are on disk: each file is read by its own
+    // path, without looking its name up again.
+    const std::vector<std::string> files = game_.list("SCRIPT", "SCP");
+    const auto where = game_.resolve("SCRIPT");
+    const std::filesystem::path folder = where ? *where : game_.url() / "SCRIPT";
+    for (const std::string& file : files) {
+        const Bytes bytes = GameFolder(folder / file).read("");
         const auto dot = file.rfind('.');
         const std::string name = file.substr(0, dot) + ".scr";
         scripts_.push_back(std::make_shared<const DecodedScript>(detokenizer.decode(bytes, name)));

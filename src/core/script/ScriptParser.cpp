@@ -73,6 +73,7 @@ std::shared_ptr<ScriptFile> ScriptParser::parse(std::shared_ptr<const DecodedScr
     if (!script) throw std::invalid_argument("ScriptParser::parse: no script");
     LogicalLines logical = logicalLines(script->text);
     ScriptParser parser(defs, std::make_shared<ScriptFile>(script->name), std::move(logical.lines));
+    parser.shared_.arena = &parser.file->arena();
     parser.parse();
     parser.file->source = std::move(script);
     parser.file->defCount = logical.defs;
@@ -141,9 +142,13 @@ ScriptStmtList ScriptParser::stmts(bool top) {
         const std::size_t s = i;
         if (isExactly(t, '}') || isExactly(t, ']')) {
             ++i;
+            list.shrink_to_fit();
             return list;
         }
-        if (top && startsBlock(t, false) && !startsBlock(t, true)) return list;  // the next block's header
+        if (top && startsBlock(t, false) && !startsBlock(t, true)) {  // the next block's header
+            list.shrink_to_fit();
+            return list;
+        }
         if (t.front() == '<') {
             ++i;
             table(line, block ? block->tables : file->tables);
@@ -156,6 +161,7 @@ ScriptStmtList ScriptParser::stmts(bool top) {
             i = std::max(i, s + 1);
         }
     }
+    list.shrink_to_fit();
     return list;
 }
 
@@ -199,12 +205,10 @@ std::shared_ptr<ScriptStmt> ScriptParser::stmtToks(std::vector<Tok> toks, const 
 std::shared_ptr<ScriptStmt> ScriptParser::statementForm(std::vector<Tok> toks, const Line& line, std::optional<std::int64_t> ts) {
     if (toks.empty()) throw ScriptParseError("empty statement");
     const std::int64_t col = line.col0 + toks.front().pos;
-    auto make = [&](std::string op, std::vector<ScriptExpr> args) {
-        return std::make_shared<ScriptStmt>(std::move(op), std::move(args), line.no, ts, col);
-    };
+    auto make = [&](std::string_view op, ScriptExprs args) { return newStmt(op, std::move(args), line, ts, col); };
     if (isOp(toks[0], ":")) {
         if (toks.size() != 2 || toks[1].kind != Tok::Kind::ident) throw ScriptParseError("bad label");
-        auto label = make("LABEL", {ScriptExpr::name(toks[1].s)});
+        auto label = make("LABEL", {ScriptExpr::named(ScriptExpr::Kind::name, defs.names(toks[1].s))});
         label->defid = claim(line);
         return label;
     }
@@ -219,7 +223,7 @@ std::shared_ptr<ScriptStmt> ScriptParser::statementForm(std::vector<Tok> toks, c
     if (kw == "IF") return ifStmt(std::move(toks), line, ts);
     if (kw == "ELSE") throw ScriptParseError("ELSE without IF");
     if (kw == "SWITCH") {
-        ExprParser value(std::vector<Tok>(toks.begin() + 1, toks.end()), defs, true);
+        ExprParser value(std::vector<Tok>(toks.begin() + 1, toks.end()), defs, true, &shared_);
         auto sw = make("SWITCH", {value.full()});
         sw->idx = nswitch++;
         if (i >= lines.size() || !isExactly(lines[i].text, '{')) throw ScriptParseError("SWITCH without {");
@@ -228,9 +232,9 @@ std::shared_ptr<ScriptStmt> ScriptParser::statementForm(std::vector<Tok> toks, c
         return sw;
     }
     if (kw == "CASE" || kw == "DEFAULT") {
-        ExprParser p(std::vector<Tok>(toks.begin() + 1, toks.end()), defs, true);
-        std::vector<ScriptExpr> args;
-        if (kw == "CASE") args.push_back(p.full());
+        ExprParser p(std::vector<Tok>(toks.begin() + 1, toks.end()), defs, true, &shared_);
+        ScriptExprs args;
+        if (kw == "CASE") args = ScriptExprs{p.full()};
         auto label = make(kw, std::move(args));
         if (std::any_of(toks.begin(), toks.end(), [](const Tok& t) { return isOp(t, ":"); })) label->defid = claim(line);
         if (p.p < p.t.size() && isOp(p.t[p.p], ":")) ++p.p;
@@ -243,50 +247,57 @@ std::shared_ptr<ScriptStmt> ScriptParser::statementForm(std::vector<Tok> toks, c
         both->then = ScriptStmtList{std::move(label), std::move(after)};
         return both;
     }
-    if (ScriptSyntax::statements().count(kw)) return keywordStatement(kw, toks, line, ts);
+    if (ScriptSyntax::statements().count(kw)) return keywordStatement(kw, std::move(toks), line, ts);
     if (ScriptSyntax::functions().count(kw)) {
-        ExprParser p(std::move(toks), defs, true);
+        ExprParser p(std::move(toks), defs, true, &shared_);
         ScriptExpr call = p.atom();
         if (leftover(p)) throw unexpected(p, "after call");
-        return make("EXPR", {std::move(call)});
+        return make("EXPR", ScriptExprs::moved(std::span<ScriptExpr>(&call, 1), shared_.arena));
     }
-    return assignment(toks, line, ts);
+    return assignment(std::move(toks), line, ts);
 }
 
-std::shared_ptr<ScriptStmt> ScriptParser::keywordStatement(const std::string& kw, const std::vector<Tok>& toks, const Line& line,
+std::shared_ptr<ScriptStmt> ScriptParser::keywordStatement(const std::string& kw, std::vector<Tok> toks, const Line& line,
                                                            std::optional<std::int64_t> ts) {
     const std::int64_t col = line.col0 + toks.front().pos;
-    auto make = [&](std::vector<ScriptExpr> args) { return std::make_shared<ScriptStmt>(kw, std::move(args), line.no, ts, col); };
-    std::vector<Tok> rest(toks.begin() + 1, toks.end());
+    auto make = [&](ScriptExprs args) { return newStmt(kw, std::move(args), line, ts, col); };
     const bool calls = !ScriptSyntax::namesOnly().count(kw);
-    if (kw == "JUMP" && !rest.empty() && isOp(rest[0], "#")) {
-        if (rest.size() < 2 || rest[1].kind != Tok::Kind::num) throw ScriptParseError("bad JUMP #id");
-        return make({ScriptExpr::defid(rest[1].n)});
+    if (kw == "JUMP" && toks.size() > 1 && isOp(toks[1], "#")) {
+        if (toks.size() < 3 || toks[2].kind != Tok::Kind::num) throw ScriptParseError("bad JUMP #id");
+        return make({ScriptExpr::defid(toks[2].n)});
     }
     if (kw == "LOCALVAR" && toks.size() > 3 && isOp(toks[2], "=")) {
         if (toks[1].kind == Tok::Kind::num) throw ScriptParseError("bad LOCALVAR");
-        ExprParser p(std::move(rest), defs, calls);
+        ExprParser p(std::vector<Tok>(toks.begin() + 1, toks.end()), defs, calls, &shared_);
         auto local = make({p.ident(toks[1].s)});
-        ExprParser initial(std::vector<Tok>(toks.begin() + 3, toks.end()), defs, true);
+        ExprParser initial(std::vector<Tok>(toks.begin() + 3, toks.end()), defs, true, &shared_);
         local->initial = initial.full();
         return local;
     }
-    ExprParser p(std::move(rest), defs, calls);
-    std::vector<ScriptExpr> args = p.argSeq();
-    if (args.size() == 1 && args[0].kind == ScriptExpr::Kind::list) args = std::vector<ScriptExpr>(std::move(args[0].items));
+    // The arguments follow the keyword, which the parser starts after.
+    ExprParser p(std::move(toks), defs, calls, &shared_);
+    p.p = 1;
+    ScriptExprs args = p.argSeq();
+    if (args.size() == 1 && args[0].kind == ScriptExpr::Kind::list) args = std::move(args[0].items);
     if (kw == "SETFLAG" && p.p < p.t.size() && isOp(p.t[p.p], "=")) {
         ++p.p;
-        args.push_back(p.full());
+        std::vector<ScriptExpr> all(std::make_move_iterator(args.begin()), std::make_move_iterator(args.end()));
+        all.push_back(p.full());
+        args = ScriptExprs(std::move(all));
     }
     if (leftover(p)) throw unexpected(p, "in arguments");
     return make(std::move(args));
 }
 
-std::shared_ptr<ScriptStmt> ScriptParser::assignment(const std::vector<Tok>& toks, const Line& line, std::optional<std::int64_t> ts) {
+std::shared_ptr<ScriptStmt> ScriptParser::assignment(std::vector<Tok> tokens, const Line& line, std::optional<std::int64_t> ts) {
+    {
+        const std::string& text = tokens[0].s;
+        if (!(text.starts_with("~") || text.find(".~") != std::string::npos || text.starts_with("_")))
+            throw ScriptParseError("unrecognised statement");
+    }
+    ExprParser p(std::move(tokens), defs, true, &shared_);
+    const std::vector<Tok>& toks = p.t;
     const std::string& text = toks[0].s;
-    if (!(text.starts_with("~") || text.find(".~") != std::string::npos || text.starts_with("_")))
-        throw ScriptParseError("unrecognised statement");
-    ExprParser p(toks, defs, true);
     ScriptExpr target = p.ident(text);
     p.p = 1;
     using K = ScriptExpr::Kind;
@@ -306,20 +317,20 @@ std::shared_ptr<ScriptStmt> ScriptParser::assignment(const std::vector<Tok>& tok
         // The value stands on the next line on its own.
         if (i >= lines.size()) throw ScriptParseError("missing value");
         const Line& next = lines[i++];
-        rest = &nextLine.emplace(tokenise(next.text, 0), defs, true);
+        rest = &nextLine.emplace(tokenise(next.text, 0), defs, true, &shared_);
         value = rest->full();
     }
     if (rest->p < rest->t.size()) throw unexpected(*rest, "after assignment");
-    auto s = std::make_shared<ScriptStmt>("ASSIGN", std::vector<ScriptExpr>{std::move(target), std::move(value)}, line.no, ts,
-                                          line.col0 + toks.front().pos);
-    s->aop = aop;
+    ScriptExpr both[] = {std::move(target), std::move(value)};
+    auto s = newStmt("ASSIGN", ScriptExprs::moved(both, shared_.arena), line, ts, line.col0 + toks.front().pos);
+    s->aop = defs.names(aop);
     return s;
 }
 
 std::shared_ptr<ScriptStmt> ScriptParser::ifHead(std::vector<Tok> toks, const Line& line, std::optional<std::int64_t> ts) {
     std::size_t then = 1;
-    while (then < toks.size() && !(toks[then].kind == Tok::Kind::ident && scriptUpper(toks[then].s) == "THEN")) ++then;
-    ExprParser c(std::vector<Tok>(toks.begin() + 1, toks.begin() + static_cast<std::ptrdiff_t>(then)), defs, true);
+    while (then < toks.size() && !(toks[then].kind == Tok::Kind::ident && isUpperWord(toks[then].s, "THEN"))) ++then;
+    ExprParser c(std::vector<Tok>(toks.begin() + 1, toks.begin() + static_cast<std::ptrdiff_t>(then)), defs, true, &shared_);
     ScriptExpr cond = c.full();
     // Surplus closing parentheses after the condition are tolerated.
     for (std::size_t q = c.p; q < c.t.size(); ++q)
@@ -333,7 +344,7 @@ std::shared_ptr<ScriptStmt> ScriptParser::ifHead(std::vector<Tok> toks, const Li
     auto count = [&rest](const char* op) { return std::count_if(rest.begin(), rest.end(), [op](const Tok& t) { return isOp(t, op); }); };
     for (auto surplus = count(")") - count("("); surplus > 0 && !rest.empty() && isOp(rest.back(), ")"); --surplus) rest.pop_back();
 
-    auto s = std::make_shared<ScriptStmt>("IF", std::vector<ScriptExpr>{std::move(cond)}, line.no, ts, col);
+    auto s = newStmt("IF", ScriptExprs::moved(std::span<ScriptExpr>(&cond, 1), shared_.arena), line, ts, col);
     if (rest.size() == 1 && isOp(rest[0], "{")) {
         s->then = stmts(false);
         s->braced = true;
@@ -363,7 +374,7 @@ std::shared_ptr<ScriptStmt> ScriptParser::ifStmt(std::vector<Tok> toks, const Li
             current->els = body();
             break;
         }
-        const bool chained = rest[0].kind == Tok::Kind::ident && scriptUpper(rest[0].s) == "IF";
+        const bool chained = rest[0].kind == Tok::Kind::ident && isUpperWord(rest[0].s, "IF");
         if (!chained) {
             current->els = ScriptStmtList{stmtToks(std::move(rest), elseLine, std::nullopt)};
             break;
@@ -397,6 +408,7 @@ void ScriptParser::fixElse(std::vector<Tok>& toks) {
     // a statement or after THEN, not after ELSE) is read as that keyword.
     if (toks.size() < 2) return;
     Tok& first = toks[0];
+    if (first.s.size() > 2) return;  // a token byte is one Latin-1 character, at most two bytes of UTF-8
     if (first.kind != Tok::Kind::ident && first.kind != Tok::Kind::op) return;
     const auto& tokenByte = ScriptSyntax::tokenByte();
     const auto it = tokenByte.find(first.s);
@@ -406,6 +418,10 @@ void ScriptParser::fixElse(std::vector<Tok>& toks) {
     first.kind = Tok::Kind::ident;
     first.s = it->second;
     first.n = 0;
+}
+
+std::shared_ptr<ScriptStmt> ScriptParser::newStmt(std::string_view op, ScriptExprs args, const Line& line, OptInt ts, OptInt col) {
+    return file->makeStmt(defs.names(op), std::move(args), line.no, ts, col);
 }
 
 ScriptParseError ScriptParser::unexpected(const ExprParser& parser, std::string_view context) {

@@ -62,12 +62,16 @@ private:
     // The parts of one IF (its condition and then part) from the IF's tokens.
     std::shared_ptr<ScriptStmt> ifHead(std::vector<Tok> toks, const Line& line, std::optional<std::int64_t> ts);
     std::shared_ptr<ScriptStmt> statementForm(std::vector<Tok> toks, const Line& line, std::optional<std::int64_t> ts);
-    std::shared_ptr<ScriptStmt> assignment(const std::vector<Tok>& toks, const Line& line, std::optional<std::int64_t> ts);
-    std::shared_ptr<ScriptStmt> keywordStatement(const std::string& kw, const std::vector<Tok>& toks, const Line& line,
+    std::shared_ptr<ScriptStmt> assignment(std::vector<Tok> toks, const Line& line, std::optional<std::int64_t> ts);
+    std::shared_ptr<ScriptStmt> keywordStatement(const std::string& kw, std::vector<Tok> toks, const Line& line,
                                                  std::optional<std::int64_t> ts);
+
+    // A statement of the file, its word shared through `defs.names`.
+    std::shared_ptr<ScriptStmt> newStmt(std::string_view op, ScriptExprs args, const Line& line, OptInt ts, OptInt col);
 
     ScriptDefs& defs;
     std::shared_ptr<ScriptFile> file;
+    ExprShared shared_;
     std::vector<Line> lines;
     std::size_t i = 0;
     ScriptBlock* block = nullptr;

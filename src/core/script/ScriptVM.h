@@ -144,11 +144,11 @@ public:
     // the engine answers them; every other function is the engine's answer. A CALL whose callee
     // has to wait makes p wait for it and throws Blocked; the statement then runs again once the
     // callee has ended, and the same call site collects its result.
-    ScriptValue call(ScriptProcess& p, const std::string& name, const std::vector<ScriptExpr>& args, std::int64_t id);
+    ScriptValue call(ScriptProcess& p, const std::string& name, std::span<const ScriptExpr> args, std::int64_t id);
     // MODIFYVAREVERYNTH target step start end period: a native process that assigns start to the
     // target at once, then one step more every period ticks until it reaches or passes end.
     // Answers its handle, or integer 0 with fewer than five arguments.
-    ScriptValue modifyVar(ScriptProcess& p, const std::vector<ScriptExpr>& args);
+    ScriptValue modifyVar(ScriptProcess& p, std::span<const ScriptExpr> args);
     // Resolves a JUMP target: a label of the current code, the current block, another block, or a
     // label of a sibling block of the same file; a label reference by its number. Null when unresolved.
     std::optional<JumpTarget> jump(ScriptProcess& p, const ScriptExpr& target, const Ins& ins);
@@ -272,7 +272,7 @@ private:
                                          const std::optional<std::string>& owner, const std::string& what);
     // "<block>:<line>" of the statement a process is executing.
     std::string where(const ScriptProcess& p) const;
-    std::vector<ScriptValue> evalArgs(ScriptProcess& p, const std::vector<ScriptExpr>& args);
+    std::vector<ScriptValue> evalArgs(ScriptProcess& p, std::span<const ScriptExpr> args);
     // intValue(eval(...)) and truth(eval(...)) without making values on the way.
     std::int64_t evalInt(ScriptProcess& p, const ScriptExpr& e);
     bool evalTruth(ScriptProcess& p, const ScriptExpr& e);
@@ -287,10 +287,10 @@ private:
     bool assignLocal(ScriptProcess& p, const Ins& ins);
     // JUMP and LOOP to the instruction's first argument; the next instruction when unresolved.
     Step jumpStep(ScriptProcess& p, const Ins& ins);
-    ScriptValue startBlock(ScriptProcess& p, const std::string& name, const std::vector<ScriptExpr>& args,
+    ScriptValue startBlock(ScriptProcess& p, const std::string& name, std::span<const ScriptExpr> args,
                            std::int64_t id);
-    ScriptValue query(ScriptProcess& p, std::string_view fn, const std::vector<ScriptExpr>& args);
-    ScriptValue engineFunction(ScriptProcess& p, const std::string& name, const std::vector<ScriptExpr>& args);
+    ScriptValue query(ScriptProcess& p, std::string_view fn, std::span<const ScriptExpr> args);
+    ScriptValue engineFunction(ScriptProcess& p, const std::string& name, std::span<const ScriptExpr> args);
     // A native process of its own block (compiled without the cache, so that it goes with the process).
     std::shared_ptr<ScriptProcess> makeNative(const std::string& name, std::int64_t handle, const std::string& owner);
 

@@ -15,7 +15,7 @@ using K = ScriptExpr::Kind;
 }  // namespace
 
 // ISPROCESSVALID and GETFLAG.
-ScriptValue ScriptVM::query(ScriptProcess& p, std::string_view fn, const std::vector<ScriptExpr>& args) {
+ScriptValue ScriptVM::query(ScriptProcess& p, std::string_view fn, std::span<const ScriptExpr> args) {
     if (fn == "ISPROCESSVALID") {
         if (args.empty()) return ScriptValue::ofInt(0);
         return ScriptValue::ofInt(procs.find(intValue(eval(p, args[0]))) ? 1 : 0);
@@ -26,7 +26,7 @@ ScriptValue ScriptVM::query(ScriptProcess& p, std::string_view fn, const std::ve
     return ScriptValue::ofInt(bitOf(v, bit.isInt() ? bit.asInt() : 0));
 }
 
-ScriptValue ScriptVM::engineFunction(ScriptProcess& p, const std::string& name, const std::vector<ScriptExpr>& args) {
+ScriptValue ScriptVM::engineFunction(ScriptProcess& p, const std::string& name, std::span<const ScriptExpr> args) {
     std::vector<ScriptValue> values = evalArgs(p, args);
     const std::string_view fn = name;
     if (fn == "SETCURRENTFIGURE" && !values.empty()) {
@@ -46,7 +46,7 @@ ScriptValue ScriptVM::engineFunction(ScriptProcess& p, const std::string& name, 
     return engine_->call(CallKind::function, name, values, p);
 }
 
-ScriptValue ScriptVM::call(ScriptProcess& p, const std::string& name, const std::vector<ScriptExpr>& args,
+ScriptValue ScriptVM::call(ScriptProcess& p, const std::string& name, std::span<const ScriptExpr> args,
                            std::int64_t id) {
     if (name == "CALL" || name == "PROCESS") return startBlock(p, name, args, id);
     if (name == "ISPROCESSVALID" || name == "GETFLAG") return query(p, name, args);
@@ -70,7 +70,7 @@ void ScriptVM::runNested(ScriptProcess& p, const std::string& what) {
     run(p);
 }
 
-ScriptValue ScriptVM::startBlock(ScriptProcess& p, const std::string& name, const std::vector<ScriptExpr>& args,
+ScriptValue ScriptVM::startBlock(ScriptProcess& p, const std::string& name, std::span<const ScriptExpr> args,
                                  std::int64_t id) {
     if (args.empty()) return ScriptValue::ofInt(0);
     const ScriptValue target = eval(p, args[0]);
@@ -115,7 +115,7 @@ ScriptValue ScriptVM::startBlock(ScriptProcess& p, const std::string& name, cons
     throw Blocked{};
 }
 
-ScriptValue ScriptVM::modifyVar(ScriptProcess& p, const std::vector<ScriptExpr>& args) {
+ScriptValue ScriptVM::modifyVar(ScriptProcess& p, std::span<const ScriptExpr> args) {
     if (args.size() < 5) return ScriptValue::ofInt(0);
     const std::int64_t step = intValue(eval(p, args[1]));
     const std::int64_t start = intValue(eval(p, args[2]));

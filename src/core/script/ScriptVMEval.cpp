@@ -170,7 +170,7 @@ std::string ScriptVM::where(const ScriptProcess& p) const {
     return p.block->name + ":" + std::to_string(inCode ? p.code->ins()[static_cast<std::size_t>(p.pc)].line : 0);
 }
 
-std::vector<ScriptValue> ScriptVM::evalArgs(ScriptProcess& p, const std::vector<ScriptExpr>& args) {
+std::vector<ScriptValue> ScriptVM::evalArgs(ScriptProcess& p, std::span<const ScriptExpr> args) {
     std::vector<ScriptValue> values;
     values.reserve(args.size());
     for (const ScriptExpr& arg : args) values.push_back(eval(p, arg));

@@ -40,6 +40,7 @@ class Item;
 class ItemState;
 class Missile;
 class MonitorScreen;
+struct ScreenPoint;
 class ObjRec;
 class Options;
 class WorldAssets;
@@ -284,12 +285,16 @@ public:
                     const std::shared_ptr<Figure>& fig);
 
     // --- Log entries, figure removal and the carrying test (WorldLogEntries.cpp) ---
-    // Adds the entry (upper-cased) to the named log; false when the log already has it.
+    // Adds the entry (upper-cased) to the named log (upper-cased), stamped with the script time
+    // less the time the show spent frozen; false when the log already has it.
     bool addLogEntry(const std::string& log, const std::string& entry);
+    // Drops the entry and its stamp; a log not there yet is created empty.
     void removeLogEntry(const std::string& log, const std::string& entry);
-    // Removes the figure from the world for good; the caller's own process ends after its statement.
+    // Removes the figure from the world for good (kept in deadFigures): with a VM, its hit points
+    // become -666 (through the god-mode guard), its AI process ends unless it is the caller, and
+    // the sounds attached to it stop.
     void killFigure(Figure& figure, ScriptProcess* caller);
-    // Whether the figure carries an item in that slot (of that type, when given).
+    // Whether the figure owns an item in that slot ("ANYWHERE": in any) of that type, when given.
     bool isCarrying(const Figure* figure, const std::string& slot, const std::optional<std::string>& type) const;
 
     // --- Figure and position queries (WorldFigureQueries.cpp) ---
@@ -342,17 +347,59 @@ public:
     bool forcingReloadOn() const;
     // Starts the named block with the player as its current figure; false without a VM or such a block.
     bool runAsPlayer(const std::string& block);
+    bool isMonitorRunning() const { return monitor_ != nullptr; }
+    // The running monitor screen's name; none without one.
+    std::optional<std::string> monitorName() const;
+    // Where the host should move its pointer, handed out once: the open options menu's screen,
+    // else the monitor screen; none without either.
+    std::optional<ScreenPoint> takeMouseWarp();
+    // Saving is allowed now: the keyboard is not captured, no visible invulnerable figure is alive
+    // (its object record holds 1 or more hit points; judged only with a VM) and no item is a GRENADE.
+    bool saveSafe() const;
+    // The level's automatic save is due: not yet saved on this level, the player figure exists and
+    // stands (not falling, no vertical speed, no hold), no film runs, the options menu is not
+    // holding the game, no save is being written, saving is safe, no reload is forced and the
+    // scripts' exit monitor is not running.
+    bool levelAutosaveDue() const;
+    // Ends a freeze of the show, adding the ticks it lasted to frozenTicks; nothing when not frozen.
+    void resumeWorld();
+    // Plays the song noted when the options menu opened, unless it plays already: a stop of the
+    // current music first (when there is any, or none is noted), then the song when one is noted.
+    void restartDialogSong();
 
     // --- Screens (WorldScreens.cpp) ---
     // Opens the options menu with a request mask (it chooses the page): nothing while the VM global
     // "_isexitmonrunning" holds an integer other than 0, or while the menu is open (not resumed)
-    // and the mask lacks 2. A closed menu of another language is dropped; a missing menu is built
-    // (a failure warns "options dialog unavailable: " and the error, once, and opens nothing). The
-    // held keys are forgotten, the song of the moment noted (unless the mask has 16), and the
-    // menu's answer recorded. Saving safety and the credits hook join later.
+    // and the mask lacks 2. While saving is not safe or a reload is forced, a save request (8) only
+    // runs the player's CANNOT_SAVE block; a main-page request (1) runs it and opens; the menu then
+    // opens with 0x800 (no saving). A closed menu of another language is dropped; a missing menu is
+    // built (a failure warns "options dialog unavailable: " and the error, once, and opens nothing).
+    // The held keys are forgotten, the song of the moment noted (unless the mask has 16), the
+    // credits hook installed and the menu's answer recorded.
     void openOptions(std::int64_t mask);
-    // MON_ statements, ADDENTRY and REMOVEENTRY: the monitor screen's statements.
+    // The options menu is there and not closed.
+    bool isOptionsOpen() const;
+    // MON_ statements, ADDENTRY and REMOVEENTRY: the monitor screen's statements. Arguments are
+    // split into integers and texts (lists are ignored); a statement missing what it needs does
+    // nothing, and only a MON_START that cannot build its screen warns.
     void cmdMonitor(const std::string& name, const std::vector<ScriptValue>& args, ScriptProcess& process);
+    // The input entry points of the monitor screen and the options menu. Each writes its line to the
+    // session recording (as the key entry points do), then does nothing more without its screen.
+    // monitorKey reports the key name (upper-cased) as pressed, while the screen takes input.
+    void monitorPointerMove(std::int64_t x, std::int64_t y);
+    void monitorMouseDown();
+    void monitorMouseUp();
+    void monitorKey(const std::string& name);
+    void monitorRightClick();
+    // These act whether or not the menu is closed. The menu's action is recorded
+    // (recordOptionAction) and answered; optionPointerMove answers the control under the pointer.
+    std::optional<std::string> optionKey(const std::string& name);
+    std::optional<std::string> optionActivate(const std::string& control);
+    std::optional<std::string> optionClick(std::int64_t x, std::int64_t y);
+    std::optional<std::string> optionPointerMove(std::int64_t x, std::int64_t y);
+    void optionMouseDown();
+    void optionMouseUp();
+    std::optional<std::string> optionRightClick();
 
     // --- Input entry points (WorldInput.cpp) ---
     // The host calls these between ticks, the replay of a recording too; each first writes its

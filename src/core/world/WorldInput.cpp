@@ -159,12 +159,12 @@ void World::keyEvent(std::int64_t scan, std::int64_t mods) {
     if (!keyboardCaptured) {
         if (scan == escapeScan) {
             // Escape is the screens' own shortcut, not a game key, while one is up.
-            if (const std::shared_ptr<Options> menu = options_; menu && !menu->closed) {
-                recordOptionAction(menu->key("ESCAPE"));
+            if (isOptionsOpen()) {
+                optionKey("ESCAPE");
                 return;
             }
-            if (const std::shared_ptr<MonitorScreen> screen = monitor_) {
-                screen->key("ESCAPE");
+            if (isMonitorRunning()) {
+                monitorKey("ESCAPE");
                 return;
             }
         }
