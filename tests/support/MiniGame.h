@@ -204,6 +204,36 @@ struct MiniGame {
     // strike limb 2, kind 1), TURN_LEFT and TURN_RIGHT (the root turning 16 a frame either way,
     // flag 1) and DIE (falling to root height 100).
     static FigureTypeWriter guardFigureType();
+
+    // The movement course, COURSE (world units, z up; its script list names GAME, FIGURES and
+    // EVENTS), in this order:
+    // - the PHYS boxes HALL (-8192, -8192, 0)..(8192, 8192, 8192), free space; SHAFT (-8192, 8192,
+    //   -40960)..(-4096, 12288, 8192), free space, a deep pit beside the hall; STAGE (2048, -2048,
+    //   0)..(6144, 2048, 1024), solid, a ledge to stand on; STEP (-2048, -6144, 0)..(2048, -4096,
+    //   256), solid, a low step; WALL (-6144, -2048, 0)..(-4096, 2048, 8192), solid, a pillar to the
+    //   ceiling; CRATE (-2048, 4096, 0)..(2048, 6144, 1536), solid, climbable, surface METAL; CELL
+    //   (10240, -512, 0)..(10688, 512, 1024), free space, a closed cell just wider than a ball
+    //   (HALL and SHAFT 46-byte records, the others 55 bytes with an empty surface but CRATE's);
+    // - the way point POST (6000, -6000, 0);
+    // - the FIGR records WALKER1 (type WALKER at (0, 0, 0), facing 0 degrees, gravity, hit points
+    //   50 in locals 0 and 5) and BOUNCER (type RUBBER at (10464, 0, 0), gravity and bouncy).
+    static constexpr const char* course = "COURSE";
+    static constexpr const char* walkerType = "WALKER";
+    static constexpr const char* ballType = "RUBBER";
+    static constexpr const char* walker = "WALKER1";
+    static constexpr const char* bouncer = "BOUNCER";
+    static Bytes courseLevel();
+    // WALKER: one limb BODY (the root, length 1000, lying along y, so no foot depth); motions of two
+    // ticks a frame, all at root height 0: STAND, WALK (four frames, looping, the root moving 64
+    // a frame along -y, flag 1), and the engine's own two-frame LAND_SOFT, LAND_MEDIUM,
+    // LAND_HARD, WHOAH_FORWARD, WHOAH_BACKWARD, WHOAH_LEFT, WHOAH_RIGHT, MANTLE_3, MANTLE_6 and
+    // MANTLE_9. RUBBER: the same body standing at root height 32 (its hull clear of the floor).
+    static FigureTypeWriter walkerFigureType();
+    static FigureTypeWriter ballFigureType();
+    // Their FIGURES.SCP blocks, which standard() appends to figuresText():
+    //   WALKER: EXTENT 25 25 90 (no PERSONAL_RADIUS: 45 cm)
+    //   RUBBER: IS_BOUNCY 1, ELASTICITY 200, EXTENT 10 10 10
+    static std::string courseFiguresText();
     // OPTS: a grey palette; the background OPTS and the elements RETX, LODX, SAVX, CRDX, EXTX and
     // AUDX (a background frame and a 40 x 12 button frame each, placed down the screen).
     static Bytes optionsScreen();

@@ -632,13 +632,61 @@ public:
     void setPos(Figure& figure, const Vec3d& at, bool raw);
 
     // --- Figure movement (WorldMovement.cpp) ---
-    // Moves the figure by its gathered root movement and resolves collisions. Neutral for now:
-    // the figure stays where it is.
+    // Once a tick for a placed figure that is neither carried nor held: gravity (a fall starts when
+    // the floor lies more than half the hull's height below it; it takes the figure's control away
+    // and suspends its AI), the ledge check of a figure at rest, then the frame move.
     void settle(Figure& figure);
+    // Starts the teeter motion (WHOAH_FORWARD, _BACKWARD, _LEFT, _RIGHT, probed in that order, half
+    // the hull's width out) of the first side whose floor lies below `threshold`; `teeter` keeps
+    // it from restarting until a check finds no drop. A side over no floor at all never counts.
+    void whoah(Figure& figure, const IntVec3& lo, const IntVec3& hi, std::int64_t threshold, const PhysArea* area);
+    // Moves the figure by this tick's root movement and velocity (pushed off other figures), and
+    // completes a GO walk whose last move arrived.
+    void frameMove(Figure& figure);
+    // The target moved out of the personal circles of the other living figures and off the figure's
+    // avoided targets; unchanged for a figure without hit points.
+    Vec3d pushTarget(Figure& figure, Vec3d target);
+    // `mover`, then the collision response (or a bounce) when the figure ends up blocked. True when
+    // the target was reached with no collision.
+    bool moveAndRespond(Figure& figure, const Vec3d& target);
+    // Moves the figure toward the target in sub-steps about as long as its hull's smallest size,
+    // stopping at the first blocked sub-step (standing in it) or where a trigger stops it, with its
+    // step scaled to the part made. True when it reached the target.
+    bool mover(Figure& figure, Vec3d target);
+    // A figure's PERSONAL_RADIUS in world units: the world's override, else its type's property
+    // (45 cm without one), kept per type since the game's figure tables do not change.
+    std::int64_t personalRadius(const Figure& figure);
+    std::map<std::string, std::int64_t, std::less<>> personalRadii;
+
+    // --- Collision response, landing and bouncing (WorldCollision.cpp) ---
+    // A move ended blocked at `blocked`: a vertical move lands (or falls on), a low step is climbed,
+    // a wall is slid along or the figure goes back to `good`; velocity ends at zero. A walking
+    // figure may then start a mantle onto a climbable box, and the box's bump sound plays.
+    void collisionResponse(Figure& figure, const Vec3d& start, const Vec3d& blocked, const Vec3d& good);
+    // The solid box of the figure's area sharing the most volume with its query hull, else its
+    // area's anchor box; none without either.
+    std::optional<CollisionBox> collider(Figure& figure);
+    // The figure, facing along an axis (within 15 degrees), stands within the box's sides by the
+    // mantle margin and the box top is within reach of its floor; on a fit its heading snaps to
+    // the axis.
+    bool mantleFits(Figure& figure, const IntVec3& lo, const IntVec3& hi);
+    // A blocked vertical move: a rising figure goes back to `good`; the player may fall on straight
+    // down; otherwise the figure lands on its floor (ending its fall) and plays LAND_SOFT, _MEDIUM
+    // or _HARD by the speed it came down with.
+    void verticalResponse(Figure& figure, const Vec3d& start, const Vec3d& good, std::int64_t bottom0);
+    // A bouncy figure ran into something: its step is what it moved since the tick began; a fall
+    // ends; then it bounces.
+    void bounceCollision(Figure& figure, const Vec3d& start);
+    // Backs the figure off along the first axis set that frees it and reverses those velocity
+    // axes; velocity and step lose `elasticity` / 256 of themselves; "_<type>_BOUNCE" plays.
+    void bounce(Figure& figure);
 
     // --- Triggers (WorldTriggers.cpp) ---
     // Fires the trigger volumes the figure enters. Neutral for now.
     void updateTriggers(Figure& figure);
+    // Whether a move should stop at the position, at the edge of a trigger with a script block.
+    // For now no trigger stops a move.
+    bool triggerStop(Figure& figure, const Vec3d& at);
 
     // --- AI and confront (WorldAI.cpp) ---
     // Starts the figure's AI block when it is enabled and not running. Neutral for now.
