@@ -3,6 +3,7 @@
 // move yet, and THROWCURITEM and MAKEFLATOBJECT are accepted and do nothing.
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <numbers>
 
 #include "formats/IntMath.h"
@@ -76,6 +77,8 @@ void World::moveFreeItem(Item& item) { (void)item; }
 void World::tickFragments() {
     const std::int64_t now = textureClock();  // 2 x the ticks that ran unfrozen: the pieces' clock
     std::erase_if(fragments, [](const std::shared_ptr<Fragment>& piece) { return piece->end == 0; });
+    // The bounce sample of each box, looked up once a tick: a box's name does not change within it.
+    std::map<std::int64_t, std::int64_t> hitSamples;
     for (const std::shared_ptr<Fragment>& held : fragments) {
         Fragment& piece = *held;
         const Phys* box = piece.area && *piece.area >= 0 && *piece.area < static_cast<std::int64_t>(data.phys.size())
@@ -94,7 +97,10 @@ void World::tickFragments() {
             bounced = true;
         }
         if (bounced) {
-            const std::int64_t sample = ambientId("_METAL_HITS_" + box->name);
+            auto found = hitSamples.find(*piece.area);
+            if (found == hitSamples.end())
+                found = hitSamples.emplace(*piece.area, ambientId("_METAL_HITS_" + box->name)).first;
+            const std::int64_t sample = found->second;
             if (sample >= 0) {
                 const Vec3d at{static_cast<double>(piece.pos[0]), static_cast<double>(piece.pos[1]),
                                static_cast<double>(piece.pos[2])};
