@@ -29,8 +29,9 @@ constexpr std::size_t minShrapnelPolys = 11;
 constexpr std::size_t polysPerPiece = 10;  // one piece starts every ten polygons
 constexpr std::int64_t largestPiece = 5;   // polygons; piece sizes run 1, 2, ..., 5, 1, ...
 constexpr std::int64_t lifePerSize = 60;   // half ticks of life per size below the largest
-constexpr std::int64_t fragmentSpeed = 4505;  // the unit push direction's length, in 1/256
-constexpr std::int64_t fragmentFloorDamping = 230;  // in 1/256, for a fall faster than ...
+constexpr std::int64_t fragmentSpeed = 4505;  // the push: a direction of length 256 times this / 256
+// A fall faster than fragmentHardFall loses 26/256 of its speed when it bounces off the floor.
+constexpr std::int64_t fragmentFloorDamping = 230;  // in 1/256
 constexpr std::int64_t fragmentHardFall = -1024;
 constexpr std::int64_t fragmentGravity = 240;
 constexpr std::int64_t fragmentSpin = 15;  // degrees a tick
