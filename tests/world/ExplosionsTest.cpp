@@ -300,6 +300,17 @@ TEST(Explosions, ExplodeOptionsAndRefusals) {
     EXPECT_EQ(w.fragments.size(), 6u);
 }
 
+TEST(Explosions, ADeadFigureExplodesToo) {
+    Foundry h;
+    World& w = h.world();
+    const auto corpse = h.place(MiniGame::guardian, "CORPSE", {0, 0, 0}, 0);
+    w.figures.remove("CORPSE");
+    w.deadFigures["CORPSE"] = corpse;
+    runLines(h, "EXPLODE CURFIG CONTINUE\n", "corpse");
+    EXPECT_TRUE(corpse->exploded);
+    EXPECT_EQ(w.fragments.size(), 5u);
+}
+
 TEST(Explosions, ExplodeWaitEndsWithTheWorld) {
     auto h = std::make_unique<Foundry>();
     const auto waiter = runLines(*h, "EXPLODE\n", MiniGame::imp);
