@@ -720,6 +720,50 @@ MiniGame MiniGame::withoutAnimatedTextures() {
     return game;
 }
 
+FigureTypeWriter MiniGame::shrapnelFigureType(const std::string& type, int triangles) {
+    FigureTypeWriter w = figureType(type);
+    w.mesh = EORMesh{};
+    w.links.clear();
+    // A zigzag column: vertex j at x = +-10, y = 2j, z = -j, on the body (j even) or the leg.
+    for (int j = 0; j < triangles + 2; ++j) {
+        w.mesh.verts.push_back({j % 2 == 0 ? -10.0 : 10.0, 2.0 * j, -1.0 * j});
+        w.links.push_back(j % 2);
+    }
+    for (int i = 0; i < triangles; ++i)
+        w.mesh.polys.push_back(EORPoly{0, 7, {i, i + 1, i + 2}, i < 10 ? 0 : 1, std::vector<std::int32_t>{0, 0, 1, 0, 0, 1}});
+    w.mesh.textures = {EORTexture{"Face", 2, 2, Bytes{30, 31, 32, 33}}, EORTexture{"Body", 2, 2, Bytes{40, 41, 42, 43}}};
+    return w;
+}
+
+MiniGame MiniGame::withFoundry() {
+    MiniGame game = standard();
+    game.figureTypes.push_back(shrapnelFigureType(guardian, 60));
+    game.figureTypes.push_back(shrapnelFigureType(imp, 11));
+    game.samples->push_back(SoundSampleSpec{pcmRamp(32, 7), 11025, 0, 0, std::nullopt});
+    game.sampleNames.push_back(metalHits);
+    CameraRecord camera;
+    camera.name = foundryCamera;
+    camera.pos = {0, -4000, 500};
+    FigrRecord big;
+    big.type = guardian;
+    big.instance = guardian;
+    big.flags = 0;
+    FigrRecord small;
+    small.type = imp;
+    small.instance = imp;
+    small.pos = {512, 0, 0};
+    small.flags = 0;
+    game.levels[foundry] = LevelFileWriter()
+                               .version()
+                               .camera(camera)
+                               .record("PHYS", physRecord(tank, {-2048, -2048, 0}, {2048, 2048, 4096}, 0, 0, "METAL"))
+                               .record("FIGR", figrRecord(big))
+                               .record("FIGR", figrRecord(small))
+                               .file();
+    game.scripts->levels.push_back({foundry, {"GAME.SCR", "FIGURES.scr", "EVENTS.scr", "SAVING.scr"}});
+    return game;
+}
+
 void MiniGame::writeTo(TempGameFolder& folder) const {
     if (scripts) {
         ScriptLibraryBuilder builder = *scripts;

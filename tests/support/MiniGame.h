@@ -325,6 +325,21 @@ struct MiniGame {
     static std::string studyText();
     // Adds the moves, the level and its script to this game (standard() does).
     void addPlayerControl();
+    // Explosions and decals: withFoundry() is the standard game plus the figure types GUARDIAN (a
+    // mesh of 60 textured triangles) and IMP (11), each triangle over three vertices of a column
+    // on the sample skeleton, their textures Face (triangles 0 to 9) and Body (the rest); the level
+    // FOUNDRY: the camera FURNACE at (0, -4000, 500) looking along +y, the free-space PHYS box
+    // TANK (-2048, -2048, 0)..(2048, 2048, 4096) of surface METAL, and the FIGR records GUARDIAN at
+    // (0, 0, 0) and IMP at (512, 0, 0), both without gravity; and a third sample, _METAL_HITS_TANK.
+    static constexpr const char* foundry = "FOUNDRY";
+    static constexpr const char* foundryCamera = "FURNACE";
+    static constexpr const char* guardian = "GUARDIAN";  // type and figure of 60 triangles
+    static constexpr const char* imp = "IMP";            // type and figure of 11 triangles
+    static constexpr const char* tank = "TANK";
+    static constexpr const char* metalHits = "_METAL_HITS_TANK";
+    static MiniGame withFoundry();
+    // A figure type whose mesh holds `triangles` triangles as described above.
+    static FigureTypeWriter shrapnelFigureType(const std::string& type, int triangles);
 
     // Writes every present part into the folder.
     void writeTo(TempGameFolder& folder) const;

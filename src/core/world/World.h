@@ -439,6 +439,15 @@ public:
     // at the last) and the fraction of the frame passed (0 while frozen or for a period of 0 or
     // less); none without frames.
     std::optional<HeldPose> poseState(const Figure& figure) const;
+    // The world points of the figure's mesh vertices in its held pose, else its current one, moved
+    // by the pose's root movement and placed at the figure's position and heading; none without a
+    // pose, a position or the pose's motion in the figure's type.
+    std::optional<std::vector<Point3>> posed(const Figure& figure) const;
+    // The root movement from frame idx towards frame idx + 1 by `fraction` (whole units in the
+    // figure's own frame), turned into the world by the figure's orientation; zero for no next
+    // frame or a fraction of 0 or less.
+    Vec3d subframeRoot(const Figure& figure, const std::vector<MotionFrame>& frames, std::int64_t idx,
+                       double fraction) const;
     // The FADE function; for now it answers 0 and fades nothing.
     std::int64_t cmdFade(ScriptProcess& process, const std::vector<ScriptValue>& args);
     // A camera's picture for a monitor viewport; none until the room view can draw one.
@@ -778,8 +787,16 @@ public:
     std::optional<IntVec3> scriptPoint(const ScriptProcess& process, const ScriptValue& value);
 
     // --- Effects (WorldEffects.cpp) ---
-    // Advances the explosion fragments. Neutral for now.
+    // Once per tick: drops the pieces marked dead at the last tick, then moves, bounces (with the
+    // "_METAL_HITS_<box>" sound), ages, spins and pulls down each live piece.
     void tickFragments();
+    // Cuts the figure's posed mesh into pieces of one to five polygons, one piece per ten polygons,
+    // and appends them to `fragments`; four numbers drawn from `rng` per piece. Nothing for a figure
+    // that cannot be posed or has fewer than 11 polygons.
+    void spawnShrapnel(const Figure& figure);
+    // The pieces the camera sees, as "SHRAPNEL" drawings at their spin and place; a piece with any
+    // vertex at depth 200 or less is left out.
+    std::vector<DrawFigure> fragmentFigures(const Camera& camera) const;
     // Advances the flat sprite objects. Neutral for now.
     void tickFlatObjects();
     // Reads the item type's physics properties into the item once (IS_BOUNCY, IS_REFLECTIVE,
@@ -787,11 +804,13 @@ public:
     void loadItemPhysics(Item& item);
     // THROWCURITEM [pitch speed]: the current figure lets go of the current item with a push.
     void cmdThrowCurItem(ScriptProcess& process, const std::vector<ScriptValue>& args);
-    // EXPLODE: bursts a figure into fragments.
+    // EXPLODE [figure] [CONTINUE]: blows the current figure apart once (its carried items hidden)
+    // and, unless CONTINUE, holds the process 150 ticks. Another figure's name only warns.
     void cmdExplode(ScriptProcess& process, const std::vector<ScriptValue>& args);
     // MAKEFLATOBJECT: a flat sprite in the room.
     void cmdMakeFlatObject(ScriptProcess& process, const std::vector<ScriptValue>& args);
-    // APPLY: a decal on the figure (the first argument named it).
+    // APPLY figure mode [texture [word [prefix]]] [frame]: marks, clears or restores decals in the
+    // figure's table (the first argument named the figure and is not read); nothing for no figure.
     void applyDecal(Figure* figure, const std::vector<ScriptValue>& args);
 
     // --- Texture animation (WorldTextures.cpp) ---

@@ -39,7 +39,7 @@ struct WorldLevelState {
     OrderedMap<std::shared_ptr<Item>> items;        // live items by key
     std::map<std::string, std::vector<ParkedItem>> levelItems;  // items parked per level name
     std::map<std::string, OrderedMap<std::shared_ptr<Figure>>> levelFigures;  // figures parked per level name
-    std::vector<Fragment> fragments;
+    std::vector<std::shared_ptr<Fragment>> fragments;  // the live explosion pieces, in birth order
     std::map<std::string, std::shared_ptr<Figure>> deadFigures;
     std::vector<FlatObject> flatObjects;
     std::string level;  // the loaded level's name
