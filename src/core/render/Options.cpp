@@ -227,7 +227,6 @@ std::optional<std::string> Options::pointerMove(std::int64_t x, std::int64_t y) 
     if (monitor.inputEnabled) {
         monitor.mouseMoved = true;
         monitor.glide.reset();
-        monitor.gliding = false;
         if (monitor.pointerState == 0) {
             monitor.pointer = onScreen(x, y);
             hover();
@@ -339,7 +338,6 @@ void Options::button(const std::string& asset, std::int64_t look, std::optional<
     // The initial focus: the pointer jumps to it until the player moves the mouse on this screen.
     monitor.focus = asset;
     monitor.glide.reset();
-    monitor.gliding = false;
     if (monitor.pointerState != 0) return;
     monitor.pointer = onScreen(e->x + e->width / 2, e->y + e->height / 2);
     monitor.mouseWarp = monitor.pointer;
