@@ -97,7 +97,23 @@ const int registered = quarvane::seeds::add("world_call", [] {
         .stmt("MON_JUMP", 0)
         .tick();
 
+    // Missiles from named points, at explicit and extreme coordinates, carrying a figure, and from
+    // the current item and a limb of the current figure.
+    Input missiles;
+    missiles.figure(1)
+        .fn("FIRE", 4).text("BOLT").word(3).word(4).small(3)
+        .fn("FIRE", 7).text("BOLT").word(3).text("AT").smallest().largest().largest().text("CARRY")
+        .fn("FIRE", 6).text("bolt").word(4).word(3).text("CARRY").word(4).smallest()
+        .item(1)
+        .fn("MAKEMISSILE", 3).text("BOLT").largest().smallest()
+        .item(0)
+        .fn("MAKEMISSILE", 4).text("BOLT").word(11).small(2).small(9)
+        .fn("MAKEMISSILE", 1).list(3).text("BOLT").word(11).largest()
+        .tick()
+        .tick();
+
     return std::vector<quarvane::seeds::Seed>{
+        {"missiles.bin", missiles.bytes},
         {"statements.bin", statements.bytes},
         {"functions.bin", functions.bytes},
         {"forced.bin", forced.bytes},

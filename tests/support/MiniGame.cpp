@@ -351,6 +351,74 @@ FigureTypeWriter MiniGame::guardFigureType() {
     return w;
 }
 
+Bytes MiniGame::courseLevel() {
+    FigrRecord walking;
+    walking.type = walkerType;
+    walking.instance = walker;
+    walking.locals = {50, 0, 0, 0, 0, 50, 0, 0, 0, 0};
+    FigrRecord ball;
+    ball.type = ballType;
+    ball.instance = bouncer;
+    ball.pos = {10464, 0, 0};
+    ball.flags = 1 | 16;  // gravity, bouncy
+    return LevelFileWriter()
+        .version()
+        .record("PHYS", physRecord("HALL", {-8192, -8192, 0}, {8192, 8192, 8192}, 0))
+        .record("PHYS", physRecord("SHAFT", {-8192, 8192, -40960}, {-4096, 12288, 8192}, 0))
+        .record("PHYS", physRecord("STAGE", {2048, -2048, 0}, {6144, 2048, 1024}, 1, 0, ""))
+        .record("PHYS", physRecord("STEP", {-2048, -6144, 0}, {2048, -4096, 256}, 1, 0, ""))
+        .record("PHYS", physRecord("WALL", {-6144, -2048, 0}, {-4096, 2048, 8192}, 1, 0, ""))
+        .record("PHYS", physRecord("CRATE", {-2048, 4096, 0}, {2048, 6144, 1536}, 1, 2, "METAL"))
+        .record("PHYS", physRecord("CELL", {10240, -512, 0}, {10688, 512, 1024}, 0, 0, ""))
+        .record("WAYP", waypRecord("POST", {6000, -6000, 0}))
+        .record("FIGR", figrRecord(walking))
+        .record("FIGR", figrRecord(ball))
+        .file();
+}
+
+FigureTypeWriter MiniGame::walkerFigureType() {
+    using W = FigureTypeWriter;
+    W w;
+    w.type = walkerType;
+    w.mesh.verts = {{0, 0, 0}, {0, 1000, 0}, {100, 0, 0}};
+    w.mesh.polys = {EORPoly{0, 7, {0, 1, 2}, std::nullopt, std::nullopt}};
+    w.limbs = {W::limb("BODY", -1, {0, 0, 0}, 1000)};
+    w.links = {0, 0, 0};
+    const MotionFrame still = W::frame(0, {{0, 0, 0}});
+    std::vector<MotionFrame> stride;
+    for (std::int32_t i = 0; i < 4; ++i) {
+        MotionFrame f = still;
+        f.pos[1] = -64 * i;
+        stride.push_back(f);
+    }
+    Motion walk = W::motion("WALK", stride, 1);
+    walk.loops = true;
+    std::vector<Motion> motions{W::motion("STAND", {still}), walk};
+    for (const char* name : {"LAND_SOFT", "LAND_MEDIUM", "LAND_HARD", "WHOAH_FORWARD", "WHOAH_BACKWARD", "WHOAH_LEFT",
+                             "WHOAH_RIGHT", "MANTLE_3", "MANTLE_6", "MANTLE_9"})
+        motions.push_back(W::motion(name, {still, still}));
+    w.motionFiles = {{"WALKER.MTN", motions}};
+    return w;
+}
+
+FigureTypeWriter MiniGame::ballFigureType() {
+    FigureTypeWriter w = walkerFigureType();
+    w.type = ballType;
+    w.motionFiles = {{"RUBBER.MTN", {FigureTypeWriter::motion("STAND", {FigureTypeWriter::frame(32, {{0, 0, 0}})})}}};
+    return w;
+}
+
+std::string MiniGame::courseFiguresText() {
+    return "{ WALKER\n"
+           "< EXTENT = 25 25 90 >\n"
+           "}\n"
+           "{ RUBBER\n"
+           "< IS_BOUNCY = 1 >\n"
+           "< ELASTICITY = 200 >\n"
+           "< EXTENT = 10 10 10 >\n"
+           "}\n";
+}
+
 Bytes MiniGame::optionsScreen() { return OptionsScreenWriter::screenFile(); }
 
 Bytes MiniGame::testScreen() {
@@ -435,6 +503,33 @@ Bytes MiniGame::cellarLevel() {
             return record;
         }())
         .file();
+}
+
+Bytes MiniGame::rangeLevel() {
+    FigrRecord shooter;
+    shooter.type = playerType;
+    shooter.instance = archer;
+    shooter.pos = {-4096, 0, 0};
+    shooter.flags = 0;
+    return LevelFileWriter()
+        .version()
+        .record("PHYS", physRecord("ROOM", {-8192, -8192, -4096}, {8192, 8192, 4096}, 0))
+        .record("PHYS", physRecord("WALL", {2048, -512, -512}, {2304, 512, 1024}, 1))
+        .record("WAYP", waypRecord("GUN", {0, 0, 0}))
+        .record("WAYP", waypRecord("TARGET", {4096, 0, 0}))
+        .record("FIGR", figrRecord(shooter))
+        .record("ITEM", heldItemRecord(crossbow, "", 5, "RTHAND", 1, {}))
+        .file();
+}
+
+std::string MiniGame::missilesText() {
+    return "{ BOLT\n"
+           "< IS_BOUNCY = 1 >\n"
+           "< IS_REFLECTIVE = 1 >\n"
+           "< HAS_GRAVITY = 0 >\n"
+           "< ELASTICITY = 120 >\n"
+           "< EXTENT = 10 10 10 >\n"
+           "}\n";
 }
 
 Bytes MiniGame::paletteFile() {
@@ -568,6 +663,12 @@ MiniGame MiniGame::standard() {
     game.levels[cellar] = cellarLevel();
     game.levels[arena] = arenaLevel();
     game.scripts->levels.push_back({arena, {"GAME.SCR", "FIGURES.scr", "EVENTS.scr"}});
+    game.levels[range] = rangeLevel();
+    game.scripts->levels.push_back({range, {"GAME.SCR", "FIGURES.scr", "ITEMS.scr", "MISSILES.scr"}});
+    game.scripts->scripts.emplace_back("MISSILES.SCP", missilesText());
+    game.samples->push_back(SoundSampleSpec{pcmRamp(32, 7), 11025, 0, 0, std::nullopt});
+    game.samples->push_back(SoundSampleSpec{pcmRamp(40, -3), 11025, 0, 40, std::nullopt});
+    game.sampleNames.insert(game.sampleNames.end(), {"BOLT_FIRE", "BOLT_TRAVEL"});
     game.monitors["OPTS"] = optionsScreen();
     game.optionStrings = OptionsScreenWriter::pimmText();
     game.monitors["TEST"] = testScreen();
@@ -588,6 +689,12 @@ MiniGame MiniGame::standard() {
     game.germanMonitorTexts = localizedMonitorTexts('G');
     game.frenchMonitorTexts = localizedMonitorTexts('F');
     game.monitorFont = monitorFontFile();
+    game.addPlayerControl();
+    *game.figures += courseFiguresText();
+    game.figureTypes.push_back(walkerFigureType());
+    game.figureTypes.push_back(ballFigureType());
+    game.levels[course] = courseLevel();
+    game.scripts->levels.push_back({course, {"GAME.SCR", "FIGURES.scr", "EVENTS.scr"}});
     // Saving and the options menu: the exit monitor's and the forced reload's flags, the block the
     // game runs when it refuses to save, a throwable item type and a used save slot.
     game.scripts->defs.variables.insert(game.scripts->defs.variables.end(),

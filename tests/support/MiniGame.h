@@ -206,6 +206,36 @@ struct MiniGame {
     // strike limb 2, kind 1), TURN_LEFT and TURN_RIGHT (the root turning 16 a frame either way,
     // flag 1) and DIE (falling to root height 100).
     static FigureTypeWriter guardFigureType();
+
+    // The movement course, COURSE (world units, z up; its script list names GAME, FIGURES and
+    // EVENTS), in this order:
+    // - the PHYS boxes HALL (-8192, -8192, 0)..(8192, 8192, 8192), free space; SHAFT (-8192, 8192,
+    //   -40960)..(-4096, 12288, 8192), free space, a deep pit beside the hall; STAGE (2048, -2048,
+    //   0)..(6144, 2048, 1024), solid, a ledge to stand on; STEP (-2048, -6144, 0)..(2048, -4096,
+    //   256), solid, a low step; WALL (-6144, -2048, 0)..(-4096, 2048, 8192), solid, a pillar to the
+    //   ceiling; CRATE (-2048, 4096, 0)..(2048, 6144, 1536), solid, climbable, surface METAL; CELL
+    //   (10240, -512, 0)..(10688, 512, 1024), free space, a closed cell just wider than a ball
+    //   (HALL and SHAFT 46-byte records, the others 55 bytes with an empty surface but CRATE's);
+    // - the way point POST (6000, -6000, 0);
+    // - the FIGR records WALKER1 (type WALKER at (0, 0, 0), facing 0 degrees, gravity, hit points
+    //   50 in locals 0 and 5) and BOUNCER (type RUBBER at (10464, 0, 0), gravity and bouncy).
+    static constexpr const char* course = "COURSE";
+    static constexpr const char* walkerType = "WALKER";
+    static constexpr const char* ballType = "RUBBER";
+    static constexpr const char* walker = "WALKER1";
+    static constexpr const char* bouncer = "BOUNCER";
+    static Bytes courseLevel();
+    // WALKER: one limb BODY (the root, length 1000, lying along y, so no foot depth); motions of two
+    // ticks a frame, all at root height 0: STAND, WALK (four frames, looping, the root moving 64
+    // a frame along -y, flag 1), and the engine's own two-frame LAND_SOFT, LAND_MEDIUM,
+    // LAND_HARD, WHOAH_FORWARD, WHOAH_BACKWARD, WHOAH_LEFT, WHOAH_RIGHT, MANTLE_3, MANTLE_6 and
+    // MANTLE_9. RUBBER: the same body standing at root height 32 (its hull clear of the floor).
+    static FigureTypeWriter walkerFigureType();
+    static FigureTypeWriter ballFigureType();
+    // Their FIGURES.SCP blocks, which standard() appends to figuresText():
+    //   WALKER: EXTENT 25 25 90 (no PERSONAL_RADIUS: 45 cm)
+    //   RUBBER: IS_BOUNCY 1, ELASTICITY 200, EXTENT 10 10 10
+    static std::string courseFiguresText();
     // OPTS: every element of the options menu's pages (OptionsScreenWriter::screenFile()).
     static Bytes optionsScreen();
     // TEST: the background TEST; the elements YESB (a button of two frames: 1 x 1, then 30 x 10 at
@@ -229,6 +259,21 @@ struct MiniGame {
     static Bytes monitorFontFile();
     // CELLAR: the PHYS box CELLARFLOOR and the FIGR record RAT (type HERO at (5, 5, 0), hit points 10).
     static Bytes cellarLevel();
+
+    // The missile range RANGE (rangeLevel(); SCRIPT/RANGE.LVL names GAME, FIGURES, ITEMS and
+    // MISSILES), in world units, in this order: the PHYS boxes ROOM (-8192, -8192, -4096)..(8192,
+    // 8192, 4096), state 0, and WALL (2048, -512, -512)..(2304, 512, 1024), state 1; the way points
+    // GUN (0, 0, 0) and TARGET (4096, 0, 0); the FIGR record ARCHER (type PLR at (-4096, 0, 0),
+    // facing 0 degrees, no gravity), whose hands LTHAND and RTHAND are named limbs; and the ITEM
+    // CROSSBOW held by ARCHER (object 5) in RTHAND. MISSILES.SCP (missilesText()) holds the missile
+    // type BOLT: IS_BOUNCY 1, IS_REFLECTIVE 1, HAS_GRAVITY 0, ELASTICITY 120, EXTENT 10 10 10 (204
+    // units each way); the samples BOLT_FIRE and BOLT_TRAVEL follow BOOM and HISS.
+    static constexpr const char* range = "RANGE";
+    static constexpr const char* archer = "ARCHER";
+    static constexpr const char* crossbow = "CROSSBOW";
+    static constexpr const char* bolt = "BOLT";
+    static Bytes rangeLevel();
+    static std::string missilesText();
 
     // A save of a game in progress on TITLE: MISC.DAT naming TITLE.IFF and the camera HALL; VARS.DEF
     // with _HEALTH 75 and _SCORE 12; SOUNDS.DEF with _BOOM 1; LISTS.FLX with the list QUESTS
@@ -261,6 +306,26 @@ struct MiniGame {
     // MAP: the image EXTRA (10 x 10 of 60), then MAP (60 x 40 of 70 at (-10, -10)).
     // PANEL: the image BUTTONS: 12 x 8 of 80, 1 x 1 of 81, 10 x 6 with no pixel set, 12 x 8 of 82.
     static Bytes monitorPicture(const std::string& screen);
+
+    // Player control (MiniGamePlayer.cpp). The player type PLR also has the key moves of
+    // playerMoves(): ATK_STAND, RUN, WALK_BACK, TURN_LEFT_FAST, TURN_RIGHT_FAST, ATK_M4, ATK_M6 and
+    // ATK_M8 (two frames each) and ATK_SHOOT (three frames of frame time 255).
+    static constexpr const char* study = "STUDY";
+    static std::vector<Motion> playerMoves();
+    // STUDY: the PHYS box ROOM (-4096, -4096, 0)..(4096, 4096, 4096), state 0; the IMAG triggers
+    // LEVER (-512, -512, 0)..(512, 512, 2048) and SHELF (0, -1024, 0)..(1024, 1024, 2048), both
+    // holding the origin; the lying ITEMs KEY (its name its type) at (2000, 2000, 0), BRASSKEY (a
+    // KEY) at (2100, 2000, 0) and BLADE (a SWORD) at (2200, 2000, 0). No camera, no figure. Its
+    // list names GAME, FIGURES, EVENTS, ITEMS and STUDY.
+    static Bytes studyLevel();
+    // SCRIPT/STUDY.SCP: each block leaves its mark in the current figure's locals (and the current
+    // item's local 1 where it names an item): LEVER_USE ~8 = 1; SHELF_USE ~8 = 2;
+    // LEVER_BRASSKEY_USE ~8 = 3; SWORD_LEVER_USE ~8 = 4; LEVER_KEY_USE ~8 += 10; BRASSKEY_USE
+    // ~8 = 5; SWORD_USE ~8 = 6; PLAYER_ATK_SHOOT ~6 += 1; and ~9 = ~9 x 10 + 1, 2, 3, 4 for
+    // PLAYER_ENTER_COMBAT, PLAYER_LEAVE_COMBAT, PLR_ENTER_COMBAT and PLR_LEAVE_COMBAT.
+    static std::string studyText();
+    // Adds the moves, the level and its script to this game (standard() does).
+    void addPlayerControl();
 
     // Writes every present part into the folder.
     void writeTo(TempGameFolder& folder) const;

@@ -244,7 +244,7 @@ TEST(FunctionDispatch, ItemPhysicsAreReadOnce) {
     world.loadItemPhysics(rock);
     EXPECT_EQ(rock.elasticity, 9);
 
-    Missile dart("DART", "DART", std::nullopt);
+    Missile dart("DART", "DART");
     world.loadItemPhysics(dart);
     EXPECT_FALSE(dart.physicsLoaded);
     EXPECT_EQ(dart.elasticity, 200);

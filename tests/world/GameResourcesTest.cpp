@@ -167,7 +167,7 @@ TEST(GameResources, LevelIndexIsComputedOnce) {
     MiniGameFolder folder;
     GameResources resources(folder.game());
     ASSERT_TRUE(resources.levelIndex().has_value());
-    EXPECT_EQ(resources.levelIndex()->levels.size(), 3u);  // TITLE, CELLAR and ARENA
+    EXPECT_EQ(resources.levelIndex()->levels.size(), 6u);  // TITLE, CELLAR, ARENA, STUDY, RANGE and COURSE
     EXPECT_EQ(resources.levelIndex()->levels.count(MiniGame::cellar), 1u);
 
     MiniGameFolder spoiled;
@@ -179,7 +179,11 @@ TEST(GameResources, LevelIndexIsComputedOnce) {
 TEST(GameResources, StandardFigureTables) {
     MiniGameFolder folder;
     GameResources resources(folder.game());
-    const FigureExtents expected{{"GUARD", {25, 25, 90}}, {"HERO", {10, 20, 30}}, {"PLR", {8, 16, 24}}};
+    const FigureExtents expected{{"GUARD", {25, 25, 90}},
+                                 {"HERO", {10, 20, 30}},
+                                 {"PLR", {8, 16, 24}},
+                                 {"RUBBER", {10, 10, 10}},
+                                 {"WALKER", {25, 25, 90}}};
     EXPECT_EQ(resources.extents(), expected);
     const auto& props = resources.figureProps();
     ASSERT_EQ(props.count("HERO"), 1u);

@@ -285,7 +285,7 @@ TEST(WorldHands, PickupCandidatesCountDistancesInStepsOf256) {
     // Held items, items without a position and missiles are no candidates.
     g.hold("HELD", "COIN", *g.hero, "LTHAND")->pos = Vec3d{0, -100, 0};
     g.add("NOWHERE", "COIN");
-    auto missile = std::make_shared<Missile>("BOLT", "BOLT", std::nullopt);
+    auto missile = std::make_shared<Missile>("BOLT", "BOLT");
     missile->pos = Vec3d{0, -100, 0};
     w.addItem(missile);
     EXPECT_EQ(w.pickupCandidate(*g.player, 2304, 60), nullptr);

@@ -418,7 +418,9 @@ TEST(InputEntryPoints, TheTickDeliversQueuedKeysUnrecorded) {
     w.show.keyQueue = {{keyC, 0}, {keySpace, shift}};
     g.tick();
     EXPECT_TRUE(w.show.keyQueue.empty());
-    EXPECT_EQ(w.keyPending, (std::vector<KeyAction>{KeyAction::combatToggle(), KeyAction::use()}));
+    // Delivered as key presses, and the same tick's player control took the queued actions.
+    EXPECT_TRUE(w.keyPending.empty());
+    EXPECT_TRUE(w.inputWasActive);
     EXPECT_EQ(w.keyMods, shift);
     EXPECT_TRUE(w.keysHeld.empty());
     EXPECT_TRUE(g.lines().empty());

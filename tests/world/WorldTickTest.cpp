@@ -127,10 +127,12 @@ TEST(WorldTick, HiddenOrUnplacedFiguresKeepTheirClock) {
     t.steps(5);
     EXPECT_EQ(t.g->phase, 0);
     t.g->pos = Vec3d{0, 0, 0};
-    t.steps(3);
+    t.steps(2);
+    const Vec3d before = *t.g->pos;
+    t.steps(1);
     EXPECT_EQ(t.g->idx, 1);
     EXPECT_EQ(t.g->phase, 3 * 512 - 1152);
-    EXPECT_EQ(t.g->prevPos, t.g->pos);
+    EXPECT_EQ(t.g->prevPos, before);  // where the step began; the move then carried it on
     EXPECT_EQ(t.g->lastGood, t.g->pos);
 }
 
@@ -158,12 +160,15 @@ TEST(WorldTick, CarriedFiguresDoNotMoveByThemselves) {
     EXPECT_FALSE(t.g->arriving);
     EXPECT_EQ(t.g->carrier, "CRATE");
 
-    // The carrier item is gone: forgotten, and the figure is left to settle.
+    // The carrier item is gone: forgotten, and the figure is left to settle, which takes up its
+    // root movement.
     t.g->carrier = "GONE";
     t.g->rootDelta = {5, 6};
+    t.g->rootMoved = true;
     t.w.step();
     EXPECT_FALSE(t.g->carrier);
-    EXPECT_EQ(t.g->rootDelta, (std::array<double, 2>{5, 6}));
+    EXPECT_EQ(t.g->rootDelta, (std::array<double, 2>{0, 0}));
+    EXPECT_FALSE(t.g->rootMoved);
 }
 
 TEST(WorldTick, RecoilLockEnds) {

@@ -4,9 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "formats/IntMath.h"
 #include "world/EntityRecords.h"
 
 namespace quarvane {
+
+class Figure;
 
 // The collision geometry the play code derives from a level's physics boxes (LevelData::phys):
 // the boxes of one tick with their effective states, the groups of boxes around the free-space
@@ -55,5 +58,27 @@ struct QueryHull {
     Hull hull() const { return {lo, hi}; }
     bool operator==(const QueryHull&) const = default;
 };
+
+// The box a figure has run into (World::collider): its index in the box list and its corners.
+struct CollisionBox {
+    std::int64_t index = 0;
+    IntVec3 lo{};
+    IntVec3 hi{};
+    bool operator==(const CollisionBox&) const = default;
+};
+
+// A length in whole centimetres as world units, truncating toward zero.
+constexpr std::int64_t cmToUnits(std::int64_t cm) { return truncDiv(wrapMul(cm, 2048), 100); }
+
+// The volume of the box from a to b in world units cubed / 65536, as the game computes it: signed
+// 32-bit differences and products, wrapping, with arithmetic shifts; its absolute value.
+std::int64_t boxVolume(const IntVec3& a, const IntVec3& b);
+
+// The root z of the figure's current frame (the frame index capped at the last); 0 without frames.
+std::int64_t rootHeight(const Figure& figure);
+
+// How far below its position a figure's feet reach: its override when set, else its type's foot
+// offset; 0 without assets.
+std::int64_t footOffset(const Figure& figure);
 
 }  // namespace quarvane

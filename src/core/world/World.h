@@ -557,9 +557,25 @@ public:
     // LINKMETOCAMERAS camera ...: links the process to cameras.
     void linkToCameras(ScriptProcess& process, const std::vector<ScriptValue>& args);
 
-    // --- Player control (WorldPlayer.cpp) ---
-    // Turns the held keys and queued actions into the player's motions. Neutral for now.
+    // --- Player control, use and the combat toggle (WorldPlayer.cpp) ---
+    // The motions during which the turning keys and the input's turn turn the figure.
+    static const std::set<std::string> turnWhileMoving;
+    // The turning keys (game key codes) and their direction: -1 left, +1 right.
+    static const std::map<std::int64_t, std::int64_t> turnKeys;
+    // Once a tick: takes the queued key actions (always emptying the queue) and turns them, the held
+    // keys and playerInput into the player's motions, once the keys may drive the figure.
     void applyPlayerInput();
+    // The motion the held keys ask of the figure (upper case): the newest held real move, else the
+    // newest held turn or side move; none when no held key asks for a motion.
+    std::optional<std::string> heldMotion(const Figure& figure) const;
+    // The names of the triggers of the figure's area that touch its hull, in the area's order.
+    std::vector<std::string> usableObjects(Figure& figure);
+    // The use key: starts the first script block there is for what the figure stands in and what
+    // its hands hold, logs it in keyLog and answers its name; none when nothing answers.
+    std::optional<std::string> playerUse(Figure& figure);
+    // Flips the figure's combat stance, starts "<name>_ENTER_COMBAT" or "_LEAVE_COMBAT" (else the
+    // same with its type for its name), logs the new stance and answers whether a block started.
+    bool toggleCombat(Figure& figure);
 
     // --- Physics boxes, hulls and areas (WorldBoxes.cpp); overlap scores, floors, placement (WorldSupport.cpp) ---
     // Inside a tick (`boxes` set) the box list is the tick's snapshot and the areas are built once
@@ -616,13 +632,61 @@ public:
     void setPos(Figure& figure, const Vec3d& at, bool raw);
 
     // --- Figure movement (WorldMovement.cpp) ---
-    // Moves the figure by its gathered root movement and resolves collisions. Neutral for now:
-    // the figure stays where it is.
+    // Once a tick for a placed figure that is neither carried nor held: gravity (a fall starts when
+    // the floor lies more than half the hull's height below it; it takes the figure's control away
+    // and suspends its AI), the ledge check of a figure at rest, then the frame move.
     void settle(Figure& figure);
+    // Starts the teeter motion (WHOAH_FORWARD, _BACKWARD, _LEFT, _RIGHT, probed in that order, half
+    // the hull's width out) of the first side whose floor lies below `threshold`; `teeter` keeps
+    // it from restarting until a check finds no drop. A side over no floor at all never counts.
+    void whoah(Figure& figure, const IntVec3& lo, const IntVec3& hi, std::int64_t threshold, const PhysArea* area);
+    // Moves the figure by this tick's root movement and velocity (pushed off other figures), and
+    // completes a GO walk whose last move arrived.
+    void frameMove(Figure& figure);
+    // The target moved out of the personal circles of the other living figures and off the figure's
+    // avoided targets; unchanged for a figure without hit points.
+    Vec3d pushTarget(Figure& figure, Vec3d target);
+    // `mover`, then the collision response (or a bounce) when the figure ends up blocked. True when
+    // the target was reached with no collision.
+    bool moveAndRespond(Figure& figure, const Vec3d& target);
+    // Moves the figure toward the target in sub-steps about as long as its hull's smallest size,
+    // stopping at the first blocked sub-step (standing in it) or where a trigger stops it, with its
+    // step scaled to the part made. True when it reached the target.
+    bool mover(Figure& figure, Vec3d target);
+    // A figure's PERSONAL_RADIUS in world units: the world's override, else its type's property
+    // (45 cm without one), kept per type since the game's figure tables do not change.
+    std::int64_t personalRadius(const Figure& figure);
+    std::map<std::string, std::int64_t, std::less<>> personalRadii;
+
+    // --- Collision response, landing and bouncing (WorldCollision.cpp) ---
+    // A move ended blocked at `blocked`: a vertical move lands (or falls on), a low step is climbed,
+    // a wall is slid along or the figure goes back to `good`; velocity ends at zero. A walking
+    // figure may then start a mantle onto a climbable box, and the box's bump sound plays.
+    void collisionResponse(Figure& figure, const Vec3d& start, const Vec3d& blocked, const Vec3d& good);
+    // The solid box of the figure's area sharing the most volume with its query hull, else its
+    // area's anchor box; none without either.
+    std::optional<CollisionBox> collider(Figure& figure);
+    // The figure, facing along an axis (within 15 degrees), stands within the box's sides by the
+    // mantle margin and the box top is within reach of its floor; on a fit its heading snaps to
+    // the axis.
+    bool mantleFits(Figure& figure, const IntVec3& lo, const IntVec3& hi);
+    // A blocked vertical move: a rising figure goes back to `good`; the player may fall on straight
+    // down; otherwise the figure lands on its floor (ending its fall) and plays LAND_SOFT, _MEDIUM
+    // or _HARD by the speed it came down with.
+    void verticalResponse(Figure& figure, const Vec3d& start, const Vec3d& good, std::int64_t bottom0);
+    // A bouncy figure ran into something: its step is what it moved since the tick began; a fall
+    // ends; then it bounces.
+    void bounceCollision(Figure& figure, const Vec3d& start);
+    // Backs the figure off along the first axis set that frees it and reverses those velocity
+    // axes; velocity and step lose `elasticity` / 256 of themselves; "_<type>_BOUNCE" plays.
+    void bounce(Figure& figure);
 
     // --- Triggers (WorldTriggers.cpp) ---
     // Fires the trigger volumes the figure enters. Neutral for now.
     void updateTriggers(Figure& figure);
+    // Whether a move should stop at the position, at the edge of a trigger with a script block.
+    // For now no trigger stops a move.
+    bool triggerStop(Figure& figure, const Vec3d& at);
 
     // --- AI and confront (WorldAI.cpp) ---
     // Starts the figure's AI block when it is enabled and not running. Neutral for now.
@@ -685,9 +749,33 @@ public:
     void placeCarried(Missile& missile);
     // The late-tick test of a live missile. Neutral for now.
     void tickMissile(Missile& missile);
-    // FIRE and MAKEMISSILE: launch a missile; the answer is its handle, 0 when none flies.
+    // FIRE type start destination|AT x y z [speed spin...] [CARRY object]: launches a missile from
+    // a named point; the answer is its handle, 0 when none flies.
     std::int64_t cmdFire(ScriptProcess& process, const std::vector<ScriptValue>& args);
+    // MAKEMISSILE type [limb] [speed length spin...]: launches a missile from the current item's
+    // pose, else from the base of a limb of the current figure; 0 when none flies.
     std::int64_t cmdMakeMissile(ScriptProcess& process, const std::vector<ScriptValue>& args);
+    // Makes the missile under a free name (TYPE, TYPE_2, ...) at the end of the item table: its
+    // rows with row 1 turned against the flight, its velocity from the speed along rows[1], pushed
+    // clear of the owner's hull, its handle, sounds and the check that it starts in the open.
+    std::shared_ptr<Missile> spawnMissile(const std::string& type, const IntVec3& start, const FixedMat3& rows,
+                                          std::int64_t speed, std::int64_t dist, const IntVec3& spin,
+                                          const std::shared_ptr<Figure>& owner);
+    // Overwrites the missile's physics properties from its type (extent only when the type has one).
+    void missileTypeProps(Missile& missile);
+    // The type's physics properties read into the item: the rule loadItemPhysics and
+    // missileTypeProps share (WorldEffects.cpp).
+    void typePhysics(Item& item);
+    // Rows that point row 1 against the missile's velocity; its own rows when there is no velocity
+    // or it flies along its row 2.
+    FixedMat3 aimRows(const Missile& missile) const;
+    // The item's box placed at `at`: at - extent to at + extent.
+    static Hull missileBox(const Item& item, const IntVec3& at);
+    // The item's position, each component truncated toward zero (zeros without one).
+    static IntVec3 ipos(const Item& item);
+    // The point a script value names: a way point, else a physics box (any case), else a trigger
+    // (exact name), else a figure's or item's position; none when nothing of the name has one.
+    std::optional<IntVec3> scriptPoint(const ScriptProcess& process, const ScriptValue& value);
 
     // --- Effects (WorldEffects.cpp) ---
     // Advances the explosion fragments. Neutral for now.

@@ -14,16 +14,6 @@ namespace quarvane {
 
 namespace {
 
-// The root z of the figure's current frame (the frame index capped at the last); 0 without frames.
-std::int64_t rootHeight(const Figure& figure) {
-    if (!figure.frames || figure.frames->empty()) return 0;
-    const auto last = static_cast<std::int64_t>(figure.frames->size()) - 1;
-    return (*figure.frames)[static_cast<std::size_t>(std::clamp<std::int64_t>(figure.idx, 0, last))].pos[2];
-}
-
-// Centimetres (truncated) to world units, 2048 to the metre, truncating toward zero.
-std::int64_t cmToUnits(std::int64_t cm) { return truncDiv(wrapMul(cm, 2048), 100); }
-
 bool overlaps(const PhysBox& box, const IntVec3& lo, const IntVec3& hi) {
     for (std::size_t i = 0; i < 3; ++i)
         if (box.hi[i] < lo[i] || box.lo[i] > hi[i]) return false;
@@ -44,6 +34,17 @@ bool anchorMeets(const std::vector<PhysBox>& boxes, const PhysArea& area, const 
 }
 
 }  // namespace
+
+std::int64_t rootHeight(const Figure& figure) {
+    if (!figure.frames || figure.frames->empty()) return 0;
+    const auto last = static_cast<std::int64_t>(figure.frames->size()) - 1;
+    return (*figure.frames)[static_cast<std::size_t>(std::clamp<std::int64_t>(figure.idx, 0, last))].pos[2];
+}
+
+std::int64_t footOffset(const Figure& figure) {
+    if (figure.footOverride) return *figure.footOverride;
+    return figure.assets ? figure.assets->footOffset : 0;
+}
 
 std::int64_t World::physState(const Phys& phys) const {
     if (const ScriptVM* machine = vm()) {
@@ -161,8 +162,7 @@ Hull World::hull(const Figure& figure, const Vec3d& at, std::optional<double> z)
     IntVec3 extent{};
     for (std::size_t i = 0; i < 3; ++i) extent[i] = cmToUnits(truncToInt64(extentCM[i]));
 
-    const std::int64_t foot = figure.footOverride ? *figure.footOverride : figure.assets ? figure.assets->footOffset : 0;
-    const std::int64_t footDepth = cmToUnits(floorDiv(wrapAdd(wrapMul(foot, 100), 128), 2048));
+    const std::int64_t footDepth = cmToUnits(floorDiv(wrapAdd(wrapMul(footOffset(figure), 100), 128), 2048));
 
     const std::int64_t x = roundHalfEven(at[0]);
     const std::int64_t y = roundHalfEven(at[1]);

@@ -24,6 +24,10 @@ void World::tickFlatObjects() {}
 void World::loadItemPhysics(Item& item) {
     if (item.physicsLoaded || dynamic_cast<const Missile*>(&item)) return;
     item.physicsLoaded = true;
+    typePhysics(item);
+}
+
+void World::typePhysics(Item& item) {
     // A property's first word as a decimal number, else the default.
     const auto number = [&](const std::string& prop, std::int64_t fallback) {
         const auto words = itemProp(item.type, prop);

@@ -12,14 +12,6 @@ namespace quarvane {
 
 namespace {
 
-// The absolute volume of the box from a to b in world units cubed / 65536.
-std::int64_t volume(const IntVec3& a, const IntVec3& b) {
-    const std::int64_t dx = wrap32(wrapSub(b[0], a[0]));
-    const std::int64_t dy = wrap32(wrapSub(b[1], a[1]));
-    const std::int64_t dz = wrap32(wrapSub(b[2], a[2]));
-    return wrap32(wrapAbs(shr(wrapMul32(shr(wrapMul32(dx, dy), 8), dz), 8)));
-}
-
 // The box is in the list; an index outside it (members of areas kept from another list) is none.
 const PhysBox* boxAt(const std::vector<PhysBox>& list, std::int64_t index) {
     if (index < 0 || index >= static_cast<std::int64_t>(list.size())) return nullptr;
@@ -28,7 +20,7 @@ const PhysBox* boxAt(const std::vector<PhysBox>& list, std::int64_t index) {
 
 // The overlap score of the hull over the member boxes, or over every box without a member list.
 std::int64_t score(const std::vector<PhysBox>& list, const Hull& hull, const std::vector<std::int64_t>* members) {
-    std::int64_t total = volume(hull.lo, hull.hi);
+    std::int64_t total = boxVolume(hull.lo, hull.hi);
     const auto add = [&](const PhysBox& box) {
         if (box.state != freeSpaceState && box.state != solidState) return;
         IntVec3 lo{}, hi{};
@@ -37,7 +29,7 @@ std::int64_t score(const std::vector<PhysBox>& list, const Hull& hull, const std
             hi[i] = std::min(hull.hi[i], box.hi[i]);
             if (hi[i] <= lo[i]) return;  // shared volumes are strict: touching faces share nothing
         }
-        const std::int64_t shared = volume(lo, hi);
+        const std::int64_t shared = boxVolume(lo, hi);
         total = box.state == freeSpaceState ? wrapSub32(total, shared) : wrapAdd32(total, shared);
     };
     if (members) {
@@ -98,6 +90,13 @@ std::int64_t floorUnder(const std::vector<PhysBox>& list, const PhysArea* area, 
 
 }  // namespace
 
+std::int64_t boxVolume(const IntVec3& a, const IntVec3& b) {
+    const std::int64_t dx = wrap32(wrapSub(b[0], a[0]));
+    const std::int64_t dy = wrap32(wrapSub(b[1], a[1]));
+    const std::int64_t dz = wrap32(wrapSub(b[2], a[2]));
+    return wrap32(wrapAbs(shr(wrapMul32(shr(wrapMul32(dx, dy), 8), dz), 8)));
+}
+
 std::int64_t World::collisionScore(const Hull& hull, const std::vector<std::int64_t>& members) const {
     std::vector<PhysBox> scratch;
     return score(boxList(scratch), hull, &members);
@@ -141,9 +140,8 @@ void World::setPos(Figure& figure, const Vec3d& at, bool raw) {
 
     if (!raw && !figure.rises && figure.gravity && current && figure.frames && !figure.frames->empty()) {
         const Hull h = hull(figure, at);
-        const std::int64_t foot = figure.footOverride ? *figure.footOverride : figure.assets ? figure.assets->footOffset : 0;
         Vec3d landed = at;
-        landed[2] = static_cast<double>(support(h.lo, h.hi)) + static_cast<double>(foot);
+        landed[2] = static_cast<double>(support(h.lo, h.hi)) + static_cast<double>(footOffset(figure));
         figure.pos = landed;
         figure.prevPos = landed;
         figure.lastGood = landed;
