@@ -7,6 +7,7 @@
 #include "support/IFFWriter.h"
 #include "support/ExecutableWriter.h"
 #include "support/FNTWriter.h"
+#include "support/OptionsScreenWriter.h"
 #include "support/FlexWriter.h"
 #include "support/MonitorScreenWriter.h"
 #include "support/MusicArchiveWriter.h"
@@ -418,17 +419,7 @@ std::string MiniGame::courseFiguresText() {
            "}\n";
 }
 
-Bytes MiniGame::optionsScreen() {
-    Bytes palette;
-    for (int i = 0; i < 256; ++i) palette.insert(palette.end(), 3, static_cast<std::uint8_t>(i / 4));
-    std::vector<FlexWriter::Entry> images{{camImage({camFrame(solidFrame(320, 200, 1))}), "OPTS", 0}};
-    int y = 20;
-    for (const char* name : {"RETX", "LODX", "SAVX", "CRDX", "EXTX", "AUDX"}) {
-        images.push_back({camImage({camFrame(solidFrame(1, 1, 0)), camFrame(solidFrame(40, 12, 5, -140, -y))}), name, 0});
-        y += 20;
-    }
-    return camFile(palette, images);
-}
+Bytes MiniGame::optionsScreen() { return OptionsScreenWriter::screenFile(); }
 
 Bytes MiniGame::testScreen() {
     Bytes palette(768, 0);
@@ -447,6 +438,7 @@ Bytes MiniGame::monitorTextArchive() {
     const std::string items = "[] head\r\n[A] first\r\n[B] second\r\n[A] third\r\n[KEY] a key\r\n";
     FlexWriter archive(21);
     archive.add(Bytes(items.begin(), items.end()), "ITEMS");
+    archive.add(latin1Bytes(OptionsScreenWriter::creditsText()), "CREDITS");
     return archive.write();
 }
 
@@ -678,6 +670,7 @@ MiniGame MiniGame::standard() {
     game.samples->push_back(SoundSampleSpec{pcmRamp(40, -3), 11025, 0, 40, std::nullopt});
     game.sampleNames.insert(game.sampleNames.end(), {"BOLT_FIRE", "BOLT_TRAVEL"});
     game.monitors["OPTS"] = optionsScreen();
+    game.optionStrings = OptionsScreenWriter::pimmText();
     game.monitors["TEST"] = testScreen();
     game.monitorTexts = monitorTextArchive();
     game.gamedat = standardSave();
@@ -781,6 +774,7 @@ void MiniGame::writeTo(TempGameFolder& folder) const {
     for (const auto& [name, level] : levels) folder.write("INITGAME/" + name + ".IFF", level);
     for (const auto& [name, screen] : monitors) folder.write("MONITORS/" + name + ".CAM", screen);
     if (monitorTexts) folder.write("MONITORS/TEXT.FLX", *monitorTexts);
+    if (optionStrings) folder.write("SCRIPT/PIMM.SCP", latin1Bytes(*optionStrings));
     if (germanMonitorTexts) folder.write("MONITORS/GTEXT.FLX", *germanMonitorTexts);
     if (frenchMonitorTexts) folder.write("MONITORS/FTEXT.FLX", *frenchMonitorTexts);
     if (monitorFont) folder.write("DATA/0.FNT", *monitorFont);

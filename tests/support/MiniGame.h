@@ -56,6 +56,7 @@ namespace quarvane::testing {
 // - the figure type GUARD (guardFigureType()) in `figureTypes`, with its FIGURES.SCP block;
 // - `monitors`: MONITORS/<name>.CAM per entry: the options screen OPTS (optionsScreen()) and the
 //   screen TEST (testScreen()); `monitorTexts`: MONITORS/TEXT.FLX (monitorTextArchive());
+//   `optionStrings`: the options menu's strings SCRIPT/PIMM.SCP (OptionsScreenWriter::pimmText());
 // - `gamedat`: the save folder GAMEDAT beside the game folder, the game's shipped save template
 //   (standardSave()).
 // - items: SCRIPT/ITEMS.SCP (itemsText()), which TITLE.LVL lists, and `itemMeshes`, ITEMS/<type>.IFF
@@ -124,6 +125,7 @@ struct MiniGame {
     std::map<std::string, Bytes> levels;
     std::map<std::string, Bytes> monitors;
     std::optional<Bytes> monitorTexts;
+    std::optional<std::string> optionStrings;  // SCRIPT/PIMM.SCP, written in Latin-1
     std::optional<Bytes> germanMonitorTexts;  // MONITORS/GTEXT.FLX
     std::optional<Bytes> frenchMonitorTexts;  // MONITORS/FTEXT.FLX
     std::optional<Bytes> monitorFont;         // DATA/0.FNT
@@ -234,15 +236,14 @@ struct MiniGame {
     //   WALKER: EXTENT 25 25 90 (no PERSONAL_RADIUS: 45 cm)
     //   RUBBER: IS_BOUNCY 1, ELASTICITY 200, EXTENT 10 10 10
     static std::string courseFiguresText();
-    // OPTS: a grey palette; the background OPTS and the elements RETX, LODX, SAVX, CRDX, EXTX and
-    // AUDX (a background frame and a 40 x 12 button frame each, placed down the screen).
+    // OPTS: every element of the options menu's pages (OptionsScreenWriter::screenFile()).
     static Bytes optionsScreen();
     // TEST: the background TEST; the elements YESB (a button of two frames: 1 x 1, then 30 x 10 at
     // (20, 30)), lstT (a list, 100 x 50 at (100, 40)), VOLS (a scale bar), a second image named
     // TEST, which is an element, and CAMV (a camera viewport, 64 x 40 at (200, 120)).
     static Bytes testScreen();
     // TEXT.FLX: the record ITEMS of the entries "[] head", "[A] first", "[B] second", "[A] third"
-    // and "[KEY] a key" (CR LF line ends).
+    // and "[KEY] a key" (CR LF line ends), and the record CREDITS (OptionsScreenWriter::creditsText()).
     static Bytes monitorTextArchive();
     // GTEXT.FLX ("G") and FTEXT.FLX (any other letter): the record ITEMS with one entry of key A
     // ("[] Kopf", "[A] erste", "[B] zweite", "[KEY] ein Schlüssel"; "[] tête", "[A] premier").

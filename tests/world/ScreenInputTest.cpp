@@ -126,7 +126,8 @@ TEST(ScreenInput, OptionEntryPointsActOnAClosedMenuToo) {
     const std::shared_ptr<Options> menu = w.options();
     ASSERT_NE(menu, nullptr);
     EXPECT_TRUE(w.isOptionsOpen());
-    EXPECT_EQ(w.optionKey("ESCAPE"), std::nullopt);
+    EXPECT_EQ(w.optionKey("ESCAPE"), "return");
+    EXPECT_EQ(w.optionActions, (std::vector<OptionAction>{{0, "return"}}));
     EXPECT_TRUE(menu->closed);
     EXPECT_FALSE(w.isOptionsOpen());
 

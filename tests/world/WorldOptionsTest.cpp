@@ -177,7 +177,7 @@ TEST(WorldOptions, ClosedCreditsStartCreditsRollingOnceWithTheNextAction) {
     World& w = game.world();
     w.figure(std::optional<std::string>("HERO1"));
     w.setPlayerName("HERO1");
-    auto screen = std::make_shared<Options>(game.resources->game(), 1, w.settings, nullptr, nullptr, nullptr);
+    auto screen = Options::make(game.resources->game(), 1, w.settings, nullptr, nullptr, nullptr);
     screen->creditsMode = true;
     screen->closed = false;
     w.setOptions(screen);
@@ -327,20 +327,34 @@ TEST(WorldOptions, VersionTextAndCaption) {
 TEST(WorldOptions, DefaultDifficultyOnlyOnAnOpenDifficultyPage) {
     SessionGame game;
     World& w = game.world();
-    w.chooseDefaultDifficulty();  // no screen
-    auto screen = std::make_shared<Options>(game.resources->game(), 1, w.settings, nullptr, nullptr, nullptr);
-    screen->screen = "main";
-    screen->closed = false;
-    w.setOptions(screen);
-    w.chooseDefaultDifficulty();
-    screen->screen = "difficulty";
-    screen->closed = true;
-    w.chooseDefaultDifficulty();
+    const auto level = [&] {
+        const auto found = game.vm().globals.find("_difficulty_level");
+        return found == game.vm().globals.end() ? ScriptValue::ofInt(-99) : found->second;
+    };
+    const ScriptValue before = level();
+    w.chooseDefaultDifficulty();  // no menu
+    w.openOptions(Options::defaultFlag);
+    const std::shared_ptr<Options> menu = w.options();
+    ASSERT_NE(menu, nullptr);
+    w.chooseDefaultDifficulty();  // the main page
+    EXPECT_EQ(menu->screen, "main");
+    menu->closed = true;
+    menu->screen = "difficulty";
+    w.chooseDefaultDifficulty();  // closed
     EXPECT_TRUE(w.optionActions.empty());
-    // On the open page the menu's control answers no action until the menu has its pages.
-    screen->closed = false;
+    EXPECT_EQ(level(), before);
+
+    w.openOptions(Options::newGame);
+    ASSERT_EQ(w.options(), menu);
+    EXPECT_EQ(menu->screen, "difficulty");
+    game.vm().tick = 5;
     w.chooseDefaultDifficulty();
-    EXPECT_TRUE(w.optionActions.empty());
+    EXPECT_EQ(w.optionActions, (std::vector<OptionAction>{{5, "difficulty:1"}}));
+    EXPECT_EQ(level(), ScriptValue::ofInt(1));
+    EXPECT_TRUE(menu->closed);
+    EXPECT_EQ(menu->difficultyChoice, 1);
+    w.chooseDefaultDifficulty();
+    EXPECT_EQ(w.optionActions.size(), 1u);
 }
 
 TEST(WorldOptions, OpenOptionsWaitsForTheExitMonitor) {

@@ -94,7 +94,7 @@ TEST(World, SettingsFileErrorsAndScreens) {
     EXPECT_EQ(w.takeFileError(), std::nullopt);
 
     auto monitor = std::make_shared<MonitorScreen>("TEST", game.resources->game());
-    auto options = std::make_shared<Options>(game.resources->game(), 1, w.settings, nullptr, nullptr, nullptr);
+    auto options = Options::make(game.resources->game(), 1, w.settings, nullptr, nullptr, nullptr);
     w.setMonitor(monitor);
     w.setOptions(options);
     w.setReadableText(true);

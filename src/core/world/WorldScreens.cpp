@@ -78,7 +78,7 @@ void World::openOptions(std::int64_t mask) {
     const std::weak_ptr<World> self = weak_from_this();
     if (!options_) {
         try {
-            setOptions(std::make_shared<Options>(
+            setOptions(Options::make(
                 resources->game(), 1, settings,
                 [self](std::int64_t sfx, std::int64_t music) {
                     if (const auto w = self.lock()) w->applyAudio(sfx, music);
