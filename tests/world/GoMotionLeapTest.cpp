@@ -12,6 +12,7 @@
 #include "script/ScriptProcess.h"
 #include "support/WorldHarness.h"
 #include "world/Figure.h"
+#include "world/Item.h"
 #include "world/StatementScripts.h"
 #include "world/World.h"
 
@@ -317,6 +318,20 @@ TEST(LeapStatement, TowardsATarget) {
     h.guard->pos.reset();
     runLines(h, "LEAP CURFIG GUARD2 0 100\n", MiniGame::guard1);
     EXPECT_TRUE(h.warned("LEAP GUARD2: no such object"));
+}
+
+TEST(LeapStatement, AnItemLoadsItsPhysicsAndUsesItsMatrix) {
+    Arena h;
+    const auto rock = h.world().addItem(std::make_shared<Item>("ROCK", "PEBBLE", std::nullopt));
+    runLines(h, "LEAP PEBBLE 0 100\n", MiniGame::guard1);
+    EXPECT_TRUE(rock->physicsLoaded);
+    EXPECT_EQ(rock->vel[0], 0);
+    EXPECT_EQ(rock->vel[1], 2048);  // identity rows without a matrix
+    // Rows from the matrix, times 256 and rounded: forward along -x.
+    rock->matrix = Mat3{{Vec3d{0, 1, 0}, Vec3d{-1, 0, 0}, Vec3d{0, 0, 1}}};
+    runLines(h, "LEAP PEBBLE 0 50\n", MiniGame::guard1);
+    EXPECT_EQ(rock->vel[0], -1024);
+    EXPECT_EQ(rock->vel[1], 2048);
 }
 
 }  // namespace
