@@ -245,6 +245,24 @@ TEST(MotionStatements, DeferredBehindGoAndDroppedByTheNextGo) {
     EXPECT_FALSE(h.guard->afterGo->token);
 }
 
+TEST(MotionStatements, TheWaitRunsThroughTheWalkAndTheDeferredMotion) {
+    Arena h;
+    const auto walker = runLines(h, "GO POST1 WALK\n", MiniGame::guard1);
+    const auto waiter = runLines(h, "MOTION ATK_STAND\nSETAI 5\n", MiniGame::guard1);
+    std::int64_t ticks = 0;
+    while (h.guard->go && ticks < 600) {
+        h.tick();
+        ++ticks;
+    }
+    ASSERT_FALSE(h.guard->go);
+    EXPECT_EQ(h.guard->motion, "ATK_STAND");
+    EXPECT_FALSE(waiter->done);
+    h.tick(12);
+    EXPECT_TRUE(walker->done);
+    EXPECT_TRUE(waiter->done);
+    EXPECT_EQ(h.guard->aiType, "5");
+}
+
 TEST(MotionStatements, FreezeAndSnapToPose) {
     Arena h;
     runLines(h, "MOTION ATK_STAND CONTINUE FREEZE\n", MiniGame::guard1);
