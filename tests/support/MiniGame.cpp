@@ -346,7 +346,8 @@ FigureTypeWriter MiniGame::guardFigureType() {
     w.motionFiles = {{"GUARD.MTN",
                       {W::motion("STAND", {pose(900, 0, {}, {})}), moving("WALK", 64), moving("RUN", 160), attack,
                        turning("TURN_LEFT", 16), turning("TURN_RIGHT", -16),
-                       W::motion("DIE", {pose(900, 0, {}, {}), pose(500, 0, {64, 0, 0}, {}), pose(100, 0, {64, 0, 0}, {})})}}};
+                       W::motion("DIE", {pose(900, 0, {}, {}), pose(500, 0, {64, 0, 0}, {}), pose(100, 0, {64, 0, 0}, {})}),
+                       W::motion("TAUNT1", {pose(900, 0, {}, {}), pose(900, 0, {}, {16, 0, 0}), pose(900, 0, {}, {})})}}};
     w.col = std::vector<ColVolume>{{0, 1, 300}, {1, 0, 150}, {2, 0, 120}};
     return w;
 }

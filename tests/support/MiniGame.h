@@ -204,7 +204,8 @@ struct MiniGame {
     // 120); motions (two ticks a frame) STAND (root height 900), WALK and RUN (looping, the root
     // moving 64 and 160 units a frame along -y, flag 1), ATK_STAND (the arm swinging, strength 10,
     // strike limb 2, kind 1), TURN_LEFT and TURN_RIGHT (the root turning 16 a frame either way,
-    // flag 1) and DIE (falling to root height 100).
+    // flag 1), DIE (falling to root height 100) and TAUNT1 (three frames, no loop marker, its
+    // last frame that of its first).
     static FigureTypeWriter guardFigureType();
 
     // The movement course, COURSE (world units, z up; its script list names GAME, FIGURES and

@@ -45,6 +45,7 @@ class ObjRec;
 class Options;
 class WorldAssets;
 struct TextureAnim;
+struct VelocityObject;
 
 // Where a named thing is: the answer of World::target and World::goTarget.
 struct TargetPoint {
@@ -715,8 +716,19 @@ public:
     void renameFigure(Figure& figure, const std::string& name, ScriptProcess& process);
 
     // --- GO and steering (WorldGo.cpp) ---
-    // Keeps a walking figure turned towards its goal. Neutral for now.
+    // Keeps a walking figure turned towards its goal: at most 10 degrees a tick, the last step
+    // landing on the wanted heading exactly (not reduced to a range).
     void steerGo(Figure& figure);
+    // Puts the figure at `p`, at rest, and ends its walk goal.
+    void goSnap(Figure& figure, const Vec3d& p);
+    // The bearing of `p` from a placed figure, degrees relative to its facing (0 straight ahead).
+    double relAngle(const Figure& figure, const Vec3d& p) const;
+    // Motion names ending in one of these never loop.
+    static const std::vector<std::string> gestures;
+    // Adds speed x 2048 / 100 along the forward row (row 1) after turning rows 1 and 2 by `pitch`
+    // degrees with the game's cosine table; the rows are changed in place.
+    void addLeap(VelocityObject object, FixedMat3& rows, std::int64_t pitch, std::int64_t speed);
+    void addLeap(Item& item, FixedMat3& rows, std::int64_t pitch, std::int64_t speed);
     // GO target ...: gives the figure a walking goal; the process waits for it.
     void cmdGo(Figure& figure, const std::vector<ScriptValue>& args, ScriptProcess& process);
     // FACE target: turns the figure.

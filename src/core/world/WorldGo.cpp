@@ -1,14 +1,333 @@
-// Walking goals: steering towards the goal (for now the heading is left alone), the height of a
-// figure's current root and stopping a figure where it is; the GO, FACE, MOTION, SNAPTOPOSE and
-// LEAP routines, for now accepted without effect.
+// Walking goals and steering, the height of a figure's current root, stopping a figure where it is;
+// the GO, FACE, MOTION, SNAPTOPOSE and LEAP statements.
 #include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <string_view>
+
+#include "formats/IntMath.h"
+#include "formats/Latin1Case.h"
+#include "script/ScriptProcess.h"
+#include "world/GameResources.h"
+#include "world/Item.h"
+#include "world/VelocityObject.h"
+#include "world/WorldAssets.h"
 
 #include "world/Figure.h"
 #include "world/World.h"
 
 namespace quarvane {
 
-void World::steerGo(Figure& figure) { (void)figure; }
+namespace {
+
+constexpr double degreesPerRadian = 57.29577951308232;
+
+// The heading that faces the offset (dx, dy): heading h faces (-sin h, -cos h).
+double headingToward(double dx, double dy) { return std::atan2(-dx, -dy) * degreesPerRadian; }
+
+// A start frame word: an optional "-" and decimal digits only, fitting 64 bits.
+std::optional<std::int64_t> frameWord(const std::string& word) {
+    std::size_t i = word.size() > 0 && word[0] == '-' ? 1 : 0;
+    if (i == word.size()) return std::nullopt;
+    for (std::size_t k = i; k < word.size(); ++k)
+        if (word[k] < '0' || word[k] > '9') return std::nullopt;
+    std::int64_t value = 0;
+    const auto [end, err] = std::from_chars(word.data(), word.data() + word.size(), value);
+    if (err != std::errc() || end != word.data() + word.size()) return std::nullopt;
+    return value;
+}
+
+std::int64_t clampFrame(const Figure& figure, std::int64_t frame) {
+    if (!figure.frames || figure.frames->empty()) return 0;
+    return std::clamp<std::int64_t>(frame, 0, static_cast<std::int64_t>(figure.frames->size()) - 1);
+}
+
+// True once the figure has left the world's figure table (or the world is gone): nothing it
+// waited for can happen any more.
+bool figureGone(const std::weak_ptr<World>& world, const std::weak_ptr<Figure>& figure) {
+    const std::shared_ptr<World> self = world.lock();
+    const std::shared_ptr<Figure> held = figure.lock();
+    if (!self || !held || !self->vm()) return true;
+    const auto* stored = self->figures.get(held->name);
+    return !stored || stored->get() != held.get();
+}
+
+std::shared_ptr<Figure> sharedFigure(World& world, Figure& figure) {
+    const auto* stored = world.figures.get(figure.name);
+    if (stored && stored->get() == &figure) return *stored;
+    return nullptr;
+}
+
+}  // namespace
+
+const std::vector<std::string> World::gestures{"TAUNT1", "TAUNT2", "TAUNT3", "TAUNT4"};
+
+void World::steerGo(Figure& figure) {
+    if (!figure.go || figure.arriving || !figure.pos) return;
+    const std::string motion = figure.motion ? latin1UpperCased(*figure.motion) : std::string();
+    if (motion != "WALK" && motion != "RUN" && motion != "ATK_M8") return;
+    const double dx = figure.go->target[0] - (*figure.pos)[0];
+    const double dy = figure.go->target[1] - (*figure.pos)[1];
+    if (dx == 0 && dy == 0) return;
+    const double want = headingToward(dx, dy);
+    double diff = std::fmod(want - figure.heading + 180, 360.0);
+    if (diff < 0) diff += 360;
+    diff -= 180;
+    if (diff == 0) return;
+    if (std::fabs(diff) < 11)
+        figure.heading = want;
+    else
+        figure.heading += diff > 0 ? 10 : -10;
+}
+
+void World::goSnap(Figure& figure, const Vec3d& p) {
+    figure.pos = p;
+    figure.vx = figure.vy = figure.vz = 0;
+    figure.step = {0, 0, 0};
+    figure.go.reset();
+}
+
+double World::relAngle(const Figure& figure, const Vec3d& p) const {
+    const double h = figure.heading * 0.017453292519943295;
+    const double dx = p[0] - (*figure.pos)[0];
+    const double dy = p[1] - (*figure.pos)[1];
+    return std::atan2(dx * std::cos(h) - dy * std::sin(h), -dx * std::sin(h) - dy * std::cos(h)) * degreesPerRadian;
+}
+
+void World::cmdGo(Figure& figure, const std::vector<ScriptValue>& args, ScriptProcess& process) {
+    figure.manualControl = false;
+    if (args.empty()) return;
+    std::vector<std::int64_t> ints;
+    for (const ScriptValue& arg : args)
+        if (arg.isInt()) ints.push_back(arg.asInt());
+    const bool coords = args[0].isInt() && ints.size() >= 3;
+
+    std::array<double, 2> xy{};
+    double z = 0;
+    bool isFigure = false;
+    if (coords) {
+        for (const ScriptValue& arg : args) {
+            if (!arg.isStr()) continue;
+            const std::string word = latin1UpperCased(arg.asStr());
+            if (word != "WALK" && word != "RUN") {
+                warn("GO " + arg.asStr() + ": unknown modifier (error 0x120)");
+                return;
+            }
+        }
+        xy = {static_cast<double>(wrapMul(ints[0], 256)), static_cast<double>(wrapMul(ints[1], 256))};
+        z = static_cast<double>(wrapMul(ints[2], 256));
+    } else {
+        const std::string name = pyStr(args[0]);
+        const std::optional<TargetPoint> found = goTarget(name);
+        if (!found) {
+            warn("GO " + name + ": unknown target");
+            return;
+        }
+        xy = found->xy;
+        z = found->z;
+        isFigure = found->isFigure;
+    }
+
+    std::optional<std::string> motion;
+    for (std::size_t i = 1; i < args.size() && !motion; ++i) {
+        const std::string word = latin1UpperCased(pyStr(args[i]));
+        if (word == "WALK" || word == "RUN") motion = word;
+    }
+
+    double goalZ = z;
+    if (!isFigure) {
+        if (!figure.gravity) {
+            goalZ = z - static_cast<double>(modelRootZ(figure));
+        } else {
+            const std::int64_t zi = truncToInt64(z);
+            const std::int64_t floor = pointFloor(truncToInt64(xy[0]), truncToInt64(xy[1]), zi, zi);
+            const std::int64_t foot = figure.footOverride ? *figure.footOverride : (figure.assets ? figure.assets->footOffset : 0);
+            goalZ = static_cast<double>(floor + foot);
+            if (coords && floor + foot <= foot - 819200) goalZ = z;
+        }
+    }
+    const Vec3d goal{xy[0], xy[1], goalZ};
+
+    if (!motion || !figure.pos) {
+        goSnap(figure, goal);
+        return;
+    }
+    if (!figure.assets || !figure.assets->motion(*motion)) {
+        warn(figure.type + " has no " + *motion + " motion; snapping");
+        goSnap(figure, goal);
+        return;
+    }
+    const double dx = xy[0] - (*figure.pos)[0];
+    const double dy = xy[1] - (*figure.pos)[1];
+    if (std::hypot(dx, dy) <= 1e-6) {
+        goSnap(figure, goal);
+        return;
+    }
+    figure.heading = headingToward(dx, dy);
+    std::int64_t radius = 614;
+    if (coords && ints.size() >= 4 && ints[3] != 0) radius = truncDiv(wrapMul(ints[3], 2048), 100);
+
+    auto go = std::make_shared<const Go>(Go{xy, goalZ, *motion, radius});
+    figure.go = go;
+    figure.dropDeferred();
+    figure.setMotion(*motion, true, false, false, false);
+
+    process.waitPred = [world = weak_from_this(), weak = std::weak_ptr<Figure>(sharedFigure(*this, figure)),
+                        goal = std::weak_ptr<const Go>(go)] {
+        if (figureGone(world, weak)) return true;
+        const std::shared_ptr<Figure> held = weak.lock();
+        const std::shared_ptr<const Go> mine = goal.lock();
+        return !held->go || !mine || held->go != mine;
+    };
+}
+
+void World::cmdFace(Figure& figure, const ScriptValue& value) {
+    if (value.isInt()) {
+        figure.heading = static_cast<double>(value.asInt());
+        return;
+    }
+    const std::string name = pyStr(value);
+    const std::optional<TargetPoint> found = target(name);
+    if (!found) {
+        warn("FACE " + name + ": unknown object");
+        return;
+    }
+    const double dx = found->xy[0] - (figure.pos ? (*figure.pos)[0] : 0.0);
+    const double dy = found->xy[1] - (figure.pos ? (*figure.pos)[1] : 0.0);
+    if (std::hypot(dx, dy) > 1e-6) figure.heading = headingToward(dx, dy);
+}
+
+void World::cmdMotion(Figure& figure, const std::string& motionName, const std::vector<std::string>& words,
+                      ScriptProcess& process) {
+    const std::string name = latin1UpperCased(motionName);
+    figure.manualControl = false;
+    const Motion* motion = figure.assets ? figure.assets->motion(name) : nullptr;
+    if (!motion) {
+        warn(figure.type + " has no motion " + name);
+        return;
+    }
+    const auto has = [&words](std::string_view word) { return std::find(words.begin(), words.end(), word) != words.end(); };
+    const bool noScript = has("NO_SCRIPT");
+    if (!noScript && figure.motionGateRefuses(name)) return;
+    const bool freeze = has("FREEZE");
+    const bool cont = has("CONTINUE");
+
+    bool loop = false;
+    if (cont) {
+        const bool cyclic = motion->loops ? *motion->loops : isCycle(motion->frames, (motion->flags & 1) != 0);
+        const bool gesture = std::any_of(gestures.begin(), gestures.end(), [&name](const std::string& g) {
+            return name.size() >= g.size() && name.compare(name.size() - g.size(), g.size(), g) == 0;
+        });
+        loop = cyclic && !gesture;
+    }
+    std::int64_t start = 0;
+    for (const std::string& word : words)
+        if (const auto frame = frameWord(word)) {
+            start = *frame;
+            break;
+        }
+    std::shared_ptr<MotionToken> token = cont ? nullptr : std::make_shared<MotionToken>();
+
+    if (figure.go) {
+        figure.dropDeferred();
+        figure.afterGo = Figure::AfterGo{name, loop, token};
+    } else {
+        if (!figure.setMotion(name, loop, false, false, freeze)) return;
+        figure.taskName = noScript ? std::nullopt : std::optional<std::string>(name);
+        figure.unwaited = cont;
+        figure.idx = clampFrame(figure, start);
+        if (token) token->id = figure.motId;
+    }
+    if (!token) return;
+    // The token is held strongly: once the deferred motion starts, nothing else keeps it, and it
+    // holds nothing itself.
+    process.waitPred = [world = weak_from_this(), weak = std::weak_ptr<Figure>(sharedFigure(*this, figure)), token] {
+        if (figureGone(world, weak)) return true;
+        const std::shared_ptr<Figure> held = weak.lock();
+        if (!token->id) return false;
+        return held->motId != *token->id || held->finished;
+    };
+}
+
+void World::cmdSnapToPose(Figure& figure, const std::vector<ScriptValue>& args) {
+    figure.manualControl = false;
+    if (args.empty()) return;
+    const std::string name = latin1UpperCased(pyStr(args[0]));
+    if (!figure.assets || !figure.assets->motion(name)) {
+        warn(figure.type + " has no motion " + name);
+        return;
+    }
+    const std::int64_t frame = args.size() > 1 && args[1].isInt() ? args[1].asInt() : 0;
+    figure.go.reset();
+    figure.dropDeferred();
+    bool freeze = false;
+    for (std::size_t i = 2; i < args.size(); ++i) freeze = freeze || latin1UpperCased(pyStr(args[i])) == "FREEZE";
+    if (figure.setMotion(name, false, freeze, false, false)) figure.idx = clampFrame(figure, frame);
+}
+
+namespace {
+
+// Each component times 256 over the length, rounded; the zero vector stays zero.
+IntVec3 unitRow(double x, double y, double z) {
+    const double len = std::sqrt(x * x + y * y + z * z);
+    if (len == 0) return {0, 0, 0};
+    return {roundHalfEven(x * 256 / len), roundHalfEven(y * 256 / len), roundHalfEven(z * 256 / len)};
+}
+
+FixedMat3 itemRows(const Item& item) {
+    if (!item.matrix) return {{{256, 0, 0}, {0, 256, 0}, {0, 0, 256}}};
+    FixedMat3 rows{};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) rows[r][c] = roundHalfEven(item.matrix->r[r][c] * 256);
+    return rows;
+}
+
+}  // namespace
+
+void World::addLeap(VelocityObject object, FixedMat3& rows, std::int64_t pitch, std::int64_t speed) {
+    if (const auto& table = resources->cosTable()) rot8(*table, rows, wrapMul(pitch, 256), 1, 2, 1);
+    const std::int64_t v = truncDiv(wrap32(wrapMul(speed, 2048)), 100);
+    std::int64_t* parts[3] = {&object.vx, &object.vy, &object.vz};
+    for (int i = 0; i < 3; ++i) *parts[i] = wrapAdd32(*parts[i], fixedScale(v, rows[1][i]));
+}
+
+void World::addLeap(Item& item, FixedMat3& rows, std::int64_t pitch, std::int64_t speed) {
+    addLeap(VelocityObject(item), rows, pitch, speed);
+}
+
+void World::leap(const ScriptObject& object, std::int64_t pitch, std::int64_t speed,
+                 const std::optional<ScriptValue>& targetValue) {
+    if (!object.fig && !object.item) return;
+    FixedMat3 rows{};
+    if (targetValue) {
+        const std::string name = pyStr(*targetValue);
+        const std::optional<TargetPoint> found = target(name);
+        const std::optional<Vec3d>& pos = object.item ? object.item->pos : object.fig->pos;
+        if (!found || !pos) {
+            warn("LEAP " + name + ": no such object");
+            return;
+        }
+        const double dx = found->xy[0] - (*pos)[0];
+        const double dy = found->xy[1] - (*pos)[1];
+        const double dz = found->z - (*pos)[2];
+        const IntVec3 forward = unitRow(dx, dy, dz);
+        const IntVec3 side = dx == 0 && dy == 0 ? IntVec3{256, 0, 0} : unitRow(dy, -dx, 0);
+        const double s0 = static_cast<double>(side[0]), s1 = static_cast<double>(side[1]), s2 = static_cast<double>(side[2]);
+        const double f0 = static_cast<double>(forward[0]), f1 = static_cast<double>(forward[1]),
+                     f2 = static_cast<double>(forward[2]);
+        const IntVec3 up = unitRow(s1 * f2 - s2 * f1, s2 * f0 - s0 * f2, s0 * f1 - s1 * f0);
+        rows = {side, forward, up};
+    } else if (object.item) {
+        rows = itemRows(*object.item);
+    } else {
+        rows = orientation(*object.fig);
+    }
+    if (object.item)
+        addLeap(*object.item, rows, pitch, speed);
+    else
+        addLeap(VelocityObject(*object.fig), rows, pitch, speed);
+}
+
 
 std::int64_t World::modelRootZ(const Figure& figure) const {
     if (figure.rootStart) return figure.appliedRootZ;
@@ -24,15 +343,5 @@ void World::stopFigure(Figure& figure, bool tasks) {
     figure.idleRequest = !figure.noIdle;
     figure.stopMotion();
 }
-
-void World::cmdGo(Figure&, const std::vector<ScriptValue>&, ScriptProcess&) {}
-
-void World::cmdFace(Figure&, const ScriptValue&) {}
-
-void World::cmdMotion(Figure&, const std::string&, const std::vector<std::string>&, ScriptProcess&) {}
-
-void World::cmdSnapToPose(Figure&, const std::vector<ScriptValue>&) {}
-
-void World::leap(const ScriptObject&, std::int64_t, std::int64_t, const std::optional<ScriptValue>&) {}
 
 }  // namespace quarvane
