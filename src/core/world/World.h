@@ -777,6 +777,17 @@ public:
     // (exact name), else a figure's or item's position; none when nothing of the name has one.
     std::optional<IntVec3> scriptPoint(const ScriptProcess& process, const ScriptValue& value);
 
+    // --- Thrown and free items (WorldThrow.cpp) ---
+    // A blocked item at `to` (moved from `from`; `last` the last free point): it bounces when bouncy,
+    // or reflective against a reflecting box, else stops at `last` (keeping `stoppedStep` as its
+    // step when given); the bonk sound of the surface it hit plays either way.
+    void itemBlocked(Item& item, const IntVec3& from, const IntVec3& to, const IntVec3& last,
+                     const std::optional<IntVec3>& stoppedStep);
+    // The item's box at `at` collides with some physics box of the tick.
+    bool pointBlocked(const Item& item, const IntVec3& at);
+    // Adds the push along rows[1] turned up by `pitch` degrees, at `speed` cm a tick, to the velocity.
+    void pushItem(Item& item, FixedMat3 rows, std::int64_t pitch, std::int64_t speed);
+
     // --- Effects (WorldEffects.cpp) ---
     // Advances the explosion fragments. Neutral for now.
     void tickFragments();

@@ -15,8 +15,6 @@ constexpr std::int64_t centimetresPerMetre = 100;
 
 }  // namespace
 
-void World::moveFreeItem(Item& item) { (void)item; }
-
 void World::tickFragments() {}
 
 void World::tickFlatObjects() {}
@@ -47,8 +45,6 @@ void World::typePhysics(Item& item) {
                             centimetresPerMetre;
     }
 }
-
-void World::cmdThrowCurItem(ScriptProcess&, const std::vector<ScriptValue>&) {}
 
 void World::cmdExplode(ScriptProcess&, const std::vector<ScriptValue>&) {}
 

@@ -258,10 +258,7 @@ std::shared_ptr<Missile> World::spawnMissile(const std::string& type, const IntV
         missile->sound = playSound(*travel, 255, 0, true, 1, nullptr, missile.get());
 
     if (!missile->noCollide) {
-        std::vector<PhysBox> scratch;
-        std::vector<std::int64_t> every(boxList(scratch).size());
-        for (std::size_t i = 0; i < every.size(); ++i) every[i] = static_cast<std::int64_t>(i);
-        if (collisionScore(missileBox(*missile, ipos(*missile)), every) > 0) {
+        if (pointBlocked(*missile, ipos(*missile))) {
             missile->dist = Missile::finishedBeforeFlight;
             missile->vel = {0, 0, 0};
         }
