@@ -764,12 +764,25 @@ public:
                 bool strong);
 
     // --- Missiles (WorldMissiles.cpp) ---
-    // Moves the missile one tick. Neutral for now.
+    // Moves the missile one tick: sub-steps against walls, touching figures on the way.
     void moveMissile(Missile& missile);
     // Places the missile's payload at its pose, when it carries one. Neutral for now.
     void placeCarried(Missile& missile);
-    // The late-tick test of a live missile. Neutral for now.
+    // The late-tick test of a live missile: a figure touched this tick is hit (or deflects it); a
+    // stop, a used-up flight or no speed runs the wall block; both end the missile.
     void tickMissile(Missile& missile);
+    // Records in `hit` the first shown figure the missile's box touches at `at`, unless one is set.
+    void missileTouch(Missile& missile, const IntVec3& at);
+    // Resolves the touched figure: true when its hit block ran and the missile is gone.
+    bool missileHit(Missile& missile);
+    // Runs the block at once (current figure `fig`, current item the missile) when it exists.
+    void runMissileBlock(Missile& missile, const std::string& block, const Figure* fig);
+    // Ends the missile once: its sound, payload, table entry and processes.
+    void destroyMissile(Missile& missile);
+    // Ends the processes tied to the missile (waiters kept) and finishes its placeholder process.
+    void endMissileProcesses(Missile& missile);
+    // Lets the payload go where it was last placed.
+    void detachCarried(Missile& missile);
     // FIRE type start destination|AT x y z [speed spin...] [CARRY object]: launches a missile from
     // a named point; the answer is its handle, 0 when none flies.
     std::int64_t cmdFire(ScriptProcess& process, const std::vector<ScriptValue>& args);
@@ -797,6 +810,17 @@ public:
     // The point a script value names: a way point, else a physics box (any case), else a trigger
     // (exact name), else a figure's or item's position; none when nothing of the name has one.
     std::optional<IntVec3> scriptPoint(const ScriptProcess& process, const ScriptValue& value);
+
+    // --- Thrown and free items (WorldThrow.cpp) ---
+    // A blocked item at `to` (moved from `from`; `last` the last free point): it bounces when bouncy,
+    // or reflective against a reflecting box, else stops at `last` (keeping `stoppedStep` as its
+    // step when given); the bonk sound of the surface it hit plays either way.
+    void itemBlocked(Item& item, const IntVec3& from, const IntVec3& to, const IntVec3& last,
+                     const std::optional<IntVec3>& stoppedStep);
+    // The item's box at `at` collides with some physics box of the tick.
+    bool pointBlocked(const Item& item, const IntVec3& at);
+    // Adds the push along rows[1] turned up by `pitch` degrees, at `speed` cm a tick, to the velocity.
+    void pushItem(Item& item, FixedMat3 rows, std::int64_t pitch, std::int64_t speed);
 
     // --- Effects (WorldEffects.cpp) ---
     // Once per tick: drops the pieces marked dead at the last tick, then moves, bounces (with the

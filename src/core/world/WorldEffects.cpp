@@ -73,8 +73,6 @@ std::string firstCodePoints(std::string_view text, std::size_t count) {
 
 }  // namespace
 
-void World::moveFreeItem(Item& item) { (void)item; }
-
 void World::tickFragments() {
     const std::int64_t now = textureClock();  // 2 x the ticks that ran unfrozen: the pieces' clock
     std::erase_if(fragments, [](const std::shared_ptr<Fragment>& piece) { return piece->end == 0; });
@@ -242,8 +240,6 @@ void World::typePhysics(Item& item) {
                             centimetresPerMetre;
     }
 }
-
-void World::cmdThrowCurItem(ScriptProcess&, const std::vector<ScriptValue>&) {}
 
 void World::cmdExplode(ScriptProcess& process, const std::vector<ScriptValue>& args) {
     const std::vector<std::string> words = upperTexts(args);

@@ -4,6 +4,7 @@
 // Launch arithmetic is the game's own, in integers that wrap rather than overflow: saves and
 // replays depend on the exact rows and velocities, and a hostile script may pass any number.
 #include <algorithm>
+#include <cmath>
 
 #include "formats/IntMath.h"
 #include "formats/Latin1Case.h"
@@ -37,11 +38,155 @@ std::int64_t centre(std::int64_t lo, std::int64_t hi) { return wrap32(truncDiv(w
 
 }  // namespace
 
-void World::moveMissile(Missile& missile) { (void)missile; }
+void World::moveMissile(Missile& missile) {
+    missile.hit.reset();
+    const IntVec3 p = ipos(missile);
+    missile.step = velocityStep(missile.vel, 512);
+    IntVec3 target;
+    for (std::size_t i = 0; i < 3; ++i) target[i] = wrap32(wrapAdd(p[i], missile.step[i]));
+    if (missile.noCollide) {
+        missile.pos = Vec3d{static_cast<double>(target[0]), static_cast<double>(target[1]), static_cast<double>(target[2])};
+        return;
+    }
+    IntVec3 e;
+    for (std::size_t i = 0; i < 3; ++i) e[i] = wrap32(wrapMul(missile.extent[i], 2));
+    const std::int64_t emin = std::min({e[0], e[1], e[2]});
+    std::int64_t n = 0;
+    if (emin >= 1 && (std::abs(missile.step[0]) >= e[0] || std::abs(missile.step[1]) >= e[1] ||
+                      std::abs(missile.step[2]) >= e[2])) {
+        const std::int64_t length = approxLength(missile.step[0], missile.step[1], missile.step[2]);
+        n = wrap16(shr(wrap32(truncDiv(wrapMul(length, 256), emin)), 8));
+    }
+    IntVec3 prev = p;
+    if (n >= 1) {
+        IntVec3 sub;
+        for (std::size_t i = 0; i < 3; ++i) sub[i] = wrap32(truncDiv(wrapMul(missile.step[i], 256), wrapMul(n, 256)));
+        for (std::int64_t j = 1; j <= n; ++j) {
+            IntVec3 q;
+            for (std::size_t i = 0; i < 3; ++i) q[i] = wrap32(wrapAdd(p[i], wrapMul(sub[i], j)));
+            if (pointBlocked(missile, q)) {
+                itemBlocked(missile, p, q, prev, scaleStep(missile.step, j - 1, n));
+                return;
+            }
+            missileTouch(missile, q);
+            prev = q;
+        }
+    }
+    if (pointBlocked(missile, target)) {
+        itemBlocked(missile, p, target, prev, n >= 1 ? scaleStep(missile.step, n, n) : IntVec3{});
+        return;
+    }
+    missileTouch(missile, target);
+    missile.pos = Vec3d{static_cast<double>(target[0]), static_cast<double>(target[1]), static_cast<double>(target[2])};
+}
+
+void World::missileTouch(Missile& missile, const IntVec3& at) {
+    if (missile.hit) return;
+    const Hull box = missileBox(missile, at);
+    for (const std::shared_ptr<Figure>& fig : figures.values()) {
+        if (!fig->pos || fig->hidden) continue;
+        Hull h = hull(*fig, *fig->pos);
+        std::optional<PhysArea> within = area(*fig);
+        const std::int64_t sup = support(h.lo, h.hi, within ? &*within : nullptr);
+        const std::int64_t rootZ = rootHeight(*fig);
+        if (box.lo[0] > h.hi[0] || box.lo[1] > h.hi[1] || box.lo[2] > h.hi[2]) continue;
+        // The part of a hull sunk below its floor is not hit.
+        if (h.lo[2] < sup && sup < h.hi[2] && h.lo[2] >= wrapAdd(sup, rootZ)) h.lo[2] = sup;
+        if (h.lo[0] <= box.hi[0] && h.lo[1] <= box.hi[1] && h.lo[2] <= box.hi[2]) {
+            missile.hit = fig;
+            return;
+        }
+    }
+}
+
+void World::tickMissile(Missile& missile) {
+    if (missile.dist != Missile::finishedBeforeFlight) {
+        if (!missile.noCollide && missileHit(missile)) return;
+        const bool spinning = missile.spin != IntVec3{};
+        missile.setRows(spinning ? MissileRules::spinRows(missile.rows, missile.spin) : aimRows(missile));
+        missile.dist = wrapSub(missile.dist, approxLength(missile.step[0], missile.step[1], missile.step[2]));
+        if (missile.dist >= 0 && approxLength(missile.vel[0], missile.vel[1], missile.vel[2]) != 0) return;
+    }
+    runMissileBlock(missile, missile.type + "_HIT_WALL", nullptr);
+    destroyMissile(missile);
+}
+
+bool World::missileHit(Missile& missile) {
+    const std::shared_ptr<Figure> target = std::move(missile.hit);
+    missile.hit.reset();
+    if (!target) return false;
+    const std::shared_ptr<Figure>* now = figures.get(target->name);
+    if (!now || now->get() != target.get() || target->invulnerable) return false;
+    if (missile.reflective && prop(*target, "IS_REFLECTIVE", 0) != 0) {
+        const std::int64_t speed =
+            isqrt(wrapAdd(wrapAdd(wrapMul(missile.vel[0], missile.vel[0]), wrapMul(missile.vel[1], missile.vel[1])),
+                          wrapMul(missile.vel[2], missile.vel[2])));
+        const IntVec3 f = MissileRules::unit24(IntVec3{missile.vel[0], missile.vel[1], 0});
+        constexpr double radians = 0.017453292519943295;
+        const double a = static_cast<double>(rng.randbelow(351) + 5) * radians;
+        const double b = static_cast<double>(rng.randbelow(41) - 20) * radians;
+        const auto fx = static_cast<double>(f[0]);
+        const auto fy = static_cast<double>(f[1]);
+        const IntVec3 turned{roundHalfEven((std::cos(a) * fx - std::sin(a) * fy) * std::cos(b)),
+                             roundHalfEven(std::cos(b) * (std::sin(a) * fx + std::cos(a) * fy)),
+                             roundHalfEven(std::sin(b) * 256)};
+        for (std::size_t i = 0; i < 3; ++i) missile.vel[i] = wrap32(shr(wrapMul(turned[i], speed), 8));
+        return false;
+    }
+    const ScriptVM* machine = vm();
+    std::string block = missile.type + "_HIT_" + target->name;
+    if (!machine || !machine->blocks.contains(block)) block = missile.type + "_HIT";
+    runMissileBlock(missile, block, target.get());
+    destroyMissile(missile);
+    return true;
+}
+
+void World::runMissileBlock(Missile& missile, const std::string& block, const Figure* fig) {
+    ScriptVM* machine = vm();
+    if (!machine || !machine->blocks.contains(block)) return;
+    ScriptContext context;
+    if (fig) context.curFig = fig->name;
+    context.curItem = missile.key;
+    context.owner = "level";
+    machine->spawn(ScriptValue::ofStr(block), {}, context, true, std::nullopt);
+}
+
+void World::destroyMissile(Missile& missile) {
+    if (missile.dead) return;
+    missile.dead = true;
+    if (missile.sound != 0) stopSound(missile.sound);
+    if (missile.carried) detachCarried(missile);
+    if (const auto* entry = items.get(missile.key); entry && entry->get() == &missile) {
+        // Keep the missile alive while the rest of this runs: the table may hold the last reference.
+        const std::shared_ptr<Item> keep = *entry;
+        items.remove(missile.key);
+        endMissileProcesses(missile);
+        return;
+    }
+    endMissileProcesses(missile);
+}
+
+void World::endMissileProcesses(Missile& missile) {
+    ScriptVM* machine = vm();
+    if (!machine) return;
+    killItemReferents(&missile, nullptr);
+    if (ScriptProcess* placeholder = machine->process(missile.handle)) machine->finish(*placeholder);
+}
 
 void World::placeCarried(Missile& missile) { (void)missile; }
 
-void World::tickMissile(Missile& missile) { (void)missile; }
+void World::detachCarried(Missile& missile) {
+    if (!missile.carried) return;
+    const Carried payload = std::move(*missile.carried);
+    missile.carried.reset();
+    if (const auto* item = std::get_if<std::shared_ptr<Item>>(&payload)) {
+        (*item)->owner.reset();
+        (*item)->slot.reset();
+    } else if (const auto* fig = std::get_if<std::shared_ptr<Figure>>(&payload)) {
+        (*fig)->carrier.reset();
+        if ((*fig)->pos) setPos(**fig, *(*fig)->pos, true);
+    }
+}
 
 IntVec3 World::ipos(const Item& item) {
     if (!item.pos) return {};
@@ -258,10 +403,7 @@ std::shared_ptr<Missile> World::spawnMissile(const std::string& type, const IntV
         missile->sound = playSound(*travel, 255, 0, true, 1, nullptr, missile.get());
 
     if (!missile->noCollide) {
-        std::vector<PhysBox> scratch;
-        std::vector<std::int64_t> every(boxList(scratch).size());
-        for (std::size_t i = 0; i < every.size(); ++i) every[i] = static_cast<std::int64_t>(i);
-        if (collisionScore(missileBox(*missile, ipos(*missile)), every) > 0) {
+        if (pointBlocked(*missile, ipos(*missile))) {
             missile->dist = Missile::finishedBeforeFlight;
             missile->vel = {0, 0, 0};
         }
