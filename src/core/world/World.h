@@ -682,10 +682,19 @@ public:
     void bounce(Figure& figure);
 
     // --- Triggers (WorldTriggers.cpp) ---
-    // Fires the trigger volumes the figure enters. Neutral for now.
+    // The trigger's block for the figure: the trigger's name for the player, else the name + "_" +
+    // the figure's name.
+    std::string triggerBlock(const Trigger& trigger, const Figure& figure) const;
+    // Whether the scripts have the trigger's block for any figure of the table.
+    bool triggerHasBlock(const Trigger& trigger) const;
+    // Forces the trigger's camera when the figure is the followed one, and starts its block (at
+    // once, recorded in events) when the scripts have it.
+    void fireTrigger(const Trigger& trigger, Figure& figure);
+    // Once a tick: fires the triggers of the figure's area that its hull overlaps (a `once` trigger
+    // on entry only) and clears the flags of those it left.
     void updateTriggers(Figure& figure);
-    // Whether a move should stop at the position, at the edge of a trigger with a script block.
-    // For now no trigger stops a move.
+    // Whether a move should stop at the position: the hull there enters a trigger of the figure's
+    // area that it is not yet in and that has a block.
     bool triggerStop(Figure& figure, const Vec3d& at);
 
     // --- AI and confront (WorldAI.cpp) ---
