@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "formats/FixedRotation.h"
@@ -550,8 +551,18 @@ public:
     std::optional<std::string> currentCamera() const;
     // Hides or shows the figure for the current camera. Neutral for now: changes nothing.
     void updateHidden(Figure& figure, const std::optional<std::string>& camera);
-    // The automatic camera selection. Neutral for now: keeps the camera.
+    // The automatic camera selection: a trigger's forced camera, else the current camera while it
+    // holds the followed figure, else the nearest accepting camera (confirmed on a second tick once
+    // a switch has been made).
     void updateCamera();
+    // Where the followed figure stands; none without it.
+    std::optional<Vec3d> followedPos() const;
+    // Whether the camera's view volume holds the position, and the position's distance score.
+    static std::pair<bool, double> accepts(const Camera& camera, const Vec3d& at);
+    // The room and camera load and unload events of a change to the camera.
+    void cameraEvents(const std::string& camera);
+    // Starts the level's block of that name at once, recorded in events, when the scripts have it.
+    void fireCameraEvent(const std::string& block);
     // Switches to the camera, for the reason given.
     void setCamera(const std::string& camera, const std::string& reason);
     // LINKMETOCAMERAS camera ...: links the process to cameras.
