@@ -193,8 +193,12 @@ TEST(InlineStatements, CameraRequests) {
             EXPECT_TRUE(world.scriptAuto) << c.line;
             EXPECT_EQ(world.candidate, "HALL") << c.line;
         }
+        if (std::string(c.line) == "CAMERA show pic") {
+            EXPECT_EQ(world.shownPicture, "PIC");
+        }
     }
-    EXPECT_EQ(world.shownPicture, "PIC");
+    // The later switch to CAM1 took the picture down.
+    EXPECT_EQ(world.shownPicture, std::nullopt);
 }
 
 TEST(InlineStatements, CameraActivationAndFollow) {

@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "formats/FixedRotation.h"
@@ -560,8 +561,18 @@ public:
     std::optional<std::string> currentCamera() const;
     // Hides or shows the figure for the current camera. Neutral for now: changes nothing.
     void updateHidden(Figure& figure, const std::optional<std::string>& camera);
-    // The automatic camera selection. Neutral for now: keeps the camera.
+    // The automatic camera selection: a trigger's forced camera, else the current camera while it
+    // holds the followed figure, else the nearest accepting camera (confirmed on a second tick once
+    // a switch has been made).
     void updateCamera();
+    // Where the followed figure stands; none without it.
+    std::optional<Vec3d> followedPos() const;
+    // Whether the camera's view volume holds the position, and the position's distance score.
+    static std::pair<bool, double> accepts(const Camera& camera, const Vec3d& at);
+    // The room and camera load and unload events of a change to the camera.
+    void cameraEvents(const std::string& camera);
+    // Starts the level's block of that name at once, recorded in events, when the scripts have it.
+    void fireCameraEvent(const std::string& block);
     // Switches to the camera, for the reason given.
     void setCamera(const std::string& camera, const std::string& reason);
     // LINKMETOCAMERAS camera ...: links the process to cameras.
@@ -692,10 +703,19 @@ public:
     void bounce(Figure& figure);
 
     // --- Triggers (WorldTriggers.cpp) ---
-    // Fires the trigger volumes the figure enters. Neutral for now.
+    // The trigger's block for the figure: the trigger's name for the player, else the name + "_" +
+    // the figure's name.
+    std::string triggerBlock(const Trigger& trigger, const Figure& figure) const;
+    // Whether the scripts have the trigger's block for any figure of the table.
+    bool triggerHasBlock(const Trigger& trigger) const;
+    // Forces the trigger's camera when the figure is the followed one, and starts its block (at
+    // once, recorded in events) when the scripts have it.
+    void fireTrigger(const Trigger& trigger, Figure& figure);
+    // Once a tick: fires the triggers of the figure's area that its hull overlaps (a `once` trigger
+    // on entry only) and clears the flags of those it left.
     void updateTriggers(Figure& figure);
-    // Whether a move should stop at the position, at the edge of a trigger with a script block.
-    // For now no trigger stops a move.
+    // Whether a move should stop at the position: the hull there enters a trigger of the figure's
+    // area that it is not yet in and that has a block.
     bool triggerStop(Figure& figure, const Vec3d& at);
 
     // --- AI and confront (WorldAI.cpp) ---

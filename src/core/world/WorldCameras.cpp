@@ -1,6 +1,13 @@
-// Which camera the world looks through, and the per-tick camera work: hiding figures that the
-// current camera must not show and the automatic camera selection (these two join with the
-// camera rules; for now they change nothing), and the camera statements (accepted, for now without effect).
+// Which camera the world looks through: the automatic selection that follows a figure, the
+// switch with its camera and room events, and the per-tick camera work on figures. Event blocks
+// run at once, inside the switch, like every other event block of the world.
+#include <cmath>
+#include <cstdio>
+
+#include "formats/Latin1Case.h"
+#include "script/ScriptVM.h"
+#include "world/Figure.h"
+#include "world/MotionMaths.h"
 #include "world/World.h"
 
 namespace quarvane {
@@ -12,14 +19,124 @@ std::optional<std::string> World::currentCamera() const {
     return std::nullopt;
 }
 
+std::optional<Vec3d> World::followedPos() const {
+    std::string name = latin1UpperCased(follow);
+    if (name == "PLAYER" && playerName_) name = *playerName_;
+    const auto* found = figures.get(name);
+    if (!found || !(*found)->pos) return std::nullopt;
+    return (*found)->pos;
+}
+
+std::pair<bool, double> World::accepts(const Camera& cam, const Vec3d& at) {
+    const double dx = at[0] - cam.pos[0], dy = at[1] - cam.pos[1], dz = at[2] - cam.pos[2];
+    const double score = static_cast<double>(approxLength(static_cast<std::int64_t>(dx), static_cast<std::int64_t>(dy),
+                                                          static_cast<std::int64_t>(dz)));
+    // A camera without its six view values cannot judge a position: it never accepts.
+    if (cam.extra.size() < 6) return {false, score};
+    const auto& e = cam.extra;
+    if (score < static_cast<double>(e[3]) || score > static_cast<double>(e[2])) return {false, score};
+    constexpr double degrees = 57.29577951308232;
+    const double theta =
+        std::fmod(std::atan2(dy, dx) * degrees - std::atan2(cam.rows[1][1], cam.rows[1][0]) * degrees + 1080.0, 360.0);
+    const bool inside = theta < static_cast<double>(e[0] - e[5]) || theta > static_cast<double>(360 - e[0] + e[4]);
+    return {inside, score};
+}
+
+void World::fireCameraEvent(const std::string& block) {
+    ScriptVM* machine = vm();
+    if (!machine || !machine->blocks.contains(block)) return;
+    events.push_back(EventRecord{machine->tick, block});
+    ScriptContext context;
+    if (playerName_) context.curFig = *playerName_;
+    machine->spawn(block, {}, context, true, "level");
+}
+
+void World::cameraEvents(const std::string& cam) {
+    const std::string room = cam.substr(0, 3);
+    if (loadedCam == cam && loadedRoom == room) return;
+    switchingTo = cam;
+    if (loadedRoom != room) {
+        const std::optional<std::string> oldRoom = loadedRoom;
+        fireCameraEvent(room + "_LOAD");
+        if (oldRoom && !oldRoom->empty()) fireCameraEvent(*oldRoom + "_UNLOAD");
+    }
+    if (loadedCam != cam) {
+        const std::optional<std::string> oldCam = loadedCam;
+        fireCameraEvent(cam + "_LOAD");
+        if (oldCam && !oldCam->empty()) fireCameraEvent(*oldCam + "_UNLOAD");
+    }
+    loadedCam = cam;
+    loadedRoom = room;
+    switchingTo.reset();
+    ambientPending = true;
+}
+
+void World::setCamera(const std::string& name, const std::string& reason) {
+    const std::optional<std::string> current = camera ? camera : defaultCamera;
+    if (current != name) {
+        const ScriptVM* machine = vm();
+        cameraChanges.push_back(CameraChange{machine ? machine->tick : 0, current, name, reason});
+    }
+    cameraEvents(name);
+    if (camera != name) shownPicture.reset();
+    camera = name;
+}
+
+void World::updateCamera() {
+    const std::optional<Vec3d> p = followedPos();
+    if (forcedCamera && p) {
+        const std::string forced = *forcedCamera;
+        forcedCamera.reset();
+        candidate.reset();
+        const std::optional<std::string> current = camera ? camera : defaultCamera;
+        if (autoCamera && scriptAuto && current != forced) {
+            selected = true;
+            setCamera(forced, "trigger forces " + forced);
+        }
+        return;
+    }
+    if (!autoCamera || !scriptAuto || !p) return;
+    const std::optional<std::string> cur = camera ? camera : defaultCamera;
+    if (cur) {
+        const auto found = data.cameras.find(*cur);
+        if (found != data.cameras.end() && accepts(found->second, *p).first) {
+            candidate.reset();
+            cameraEvents(*cur);
+            return;
+        }
+    }
+    std::optional<std::string> best;
+    double bestScore = 0;
+    for (const std::string& name : data.cameraOrder) {
+        if (disabled.contains(name) || name == cur) continue;
+        const auto found = data.cameras.find(name);
+        if (found == data.cameras.end()) continue;
+        const auto [ok, score] = accepts(found->second, *p);
+        if (ok && (!best || score < bestScore)) {
+            best = name;
+            bestScore = score;
+        }
+    }
+    if (!best) {
+        candidate.reset();
+        return;
+    }
+    if (candidate == best || !selected) {
+        selected = true;
+        candidate.reset();
+        char digits[64];
+        std::snprintf(digits, sizeof digits, "%.0f", bestScore);
+        setCamera(*best, (cur ? *cur : std::string("None")) + " rejects " + follow + "; " + *best +
+                             " nearest accepting (d=" + digits + ")");
+    } else {
+        candidate = best;
+    }
+}
+
 void World::updateHidden(Figure& figure, const std::optional<std::string>& cameraName) {
     (void)figure;
     (void)cameraName;
 }
-
-void World::updateCamera() {}
-
-void World::setCamera(const std::string&, const std::string&) {}
 
 void World::linkToCameras(ScriptProcess&, const std::vector<ScriptValue>&) {}
 

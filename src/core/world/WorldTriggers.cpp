@@ -1,14 +1,101 @@
 // The trigger volumes a figure enters, tested once a tick, and the trigger edges that stop a move.
-// For now nothing fires and nothing stops.
+// Trigger blocks run at once inside the test, so the scan re-checks the figure's area, the level
+// and its flags after each one, and copies what it needs rather than holding references into the
+// trigger list or the figure table across a block.
+#include <cstddef>
+
+#include "formats/Latin1Case.h"
+#include "script/ScriptVM.h"
+#include "world/Figure.h"
 #include "world/World.h"
 
 namespace quarvane {
 
-void World::updateTriggers(Figure& figure) { (void)figure; }
+namespace {
+
+// A figure can carry flags made for another level (a traveller of a level change, a restored
+// save): the flags are fitted to this level's triggers before any use, missing ones reading 0.
+void fitFlags(Figure& figure, std::size_t count) {
+    if (!figure.inTrig) figure.inTrig = Bytes(count, 0);
+    else if (figure.inTrig->size() != count) figure.inTrig->resize(count, 0);
+}
+
+bool overlaps(const Trigger& trigger, const QueryHull& q) {
+    for (std::size_t i = 0; i < 3; ++i)
+        if (trigger.hi[i] < q.lo[i] || trigger.lo[i] > q.hi[i]) return false;
+    return true;
+}
+
+}  // namespace
+
+std::string World::triggerBlock(const Trigger& trigger, const Figure& figure) const {
+    if (player().get() == &figure) return trigger.name;
+    return trigger.name + "_" + figure.name;
+}
+
+bool World::triggerHasBlock(const Trigger& trigger) const {
+    const ScriptVM* machine = vm();
+    if (!machine) return false;
+    if (machine->blocks.contains(trigger.name)) return true;
+    const std::shared_ptr<Figure> hero = player();
+    for (const std::shared_ptr<Figure>& fig : figures.values())
+        if (fig != hero && machine->blocks.contains(trigger.name + "_" + fig->name)) return true;
+    return false;
+}
+
+void World::fireTrigger(const Trigger& trigger, Figure& figure) {
+    if (!trigger.camera.empty() && data.cameras.contains(trigger.camera)) {
+        std::string followed = latin1UpperCased(follow);
+        if (followed == "PLAYER" && playerName_) followed = *playerName_;
+        if (figure.name == followed) forcedCamera = trigger.camera;
+    }
+    const std::string block = triggerBlock(trigger, figure);
+    ScriptVM* machine = vm();
+    if (!machine || !machine->blocks.contains(block)) return;
+    events.push_back(EventRecord{machine->tick, block});
+    spawnFor(figure, block);
+}
+
+void World::updateTriggers(Figure& figure) {
+    if (!figure.pos) return;
+    updateArea(figure, *figure.pos);
+    if (!vm()) return;
+    if (player().get() == &figure && hitPoints(figure) <= 0) return;
+    fitFlags(figure, data.triggers.size());
+    if (!figure.area || figure.noCollide) return;
+
+    const std::int64_t anchor = *figure.area;
+    const std::string levelName = level;
+    const QueryHull q = queryHull(figure, *figure.pos);
+    for (const std::int64_t index : areaTriggers(anchor)) {
+        const auto at = static_cast<std::size_t>(index);
+        if (at >= data.triggers.size()) return;
+        const Trigger trigger = data.triggers[at];
+        fitFlags(figure, data.triggers.size());
+        std::uint8_t& flag = (*figure.inTrig)[at];
+        if (overlaps(trigger, q)) {
+            if (!(trigger.once && flag == 1)) {
+                flag = 1;
+                fireTrigger(trigger, figure);
+            }
+        } else {
+            flag = 0;
+        }
+        if (figure.area != anchor || level != levelName || !figure.inTrig) return;
+    }
+}
 
 bool World::triggerStop(Figure& figure, const Vec3d& at) {
-    (void)figure;
-    (void)at;
+    if (!vm()) return false;
+    fitFlags(figure, data.triggers.size());
+    if (!figure.area || figure.noCollide) return false;
+    const QueryHull q = queryHull(figure, at);
+    for (const std::int64_t index : areaTriggers(*figure.area)) {
+        const auto i = static_cast<std::size_t>(index);
+        if (i >= data.triggers.size()) break;
+        const Trigger& trigger = data.triggers[i];
+        if (overlaps(trigger, q) && (*figure.inTrig)[i] == 0 && triggerHasBlock(trigger)) return true;
+    }
     return false;
 }
 
