@@ -839,8 +839,6 @@ public:
                      const std::optional<IntVec3>& stoppedStep);
     // The item's box at `at` collides with some physics box of the tick.
     bool pointBlocked(const Item& item, const IntVec3& at);
-    // Adds the push along rows[1] turned up by `pitch` degrees, at `speed` cm a tick, to the velocity.
-    void pushItem(Item& item, FixedMat3 rows, std::int64_t pitch, std::int64_t speed);
 
     // --- Effects (WorldEffects.cpp) ---
     // Once per tick: drops the pieces marked dead at the last tick, then moves, bounces (with the

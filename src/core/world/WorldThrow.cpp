@@ -41,12 +41,6 @@ bool World::pointBlocked(const Item& item, const IntVec3& at) {
     return collisionScore(missileBox(item, at), every) > 0;
 }
 
-void World::pushItem(Item& item, FixedMat3 rows, std::int64_t pitch, std::int64_t speed) {
-    if (const auto& table = resources->cosTable()) rot8(*table, rows, wrapMul(pitch, 256), 1, 2, 1);
-    const std::int64_t v = wrap32(truncDiv(wrapMul32(speed, 2048), 100));
-    for (std::size_t i = 0; i < 3; ++i) item.vel[i] = wrap32(wrapAdd(item.vel[i], wrap32(shr(wrapMul(v, rows[1][i]), 8))));
-}
-
 void World::cmdThrowCurItem(ScriptProcess& process, const std::vector<ScriptValue>& args) {
     const std::shared_ptr<Figure> fig = figure(process.curFig);
     if (!fig) {
@@ -75,7 +69,8 @@ void World::cmdThrowCurItem(ScriptProcess& process, const std::vector<ScriptValu
     item.pos = asDoubles({roundHalfEven(pose->pos[0]), roundHalfEven(pose->pos[1]), roundHalfEven(pose->pos[2])});
     item.matrix = pose->matrix;
     loadItemPhysics(item);
-    pushItem(item, orientation(*fig), numbers[0], numbers[1]);
+    FixedMat3 rows = orientation(*fig);
+    addLeap(item, rows, numbers[0], numbers[1]);
 }
 
 void World::moveFreeItem(Item& item) {
