@@ -54,5 +54,27 @@ TEST(CameraSelection, SwitchEventsInRoomAndCameraOrder) {
     EXPECT_EQ(w.cameraChanges.size(), 3u);
 }
 
+TEST(CameraSelection, ListenerIsTheCurrentCamera) {
+    PhysicsGame g({});
+    World& w = g.world();
+    w.data.cameras.clear();
+    w.data.cameraOrder.clear();
+    w.camera.reset();
+    w.defaultCamera.reset();
+    EXPECT_EQ(w.listenerPos(), std::nullopt);
+    Camera a, b;
+    a.pos = {1, 2, 3};
+    b.pos = {-40, 50, 60};
+    w.data.cameras["A"] = a;
+    w.data.cameras["B"] = b;
+    w.data.cameraOrder = {"A", "B"};
+    EXPECT_EQ(w.listenerPos(), std::optional<Vec3d>(Vec3d{1, 2, 3}));
+    w.camera = "B";
+    EXPECT_EQ(w.listenerPos(), std::optional<Vec3d>(Vec3d{-40, 50, 60}));
+    // A current camera the level does not have is heard from nowhere.
+    w.camera = "GONE";
+    EXPECT_EQ(w.listenerPos(), std::nullopt);
+}
+
 }  // namespace
 }  // namespace quarvane

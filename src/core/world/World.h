@@ -559,6 +559,8 @@ public:
     // --- Cameras (WorldCameras.cpp) ---
     // The chosen camera, else the default camera, else the level's first camera; none without any.
     std::optional<std::string> currentCamera() const;
+    // Where positional sound is heard from: the current camera's position; none without it.
+    std::optional<Vec3d> listenerPos() const;
     // Hides or shows the figure for the current camera. Neutral for now: changes nothing.
     void updateHidden(Figure& figure, const std::optional<std::string>& camera);
     // The automatic camera selection: a trigger's forced camera, else the current camera while it

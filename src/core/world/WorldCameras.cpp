@@ -19,6 +19,15 @@ std::optional<std::string> World::currentCamera() const {
     return std::nullopt;
 }
 
+std::optional<Vec3d> World::listenerPos() const {
+    const auto name = currentCamera();
+    if (!name) return std::nullopt;
+    const auto found = data.cameras.find(*name);
+    if (found == data.cameras.end()) return std::nullopt;
+    const auto& p = found->second.pos;
+    return Vec3d{static_cast<double>(p[0]), static_cast<double>(p[1]), static_cast<double>(p[2])};
+}
+
 std::optional<Vec3d> World::followedPos() const {
     std::string name = latin1UpperCased(follow);
     if (name == "PLAYER" && playerName_) name = *playerName_;
