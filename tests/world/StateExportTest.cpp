@@ -226,9 +226,9 @@ TEST(StateExport, TimersAndRamps) {
     EXPECT_EQ(g.task(state, due)->timed, 1);
     EXPECT_EQ(g.task(state, later)->timed, 7);
     EXPECT_EQ(g.task(state, waiting), nullptr);
-    const ScriptProcess* rampProcess = nullptr;
+    std::shared_ptr<ScriptProcess> rampProcess;
     for (const auto& p : g.vm().processes())
-        if (p->block->name == "MODIFYVAREVERYNTH") rampProcess = p.get();
+        if (p->block->name == "MODIFYVAREVERYNTH") rampProcess = p;
     ASSERT_NE(rampProcess, nullptr);
     const SaveWrite::TaskState* saved = g.task(state, rampProcess->handle);
     ASSERT_NE(saved, nullptr);
@@ -237,7 +237,7 @@ TEST(StateExport, TimersAndRamps) {
     EXPECT_EQ(*saved->ramp, (SaveWrite::TaskState::Ramp{1, 2, 30, 1, 4, 1}));
     EXPECT_TRUE(saved->script.empty());
 
-    const_cast<ScriptProcess*>(rampProcess)->ramp.reset();  // a ramp without its record is not written
+    rampProcess->ramp.reset();  // a ramp without its record is not written
     EXPECT_EQ(g.task(g.world().exportState(), rampProcess->handle), nullptr);
 }
 
@@ -265,7 +265,7 @@ TEST(StateExport, ScriptPositionsOfTasks) {
     EXPECT_EQ(w->script, "EXPORT.SCP");
     EXPECT_EQ(w->block, *waiter->block->defid + 1);
     EXPECT_EQ(w->pc0, ExportGame::offset(*file, "WAIT"));
-    EXPECT_EQ(w->pc, ExportGame::offset(*file, "ASSIGN", 1));
+    EXPECT_EQ(w->pc, ExportGame::offset(*file, "ASSIGN", 1));  // assignments 0 and 1 are WAITER's
     EXPECT_EQ(w->wait, 3);
     EXPECT_EQ(w->locals, (Ints{0, 0, 0, 0, 0, 7, 0, 0, 0, 0}));
     EXPECT_EQ(w->nlocals, 6);
