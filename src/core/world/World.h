@@ -20,6 +20,7 @@
 #include "formats/Framebuffer.h"
 #include "formats/Motion.h"
 #include "formats/Scene.h"
+#include "save/ExportedState.h"
 #include "script/ScriptEngine.h"
 #include "world/ItemState.h"
 #include "world/WorldAudioState.h"
@@ -44,6 +45,7 @@ class MonitorScreen;
 struct ScreenPoint;
 class ObjRec;
 class Options;
+class ScriptBlock;
 class WorldAssets;
 struct TextureAnim;
 struct VelocityObject;
@@ -1098,6 +1100,33 @@ public:
     // Builds a session from the slot's save and parks it in pendingLoad; on failure it warns, sets
     // fileError and answers null.
     std::shared_ptr<GameSession> loadNative(std::int64_t slot);
+
+    // --- State export for the save writer (WorldSave.cpp) ---
+    // All of these only read the world and its VM. Without a VM every value taken from it is
+    // empty: no globals, no tasks, empty locals.
+    // The whole running game as plain values.
+    ExportedState exportState() const;
+    // The states of the placed figures among `figs`, keyed by their keys upper-cased. A finished
+    // one-shot motion is saved as the idle stance it ends in; the position carries the root height
+    // of the saved motion's first frame.
+    std::map<std::string, SaveWrite::FigureState> figureStates(const OrderedMap<std::shared_ptr<Figure>>& figs) const;
+    // The missiles worth saving, in item table order: live, placed, and with their placeholder
+    // process still running.
+    std::vector<std::pair<std::string, std::shared_ptr<Missile>>> savedMissiles() const;
+    // The script machine's suspended work as save tasks, and the live script processes left out.
+    struct ProcessStates {
+        std::vector<SaveWrite::TaskState> tasks;
+        std::vector<ExportedState::DroppedTask> dropped;
+    };
+    ProcessStates processStates() const;
+    // The item's owner, slot, position and orientation rows. (`itemState` names the item tables.)
+    static SaveWrite::ItemState exportItemState(const Item& item);
+    // How many locals a saved process of the block declares: the larger of its LOCALVAR statements
+    // and 1 + the index of its last non-zero local, at most 10.
+    static std::int64_t declaredLocals(const ScriptBlock& block, const std::vector<std::int64_t>& locals);
+    // The parked objects of another level: its items (with `items`' locals) and the figures parked
+    // under the same level name.
+    ExportedState::OtherLevel levelItemStates(const std::string& level, const std::vector<ParkedItem>& items) const;
 
 private:
     // A script function's value (an integer) or no value; called only by `call`.
