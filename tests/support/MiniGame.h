@@ -343,6 +343,32 @@ struct MiniGame {
     // A figure type whose mesh holds `triangles` triangles as described above.
     static FigureTypeWriter shrapnelFigureType(const std::string& type, int triangles);
 
+    // AI, the confront turn and the position queries (MiniGameAI.cpp). The figure type DUELIST is
+    // GUARD with the turning attack moves ATK_M4 and ATK_M6 (flag 1, four frames of two ticks, the
+    // root turning 8 a frame, to the left and to the right: 11.25 degrees a frame); its FIGURES.SCP
+    // block gives EXTENT 25 25 90 and no PERSONAL_RADIUS (45 cm).
+    // DOJO (world units, z up; its list names GAME, FIGURES, EVENTS, ITEMS and DOJO), in this order:
+    // - the PHYS boxes ROOM (-8192, -8192, 0)..(8192, 8192, 4096), free space, and "mat" (a lower-
+    //   case name) (2048, 2048, 0)..(3072, 3072, 256), solid;
+    // - the IMAG triggers BELL (-6000, 5000, 0)..(-5000, 6000, 2048) and "gong" (5000, 5000, 0)..
+    //   (6000, 6000, 2048), neither once nor with a camera, with no blocks;
+    // - the way points POST (0, 2048, 0) and "spot" (-2048, 0, 0);
+    // - the FIGR records FIGHTER (DUELIST at the origin, facing 0 degrees, AI "guard", hit points
+    //   50), RIVAL (DUELIST at (0, -4096, 0), facing 180 degrees, hit points 50) and REFEREE
+    //   (GUARD at (4096, 0, 0), hit points 40), none with gravity;
+    // - the lying ITEM KEY at (-4096, -4096, 0).
+    // SCRIPT/DOJO.SCP: GUARD_AI, the AI block of FIGHTER: DEFINEENEMY RIVAL, then CURFIG.~2 += 1.
+    static constexpr const char* dojo = "DOJO";
+    static constexpr const char* duelistType = "DUELIST";
+    static constexpr const char* fighter = "FIGHTER";
+    static constexpr const char* rival = "RIVAL";
+    static constexpr const char* referee = "REFEREE";
+    static FigureTypeWriter duelistFigureType();
+    static Bytes dojoLevel();
+    static std::string dojoText();
+    // Adds the type, the level and its script to this game (standard() does).
+    void addDojo();
+
     // Writes every present part into the folder.
     void writeTo(TempGameFolder& folder) const;
 };

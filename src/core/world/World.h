@@ -723,9 +723,11 @@ public:
     bool triggerStop(Figure& figure, const Vec3d& at);
 
     // --- AI and confront (WorldAI.cpp) ---
-    // Starts the figure's AI block when it is enabled and not running. Neutral for now.
+    // Once a tick: starts the block "<aiType>_AI" for the figure (to run in the VM's next tick) when
+    // it is not held, hidden, unplaced or dead and its last AI process is done.
     void startEnabledAI(Figure& figure);
-    // Advances the figure's CONFRONTENEMY turn. Neutral for now.
+    // Once a tick: advances the figure's CONFRONTENEMY turn (its turning motion towards the enemy);
+    // a settled turn ends two ticks later.
     void updateConfront(Figure& figure);
     // AI: switches the figure's AI block on or off (stop: its motion stops too).
     void cmdAI(Figure& figure, bool on, bool stop, ScriptProcess* proc);
@@ -736,7 +738,8 @@ public:
     // ADDAVOIDANCEPOINT and REMOVEAVOIDANCEPOINT: points the figure's steering keeps away from.
     void addAvoidance(Figure& figure, const std::string& point, const ScriptValue& radius);
     void removeAvoidance(Figure& figure, const std::string& point);
-    // INDIVIDUALIZE CURFIG name: renames the figure.
+    // INDIVIDUALIZE CURFIG name: renames the figure, its object record and the caller's current
+    // figure; refused, with a warning, onto the name of another live figure.
     void renameFigure(Figure& figure, const std::string& name, ScriptProcess& process);
 
     // --- GO and steering (WorldGo.cpp) ---
