@@ -104,6 +104,34 @@ std::vector<std::string> GameFolder::list(std::string_view folder, std::optional
     return kept;
 }
 
+std::optional<GameFolder> GameFolder::find(const fs::path& in) {
+    constexpr int levels = 3;
+    std::vector<fs::path> level{in};
+    for (int depth = 1; depth <= levels && !level.empty(); ++depth) {
+        for (const fs::path& folder : level) {
+            GameFolder candidate(folder);
+            if (candidate.isValid()) return candidate;
+        }
+        if (depth == levels) break;
+        std::vector<fs::path> next;
+        for (const fs::path& folder : level) {
+            std::error_code ec;
+            fs::directory_iterator it(folder, ec);
+            std::vector<fs::path> subfolders;
+            for (const fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
+                const std::string name = it->path().filename().string();
+                if (name.empty() || name.front() == '.') continue;
+                std::error_code kind;
+                if (it->is_directory(kind) && !kind) subfolders.push_back(it->path());
+            }
+            // A folder that cannot be listed (or fails part way) contributes nothing.
+            if (!ec) next.insert(next.end(), subfolders.begin(), subfolders.end());
+        }
+        level = std::move(next);
+    }
+    return std::nullopt;
+}
+
 std::optional<GameFolder> GameFolder::fromEnvironment() {
     const char* value = std::getenv("QUARVANE_DATA");
     if (value == nullptr || *value == '\0') return std::nullopt;

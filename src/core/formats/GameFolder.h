@@ -36,6 +36,11 @@ public:
     // Names in a folder (optionally only those with the extension, ignoring case), sorted by code point.
     std::vector<std::string> list(std::string_view folder, std::optional<std::string_view> ext = std::nullopt) const;
 
+    // The game folder in or below a folder the user chose: breadth first over the chosen folder,
+    // its subfolders and theirs, in the file system's listing order; the first folder where both
+    // QUARVANE.EXE and ROOMS resolve. Hidden entries, entries that are not folders and folders that
+    // cannot be listed are skipped. None when three levels hold no game.
+    static std::optional<GameFolder> find(const std::filesystem::path& in);
     // QUARVANE_DATA when it is set and not empty.
     static std::optional<GameFolder> fromEnvironment();
 
