@@ -691,6 +691,7 @@ MiniGame MiniGame::standard() {
     game.frenchMonitorTexts = localizedMonitorTexts('F');
     game.monitorFont = monitorFontFile();
     game.addPlayerControl();
+    game.addCombat();
     *game.figures += courseFiguresText();
     game.figureTypes.push_back(walkerFigureType());
     game.figureTypes.push_back(ballFigureType());
