@@ -179,7 +179,8 @@ TEST(GameResources, LevelIndexIsComputedOnce) {
 TEST(GameResources, StandardFigureTables) {
     MiniGameFolder folder;
     GameResources resources(folder.game());
-    const FigureExtents expected{{"GUARD", {25, 25, 90}},
+    const FigureExtents expected{{"FENCER", {25, 25, 90}},
+                                 {"GUARD", {25, 25, 90}},
                                  {"HERO", {10, 20, 30}},
                                  {"PLR", {8, 16, 24}},
                                  {"RUBBER", {10, 10, 10}},
