@@ -692,6 +692,7 @@ MiniGame MiniGame::standard() {
     game.monitorFont = monitorFontFile();
     game.addPlayerControl();
     game.addDojo();
+    game.addCombat();
     *game.figures += courseFiguresText();
     game.figureTypes.push_back(walkerFigureType());
     game.figureTypes.push_back(ballFigureType());

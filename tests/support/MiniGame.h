@@ -368,6 +368,28 @@ struct MiniGame {
     static std::string dojoText();
     // Adds the type, the level and its script to this game (standard() does).
     void addDojo();
+    // Melee combat (MiniGameCombat.cpp). The figure type FENCER: two limbs, BODY (the root, length 0)
+    // and ARM (from BODY's end, length 1000, turned half a turn about z, so it reaches forward);
+    // one collision volume, a cube of half 300 at ARM's far end; all frames at root height 1000
+    // with the arm level. Motions (two ticks a frame): STAND and ATK_STAND; the attacks (kind 1,
+    // strike limb 1) ATK_M1 (9 frames, strength 12, every frame's root angle carrying the guard
+    // bytes 1 (top), 2 (middle) and 3 (bottom) for both sides), ATK_M2 (10 frames, strength 25, the
+    // arm raised a quarter turn on frame 4) and ATK_M3 (8 frames, strength 12); RECOIL_TL,
+    // RECOIL_TR, SUPER_REC_MR (two frames each) and DIE (three frames).
+    // Its FIGURES.SCP block: MY_SPEED 512, EXTENT 25 25 90, PERSONAL_RADIUS 1, MATERIAL "metal",
+    // IMPACT_ARMOR 0, ENERGY_ARMOR 5, AUTO_TURN_SPEED 1, MAX HPS 100.
+    // SCRIPT/COMBAT.SCP (combatText(), listed by ARENA): the stimulus blocks FENCER_STIMULUS and
+    // RIVAL_STIMULUS (for figures of those names), each label of combatLabels() leaving the trace
+    // DEBUG "<figure>" "<label>" ~0 and returning; FENCER_WOUNDS and FENCER_DEATH leave DEBUG
+    // "WOUNDS" and DEBUG "DEATH" with the current figure's hit points. The samples "_metal_clank_1",
+    // "_METAL_HITS_METAL" and "_BLOCK_METAL" follow the missile samples.
+    static constexpr const char* fencerType = "FENCER";
+    static constexpr const char* fencer = "FENCER";  // a figure name with its stimulus block
+    // (RIVAL, the second one, is `rival` above.)
+    static FigureTypeWriter fencerFigureType();
+    static std::vector<std::string> combatLabels();
+    static std::string combatText();
+    void addCombat();
 
     // Writes every present part into the folder.
     void writeTo(TempGameFolder& folder) const;

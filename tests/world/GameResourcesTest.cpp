@@ -180,6 +180,7 @@ TEST(GameResources, StandardFigureTables) {
     MiniGameFolder folder;
     GameResources resources(folder.game());
     const FigureExtents expected{{"DUELIST", {25, 25, 90}},
+                                 {"FENCER", {25, 25, 90}},
                                  {"GUARD", {25, 25, 90}},
                                  {"HERO", {10, 20, 30}},
                                  {"PLR", {8, 16, 24}},

@@ -21,7 +21,9 @@ class WorldAssets;
 // A character of the world. A reference object with identity: the world's tables, parked levels and
 // script processes (as their referent) hold the same Figure through std::shared_ptr, so it cannot be
 // copied. Every field starts at the value given here unless the constructor sets it. Game thread only.
-class Figure {
+// Always made by std::make_shared, so that code running script blocks (which may remove the figure
+// from the tables) can keep it alive through weak_from_this().
+class Figure : public std::enable_shared_from_this<Figure> {
 public:
     // A motion request that waits until the walk goal ends.
     struct AfterGo {

@@ -777,16 +777,46 @@ public:
     void stopFigure(Figure& figure, bool tasks);
 
     // --- Combat (WorldCombat.cpp) ---
-    // Melee hits of the figure's attacking limbs. Neutral for now.
+    // The names of the six hit zones by index: "TL", "TR", "ML", "MR", "BL", "BR" (top, middle,
+    // bottom; left for the even index, right for the odd one).
+    static const std::vector<std::string> hitZones;
+    // Where a figure's limbs are at one moment, one entry per limb: the far end of each limb in the
+    // world, and its direction (row 1 of its frame) turned into the world but not moved.
+    struct LimbGeometry {
+        std::vector<Vec3d> ends;
+        std::vector<Vec3d> dirs;
+    };
+    // Once a tick per placed figure: when it is inside the striking window of an attack motion (frames
+    // 4 to count - 5) and its striking limb's end or tip touches a collision volume of its enemy, the
+    // blow is parried (clank, "BLOCKED" in hits) or handed to `damage`. A swing lands at most once.
     void updateHit(Figure& figure);
-    // Turns the player towards its enemy during an attack. Neutral for now.
+    // Once a tick, after updateHit: the player in combat, standing in ATK_STAND or SHOOT, turns
+    // towards its enemy every AUTO_TURN_SPEED-th tick (by half the bearing up to 6 degrees; bearings
+    // below 3 or above 54 degrees are left alone).
     void autoTurn(Figure& figure);
+    // The figure's limb geometry in its current frame; empty without frames, a position or assets.
+    LimbGeometry limbGeometry(const Figure& figure) const;
+    // Whether the point lies strictly inside one of the target's collision cubes placed on the given
+    // geometry of that target; volumes on a limb the geometry has no end for are skipped.
+    bool colHit(const Figure& target, const Vec3d& point, const LimbGeometry& geometry) const;
     // A figure property as an integer: the world's override of that property when there is one,
     // else the figure type's property (the type as name and type), else `fallback`.
     std::int64_t prop(const Figure& figure, const std::string& name, std::int64_t fallback) const;
+    // The first MATERIAL value of the figure's type, as text, upper-cased; none without one.
+    std::optional<std::string> material(const Figure& figure);
     // Local 0 of the figure's object record; 0 without a VM.
     std::int64_t hitPoints(const Figure& figure) const;
+    // Starts "<name>_STIMULUS" at the label (upper-cased) with `value` as its local 0 and the
+    // figure as current figure, and runs it at once (nested runs are capped by the VM). False
+    // without a VM, the block or the label.
+    bool raiseLabel(const Figure& figure, const std::string& label, std::int64_t value);
+    // Starts the block of exactly that name for the figure, at once; false without a VM or the block.
+    bool runFigureBlock(const Figure& figure, const std::string& block);
     // Takes hit points from the target: kind 1 energy, else impact; zone 0 to 5, 6 or more none.
+    // Applies difficulty and armour, plays the hit or block sound, raises the stimulus labels of
+    // both figures, starts a recoil, runs the type's WOUNDS and DEATH blocks and appends to `hits`.
+    // The labels run at once and may remove either figure or change the level: both figures are
+    // kept alive for the call, and the VM is asked for again after each label.
     void damage(Figure& target, Figure* attacker, std::int64_t amount, std::int64_t kind, std::int64_t zone,
                 bool strong);
 
