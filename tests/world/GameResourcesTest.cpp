@@ -167,7 +167,7 @@ TEST(GameResources, LevelIndexIsComputedOnce) {
     MiniGameFolder folder;
     GameResources resources(folder.game());
     ASSERT_TRUE(resources.levelIndex().has_value());
-    EXPECT_EQ(resources.levelIndex()->levels.size(), 6u);  // TITLE, CELLAR, ARENA, STUDY, RANGE and COURSE
+    EXPECT_EQ(resources.levelIndex()->levels.size(), 7u);  // TITLE, CELLAR, ARENA, STUDY, RANGE, COURSE and GALLERY
     EXPECT_EQ(resources.levelIndex()->levels.count(MiniGame::cellar), 1u);
 
     MiniGameFolder spoiled;
