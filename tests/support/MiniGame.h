@@ -390,6 +390,28 @@ struct MiniGame {
     static std::vector<std::string> combatLabels();
     static std::string combatText();
     void addCombat();
+    // Cameras and triggers (MiniGameCameras.cpp): the level GALLERY (its list names GAME, FIGURES
+    // and GALLERY), world units, z up, in this order:
+    // - the cameras C01 at (-4000, 0, 0) looking along +x, C01B at (4000, 0, 0) looking along -x
+    //   (the same room, "C01") and D02 at (0, 8000, 0) looking along -y (the room "D02"), each with
+    //   the extra values 60 (half the view angle), 0, 6000 (farthest), 0 (nearest), 0 and 0;
+    // - the PHYS box HALL (-8192, -8192, 0)..(8192, 8192, 4096), free space;
+    // - the IMAG triggers TRIG (-1000, -3000, 0)..(1000, -2000, 2048), once, camera D02, and LOOK
+    //   (-3500, -500, 0)..(-3000, 500, 2048), every tick, camera C01 (no block);
+    // - the FIGR records WATCHER (type GUARD at (0, 3000, 0), no gravity, hit points 50, seen only
+    //   from C01B, AI WATCH) and GUARD (type GUARD at (0, -6000, 0), no gravity, hit points 50,
+    //   seen from all three cameras: a level figure without a list is seen from none).
+    // SCRIPT/GALLERY.SCP (galleryText()): TRIG and TRIG_GUARD add 1 to CURFIG.~8; C01_LOAD,
+    // C01_UNLOAD, C01B_LOAD, C01B_UNLOAD, D02_LOAD and D02_UNLOAD add 1 to CURFIG.~1, ~2, ~3, ~4,
+    // ~6 and ~7 (the player's, for camera events); WATCH_AI links itself to C01B, adds 1 to
+    // CURFIG.~1 and waits.
+    static constexpr const char* gallery = "GALLERY";
+    static constexpr const char* galleryWatcher = "WATCHER";
+    static constexpr const char* galleryGuard = "GUARD";
+    static Bytes galleryLevel();
+    static std::string galleryText();
+    // Adds the level and its script to this game (standard() does).
+    void addCameraGallery();
 
     // Writes every present part into the folder.
     void writeTo(TempGameFolder& folder) const;

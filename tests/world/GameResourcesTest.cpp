@@ -167,7 +167,8 @@ TEST(GameResources, LevelIndexIsComputedOnce) {
     MiniGameFolder folder;
     GameResources resources(folder.game());
     ASSERT_TRUE(resources.levelIndex().has_value());
-    EXPECT_EQ(resources.levelIndex()->levels.size(), 7u);  // TITLE, CELLAR, ARENA, STUDY, RANGE, COURSE and DOJO
+    // TITLE, CELLAR, ARENA, STUDY, RANGE, COURSE, DOJO and GALLERY
+    EXPECT_EQ(resources.levelIndex()->levels.size(), 8u);
     EXPECT_EQ(resources.levelIndex()->levels.count(MiniGame::cellar), 1u);
 
     MiniGameFolder spoiled;

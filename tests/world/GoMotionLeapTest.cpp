@@ -88,6 +88,50 @@ TEST(GoStatement, FailuresWarnAndSetNoGoal) {
     }
 }
 
+TEST(GoStatement, GoalHeights) {
+    // With gravity: the floor under the target plus the foot offset (or the figure's own).
+    {
+        Arena h;
+        const std::int64_t foot = h.guard->assets->footOffset;
+        runLines(h, "GO 10 20 1\n", MiniGame::guard1);
+        EXPECT_EQ((*h.guard->pos)[2], foot);
+        runLines(h, "GO 12 20 1 WALK\n", MiniGame::guard1);
+        ASSERT_TRUE(h.guard->go);
+        EXPECT_EQ(h.guard->go->z, foot);
+        h.guard->footOverride = 77;
+        runLines(h, "GO 14 20 1\n", MiniGame::guard1);
+        EXPECT_EQ((*h.guard->pos)[2], 77);
+        // No floor under coordinates: the height as given.
+        runLines(h, "GO 100 100 5\n", MiniGame::guard1);
+        EXPECT_EQ(*h.guard->pos, (Vec3d{25600, 25600, 1280}));
+    }
+    // Without gravity: the height less the current root height, the applied one while a motion's
+    // first root is pending, else that of the frame (the last one past the end).
+    {
+        Arena h;
+        h.guard->gravity = false;
+        h.guard->rootStart = true;
+        h.guard->appliedRootZ = 300;
+        runLines(h, "GO 10 20 1\n", MiniGame::guard1);
+        EXPECT_EQ((*h.guard->pos)[2], 256 - 300);
+        h.guard->rootStart = false;
+        MotionFrame frame;
+        frame.pos = {0, 0, 640};
+        h.guard->frames = std::make_shared<const std::vector<MotionFrame>>(std::vector<MotionFrame>{frame});
+        h.guard->idx = 5;
+        runLines(h, "GO 12 20 1\n", MiniGame::guard1);
+        EXPECT_EQ((*h.guard->pos)[2], 256 - 640);
+    }
+    // A figure target: its own height, neither floor nor root.
+    {
+        Arena h;
+        const auto other = h.figure(MiniGame::guard2);
+        other->pos = Vec3d{2048, -2048, 333};
+        runLines(h, "GO GUARD2\n", MiniGame::guard1);
+        EXPECT_EQ(*h.guard->pos, (Vec3d{2048, -2048, 333}));
+    }
+}
+
 TEST(GoStatement, AHalfUnitStillWalks) {
     Arena h;
     h.guard->pos = Vec3d{2560.5, 5120, 0};
@@ -310,6 +354,26 @@ TEST(LeapStatement, PushAlongTheForwardRow) {
     h.guard->vx = h.guard->vy = h.guard->vz = 0;
     runLines(h, "LEAP CURFIG 0 100\nLEAP CURFIG 0 100\n", MiniGame::guard1);
     EXPECT_EQ(h.guard->vy, 2 * 8 * rows[1][1]);
+}
+
+TEST(LeapStatement, PitchTurnsTheForwardRowTowardsUp) {
+    Arena h;
+    // GUARD1's rows at 0 degrees: forward +y, up +z.
+    const FixedMat3 rows = h.world().orientation(*h.guard);
+    ASSERT_EQ(rows[1], (std::array<std::int64_t, 3>{0, 256, 0}));
+    ASSERT_EQ(rows[2], (std::array<std::int64_t, 3>{0, 0, 256}));
+    struct Case {
+        const char* line;
+        IntVec3 velocity;
+    };
+    // The table's cosines of 30 and 60 degrees are 222 and 128; forward = 222 fwd + 128 up (/256),
+    // and 2048 / 256 = 8 times that is added.
+    for (const Case& c : {Case{"LEAP CURFIG 30 100\n", {0, 1776, 1024}}, Case{"LEAP CURFIG -30 100\n", {0, 1776, -1024}},
+                          Case{"LEAP CURFIG 90 100\n", {0, 0, 2048}}, Case{"LEAP CURFIG 30 -50\n", {0, -888, -512}}}) {
+        h.guard->vx = h.guard->vy = h.guard->vz = 0;
+        runLines(h, c.line, MiniGame::guard1);
+        EXPECT_EQ((IntVec3{h.guard->vx, h.guard->vy, h.guard->vz}), c.velocity) << c.line;
+    }
 }
 
 TEST(LeapStatement, TowardsATarget) {

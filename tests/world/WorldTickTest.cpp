@@ -118,6 +118,9 @@ TEST(WorldTick, SceneProcessEndsWithoutARunningFilmAndReleasesItsWaiter) {
 
 TEST(WorldTick, HiddenOrUnplacedFiguresKeepTheirClock) {
     Tick t;
+    // Hidden as a level figure is while no camera has been chosen: its viewing list (here empty)
+    // leaves the flag alone until then.
+    t.g->viewCams = std::vector<std::string>{};
     t.g->hidden = true;
     t.steps(5);
     EXPECT_EQ(t.g->phase, 0);

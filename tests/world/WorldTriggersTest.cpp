@@ -10,7 +10,9 @@
 namespace quarvane {
 namespace {
 
+using testing::MiniGame;
 using testing::PhysicsGame;
+using testing::WorldHarness;
 using testing::boxFigure;
 using testing::physBox;
 
@@ -94,6 +96,36 @@ TEST(WorldTriggers, DeadPlayerAndNoCollideFireNothing) {
     w.updateTriggers(*hero);
     w.updateTriggers(*ghost);
     EXPECT_TRUE(w.events.empty());
+}
+
+TEST(WorldTriggers, ABlockThatRemovesTheFigureEndsItsScan) {
+    TriggerRoom g;
+    World& w = g.world();
+    g.vm().blocks.erase("DOOR");
+    g.addScript("{ DOOR\n\tKILL\n}\n");
+    const auto hero = g.add("HERO", {1500, 5000, 500}, true);
+    w.updateTriggers(*hero);
+    EXPECT_EQ(g.count("DOOR"), 1);
+    EXPECT_EQ(g.count("MAT"), 0);  // the next trigger of the same area
+    EXPECT_FALSE(hero->inTrig);
+}
+
+TEST(WorldTriggers, AFigureKilledByAnEarlierTriggerIsNotSteppedInThatPass) {
+    WorldHarness g(MiniGame::standard(), WorldHarness::Start::built, MiniGame::gallery);
+    World& w = g.world();
+    const auto hero = w.figure(std::optional<std::string>("PLAYER"));
+    g.setRecord("PLAYER", 50, 50);
+    hero->gravity = false;
+    w.setPos(*hero, {0, -2500, 0}, true);
+    const auto victim = g.place("GUARD", "VICTIM", {500, -2500, 0}, 0);  // later in the table
+    victim->viewCams.reset();
+    g.vm().blocks.erase("TRIG");
+    g.addScript("{ TRIG\n\tKILL VICTIM\n}\n{ TRIG_VICTIM\n\tWAIT 1\n}\n");
+    const std::int64_t phase = victim->phase;
+    g.tick();
+    EXPECT_FALSE(w.figures.get("VICTIM"));
+    EXPECT_EQ(victim->phase, phase);
+    EXPECT_TRUE(std::none_of(w.events.begin(), w.events.end(), [](const EventRecord& e) { return e.block == "TRIG_VICTIM"; }));
 }
 
 TEST(WorldTriggers, FlagsMadeForAnotherLevelAreFittedFirst) {

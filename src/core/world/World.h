@@ -563,7 +563,9 @@ public:
     std::optional<std::string> currentCamera() const;
     // Where positional sound is heard from: the current camera's position; none without it.
     std::optional<Vec3d> listenerPos() const;
-    // Hides or shows the figure for the current camera. Neutral for now: changes nothing.
+    // Hides the figure in the cameras its viewing list leaves out (and once it has exploded), shows
+    // it again in the others, and suspends or resumes its AI process with it. The player and the
+    // followed figure are never hidden by the list.
     void updateHidden(Figure& figure, const std::optional<std::string>& camera);
     // The automatic camera selection: a trigger's forced camera, else the current camera while it
     // holds the followed figure, else the nearest accepting camera (confirmed on a second tick once
@@ -577,9 +579,16 @@ public:
     void cameraEvents(const std::string& camera);
     // Starts the level's block of that name at once, recorded in events, when the scripts have it.
     void fireCameraEvent(const std::string& block);
-    // Switches to the camera, for the reason given.
+    // Switches to the camera, for the reason given: records the change, runs the room and camera
+    // events, suspends the linked processes of other cameras and drops the shown picture. A switch
+    // asked for by those events waits until this one is complete and then follows at once; one
+    // asked for by the follow-up's own events waits for the next camera update.
     void setCamera(const std::string& camera, const std::string& reason);
-    // LINKMETOCAMERAS camera ...: links the process to cameras.
+    // Every process linked to cameras runs exactly while the camera is one of its own: the others
+    // are suspended. Nothing without a VM.
+    void applyCameraLinks(const std::string& camera);
+    // LINKMETOCAMERAS camera ...: links the process to cameras of the level (ten at most); the
+    // link counts from the next switch. Unknown cameras and a full list warn.
     void linkToCameras(ScriptProcess& process, const std::vector<ScriptValue>& args);
 
     // --- Player control, use and the combat toggle (WorldPlayer.cpp) ---

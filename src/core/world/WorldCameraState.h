@@ -3,6 +3,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 
 namespace quarvane {
 
@@ -21,6 +22,10 @@ struct WorldCameraState {
     std::optional<std::string> loadedCam;     // whose room picture is loaded
     std::optional<std::string> loadedRoom;
     std::optional<std::string> switchingTo;
+    // A switch asked for while another switch's events ran: (camera, reason), carried out once
+    // that switch is complete; followingUp is set while it is carried out.
+    std::optional<std::pair<std::string, std::string>> pendingCamera;
+    bool followingUp = false;
 };
 
 }  // namespace quarvane

@@ -1,16 +1,38 @@
 // Which camera the world looks through: the automatic selection that follows a figure, the
 // switch with its camera and room events, and the per-tick camera work on figures. Event blocks
 // run at once, inside the switch, like every other event block of the world.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 #include "formats/Latin1Case.h"
+#include "script/ScriptFile.h"
 #include "script/ScriptVM.h"
 #include "world/Figure.h"
 #include "world/MotionMaths.h"
 #include "world/World.h"
 
 namespace quarvane {
+
+namespace {
+
+bool contains(const std::vector<std::string>& names, const std::string& name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// Carries out a switch that the events of the last one asked for. Not while a follow-up runs: a
+// request of its own events waits for the next camera update, so that blocks switching back and
+// forth take one switch a tick rather than looping here.
+void followUpSwitch(World& world) {
+    if (!world.pendingCamera || world.followingUp) return;
+    const auto [name, reason] = *world.pendingCamera;
+    world.pendingCamera.reset();
+    world.followingUp = true;
+    world.setCamera(name, reason);
+    world.followingUp = false;
+}
+
+}  // namespace
 
 std::optional<std::string> World::currentCamera() const {
     if (camera) return camera;
@@ -77,21 +99,44 @@ void World::cameraEvents(const std::string& cam) {
     loadedCam = cam;
     loadedRoom = room;
     switchingTo.reset();
-    ambientPending = true;
+    // A screen over the view keeps its own sound: the room's ambience is asked for once it closes.
+    if (!screenUp()) ambientPending = true;
 }
 
 void World::setCamera(const std::string& name, const std::string& reason) {
+    // The events of a switch run at once; one of them asking for another camera must not cut into
+    // this switch (its records, events and state would interleave), so it waits until this is done.
+    if (switchingTo) {
+        pendingCamera = std::make_pair(name, reason);
+        return;
+    }
     const std::optional<std::string> current = camera ? camera : defaultCamera;
     if (current != name) {
         const ScriptVM* machine = vm();
         cameraChanges.push_back(CameraChange{machine ? machine->tick : 0, current, name, reason});
     }
     cameraEvents(name);
-    if (camera != name) shownPicture.reset();
+    if (camera != name) {
+        applyCameraLinks(name);
+        shownPicture.reset();
+    }
     camera = name;
+    followUpSwitch(*this);
+}
+
+void World::applyCameraLinks(const std::string& name) {
+    ScriptVM* machine = vm();
+    if (!machine) return;
+    for (const std::shared_ptr<ScriptProcess>& process : machine->processes())
+        if (!process->cameras.empty()) process->suspended = !contains(process->cameras, name);
 }
 
 void World::updateCamera() {
+    // A switch the last follow-up's events asked for comes first, and is this tick's change.
+    if (pendingCamera) {
+        followUpSwitch(*this);
+        return;
+    }
     const std::optional<Vec3d> p = followedPos();
     if (forcedCamera && p) {
         const std::string forced = *forcedCamera;
@@ -111,6 +156,7 @@ void World::updateCamera() {
         if (found != data.cameras.end() && accepts(found->second, *p).first) {
             candidate.reset();
             cameraEvents(*cur);
+            followUpSwitch(*this);
             return;
         }
     }
@@ -142,11 +188,46 @@ void World::updateCamera() {
     }
 }
 
-void World::updateHidden(Figure& figure, const std::optional<std::string>& cameraName) {
-    (void)figure;
-    (void)cameraName;
+void World::updateHidden(Figure& figure, const std::optional<std::string>& cam) {
+    bool want = false;
+    if (figure.exploded) {
+        want = true;
+        figure.hidden = true;
+    } else {
+        want = figure.viewCams && cam && !contains(*figure.viewCams, *cam);
+    }
+    std::string followed = latin1UpperCased(follow);
+    if (followed == "PLAYER" && playerName_) followed = *playerName_;
+    const auto* stored = figures.get(followed);
+    const bool isFollowed = stored && stored->get() == &figure;
+    if (isFollowed && !figure.exploded) figure.hidden = false;
+    if (want == figure.hidden || isFollowed || player().get() == &figure || (!camera && figure.viewCams)) return;
+
+    figure.hidden = want;
+    std::shared_ptr<ScriptProcess> ai = figure.aiProc.lock();
+    if (ai && ai->done) ai.reset();
+    if (want) {
+        stopFigure(figure, true);
+        if (ai) ai->suspended = true;
+    } else if (ai && figure.hold == 0) {
+        ai->suspended = false;
+    }
+    if (ai && !ai->cameras.empty()) ai->suspended = !(cam && contains(ai->cameras, *cam));
 }
 
-void World::linkToCameras(ScriptProcess&, const std::vector<ScriptValue>&) {}
+void World::linkToCameras(ScriptProcess& process, const std::vector<ScriptValue>& args) {
+    const std::size_t count = std::min<std::size_t>(args.size(), 10);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string name = latin1UpperCased(pyStr(args[i]));
+        if (!data.cameras.contains(name)) {
+            warn("LINKMETOCAMERAS " + name + ": unknown camera (error 0x1e)");
+        } else if (process.cameras.size() >= 10) {
+            warn("LINKMETOCAMERAS " + name + ": " + (process.block ? process.block->name : std::string()) +
+                 " already has 10 cameras (error 0xe1)");
+        } else {
+            process.cameras.push_back(name);
+        }
+    }
+}
 
 }  // namespace quarvane
