@@ -167,7 +167,7 @@ TEST(GameResources, LevelIndexIsComputedOnce) {
     MiniGameFolder folder;
     GameResources resources(folder.game());
     ASSERT_TRUE(resources.levelIndex().has_value());
-    EXPECT_EQ(resources.levelIndex()->levels.size(), 6u);  // TITLE, CELLAR, ARENA, STUDY, RANGE and COURSE
+    EXPECT_EQ(resources.levelIndex()->levels.size(), 7u);  // TITLE, CELLAR, ARENA, STUDY, RANGE, COURSE and CORRIDOR
     EXPECT_EQ(resources.levelIndex()->levels.count(MiniGame::cellar), 1u);
 
     MiniGameFolder spoiled;
@@ -179,8 +179,11 @@ TEST(GameResources, LevelIndexIsComputedOnce) {
 TEST(GameResources, StandardFigureTables) {
     MiniGameFolder folder;
     GameResources resources(folder.game());
-    const FigureExtents expected{{"GUARD", {25, 25, 90}},
+    const FigureExtents expected{{"DUMMY", {25, 25, 90}},
+                                 {"GUARD", {25, 25, 90}},
                                  {"HERO", {10, 20, 30}},
+                                 {"KNIGHT", {25, 25, 90}},
+                                 {"PIN", {0, 0, 0}},
                                  {"PLR", {8, 16, 24}},
                                  {"RUBBER", {10, 10, 10}},
                                  {"WALKER", {25, 25, 90}}};
