@@ -93,7 +93,8 @@ Bytes itemMeshFile(std::vector<Vec3d> verts) {
     return EORWriter::file(mesh);
 }
 
-// An ITEM record held by the level's object `owner` (counted from 1) in `slot`, with its locals.
+}  // namespace
+
 Bytes heldItemRecord(std::string_view type, std::string_view name, std::uint16_t owner, std::string_view slot,
                      std::uint8_t flags, const std::array<std::int32_t, 10>& locals) {
     Bytes record = itemRecord(type, {0, 0, 0}, name, flags);
@@ -109,8 +110,6 @@ Bytes pcmRamp(int length, int step) {
     for (int i = 0; i < length; ++i) pcm.push_back(static_cast<std::uint8_t>(i * step));
     return pcm;
 }
-
-}  // namespace
 
 std::string MiniGame::figuresText() {
     return "{ HERO\n"
@@ -699,6 +698,7 @@ MiniGame MiniGame::standard() {
     game.levels[course] = courseLevel();
     game.scripts->levels.push_back({course, {"GAME.SCR", "FIGURES.scr", "EVENTS.scr"}});
     game.addCameraGallery();
+    game.addCorridor();
     // Saving and the options menu: the exit monitor's and the forced reload's flags, the block the
     // game runs when it refuses to save, a throwable item type and a used save slot.
     game.scripts->defs.variables.insert(game.scripts->defs.variables.end(),

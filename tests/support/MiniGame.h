@@ -1,8 +1,11 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "formats/Bytes.h"
@@ -412,10 +415,61 @@ struct MiniGame {
     static std::string galleryText();
     // Adds the level and its script to this game (standard() does).
     void addCameraGallery();
+    // Missile flight, payloads and thrown items (MiniGameMissiles.cpp). CORRIDOR (world units, z
+    // up; its list names GAME, FIGURES, MISSILES and CORRIDOR), in this order:
+    // - the PHYS boxes HALLWAY (-4096, -4096, 0)..(16384, 4096, 4096), free space (46 bytes); FLOOR
+    //   (-4096, -4096, -1024)..(16384, 4096, 0), solid, surface TILE; and MIRROR (12288, -4096,
+    //   0)..(12800, 4096, 4096), solid, reflecting (flags 4), surface GLASS;
+    // - the way points GUN (0, 0, 1024) and FAR (12000, 0, 1024) down the middle lane, GUNL and FARL
+    //   the same at y -2048, GUNR and FARR at y 2048, and NEAR (9000, 0, 1024) before the mirror;
+    // - the FIGR records, of type DUMMY without gravity: GHOST (2048, 0, 0), hidden; STATUE (4096, 0,
+    //   0); DUMMY1 (6144, 0, 0); SHIELD (6144, -2048, 0), of type KNIGHT; SCARECROW (6144, 2048, 0);
+    //   RIDER (0, -3584, 0); then PITCHER (type PLR at (-2048, 3072, 1024), in the air, heading 90
+    //   so that THROWCURITEM throws along +x, no gravity) (object 17) holding the ITEM ROCK in RTHAND.
+    // DUMMY and KNIGHT are WALKER's body standing still at root height 0. FIGURES.SCP blocks
+    // (corridorFiguresText()): DUMMY: EXTENT 25 25 90, ON_BOLT 0 0 0 0 0 0 50 (seven plain
+    // integers: Z = 50); KNIGHT: EXTENT 25 25 90, IS_REFLECTIVE 1, ON_BOLT 0 0 0 0 0 0 25; RIDER:
+    // ON_BOLT 0 0 90 50 0 0 0 (K = 90, LENGTH = 50); SHIELD: MY_SPEED 3 (a block without ON_BOLT);
+    // and PIN: EXTENT 0 0 0, a figure type (without body files) whose hull is a point.
+    // CORRIDOR.SCP (corridorText()): the item types ROCK (EXTENT 10 10 10, HAS_GRAVITY 1,
+    // IS_BOUNCY 0, ON_BOLT 30X -12Z), BALL (EXTENT 10 10 10, IS_BOUNCY 1, ELASTICITY 200) and DISC
+    // (EXTENT 10 10 10, IS_REFLECTIVE 1, HAS_GRAVITY 0); the missile type DART (EXTENT 20 20 20,
+    // HAS_GRAVITY 0: neither bouncy nor reflective); the blocks BOLT_HIT_DUMMY1 (CURFIG.~8 += 1,
+    // CURITEM.~1 = 1), BOLT_HIT (CURFIG.~8 += 10, CURITEM.~1 = 2), BOLT_HIT_WALL (CURITEM.~1 = 3),
+    // DART_HIT_WALL (CURITEM.~1 = 4) and HARDEN (INVULNERABLE ON for its current figure). The
+    // samples of corridorSamples follow the others.
+    static constexpr const char* corridor = "CORRIDOR";
+    static constexpr const char* dummyType = "DUMMY";
+    static constexpr const char* knightType = "KNIGHT";
+    static constexpr const char* mirror = "MIRROR";
+    static constexpr const char* ghost = "GHOST";
+    static constexpr const char* statue = "STATUE";
+    static constexpr const char* dummy = "DUMMY1";
+    static constexpr const char* shield = "SHIELD";
+    static constexpr const char* scarecrow = "SCARECROW";
+    static constexpr const char* rider = "RIDER";
+    static constexpr const char* pitcher = "PITCHER";
+    static constexpr const char* rock = "ROCK";
+    static constexpr const char* pinType = "PIN";
+    static constexpr std::array<const char*, 3> corridorSamples{"_BALL_BOUNCE", "_ROCK_BONK_TILE", "_DART_BONK"};
+    static Bytes corridorLevel();
+    static FigureTypeWriter dummyFigureType(const std::string& type);
+    static std::string corridorFiguresText();
+    static std::string corridorText();
+    // Adds the level, its script, figure type, figure blocks and samples to this game (standard()
+    // does).
+    void addCorridor();
 
     // Writes every present part into the folder.
     void writeTo(TempGameFolder& folder) const;
 };
+
+// Pieces the MiniGame files share (MiniGame.cpp).
+// An ITEM record held by the level's object `owner` (counted from 1) in `slot`, with its locals.
+Bytes heldItemRecord(std::string_view type, std::string_view name, std::uint16_t owner, std::string_view slot,
+                     std::uint8_t flags, const std::array<std::int32_t, 10>& locals);
+// 8-bit PCM of `length` samples rising by `step` (wrapping).
+Bytes pcmRamp(int length, int step);
 
 // A MiniGame written into a temporary folder of its own (removed with it).
 struct MiniGameFolder {

@@ -17,6 +17,7 @@
 #include "world/Item.h"
 #include "world/World.h"
 #include "world/WorldAudioState.h"
+#include "world/CorridorGame.h"
 #include "world/PhysicsFixture.h"
 
 namespace quarvane {
@@ -195,6 +196,24 @@ TEST(FreeItems, ReflectiveItemBouncesOnlyOffReflectingBoxes) {
         }
         EXPECT_EQ(*disc->pos, (Vec3d{150, 0, 1000}));
     }
+}
+
+TEST(FreeItems, ThrownRockFliesDownTheCorridorAndLandsWithABonk) {
+    testing::CorridorGame g;
+    World& w = g.world();
+    const auto rock = w.itemByType(testing::MiniGame::rock);
+    ASSERT_NE(rock, nullptr);
+    ASSERT_EQ(rock->owner, testing::MiniGame::pitcher);
+    g.statement("THROWCURITEM 0 20", testing::MiniGame::pitcher, rock->name);
+    ASSERT_FALSE(rock->owner);
+    const Vec3d released = *rock->pos;
+    EXPECT_GT(rock->vel[0], 0);  // the pitcher faces down the corridor
+    for (int t = 0; t < 60 && rock->vel != IntVec3{}; ++t) g.tick();
+    EXPECT_EQ(rock->vel, (IntVec3{0, 0, 0}));
+    EXPECT_GT((*rock->pos)[0], released[0]);
+    EXPECT_GE((*rock->pos)[2], 204.0);  // resting above the floor, its box clear of it
+    ASSERT_FALSE(w.soundHandles.empty());
+    EXPECT_EQ(w.soundHandles.back().index, testing::CorridorGame::sample("_ROCK_BONK_TILE"));
 }
 
 }  // namespace

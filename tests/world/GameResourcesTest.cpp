@@ -167,8 +167,8 @@ TEST(GameResources, LevelIndexIsComputedOnce) {
     MiniGameFolder folder;
     GameResources resources(folder.game());
     ASSERT_TRUE(resources.levelIndex().has_value());
-    // TITLE, CELLAR, ARENA, STUDY, RANGE, COURSE, DOJO and GALLERY
-    EXPECT_EQ(resources.levelIndex()->levels.size(), 8u);
+    // TITLE, CELLAR, ARENA, STUDY, RANGE, COURSE, DOJO, GALLERY and CORRIDOR
+    EXPECT_EQ(resources.levelIndex()->levels.size(), 9u);
     EXPECT_EQ(resources.levelIndex()->levels.count(MiniGame::cellar), 1u);
 
     MiniGameFolder spoiled;
@@ -181,9 +181,12 @@ TEST(GameResources, StandardFigureTables) {
     MiniGameFolder folder;
     GameResources resources(folder.game());
     const FigureExtents expected{{"DUELIST", {25, 25, 90}},
+                                 {"DUMMY", {25, 25, 90}},
                                  {"FENCER", {25, 25, 90}},
                                  {"GUARD", {25, 25, 90}},
                                  {"HERO", {10, 20, 30}},
+                                 {"KNIGHT", {25, 25, 90}},
+                                 {"PIN", {0, 0, 0}},
                                  {"PLR", {8, 16, 24}},
                                  {"RUBBER", {10, 10, 10}},
                                  {"WALKER", {25, 25, 90}}};

@@ -4,7 +4,9 @@
 #include <numbers>
 #include <optional>
 
+#include "formats/IntMath.h"
 #include "formats/Latin1Case.h"
+#include "world/DecimalNumber.h"
 
 namespace quarvane {
 
@@ -27,6 +29,16 @@ std::optional<std::uint64_t> digitsValue(std::string_view digits, std::uint64_t 
     }
     return value;
 }
+
+std::int64_t numberOr0(const std::map<std::string, std::int64_t>& numbers, const char* name) {
+    const auto found = numbers.find(name);
+    return found == numbers.end() ? 0 : found->second;
+}
+
+// Degrees to 1/256 of a turn, truncated toward zero. Script numbers: the product wraps.
+std::int64_t attachTurn(std::int64_t degrees) { return truncDiv(wrapMul(degrees, 32), 45); }
+// Centimetres to world units (1 gives 20, 10 gives 204), each division truncating.
+std::int64_t attachUnits(std::int64_t value) { return truncDiv(wrapMul(truncDiv(wrapMul(value, 80), 10), 256), 100); }
 
 }  // namespace
 
@@ -63,6 +75,33 @@ std::map<std::string, std::int64_t> ItemRules::parseNumbers(const std::vector<st
         const auto value = static_cast<std::int64_t>(negative ? 0 - *magnitude : *magnitude);
         out[name] = value;
     }
+    return out;
+}
+
+std::map<std::string, std::int64_t> ItemRules::attachmentNumbers(const std::vector<std::string>& texts) {
+    static constexpr std::array<const char*, 7> order{"I", "J", "K", "LENGTH", "X", "Y", "Z"};
+    if (texts.size() != order.size()) return parseNumbers(texts);
+    std::map<std::string, std::int64_t> plain;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        const auto value = decimalNumber(texts[i]);
+        if (!value) return parseNumbers(texts);
+        plain[order[i]] = *value;
+    }
+    return plain;
+}
+
+ItemRules::Attachment ItemRules::attach(const Mat3& base, const Vec3d& at,
+                                        const std::map<std::string, std::int64_t>& numbers) {
+    const Mat3 turned = base.rotated(attachTurn(numberOr0(numbers, "K")), 2)
+                            .rotated(attachTurn(numberOr0(numbers, "I")), 0)
+                            .rotated(attachTurn(numberOr0(numbers, "J")), 1);
+    const Vec3d offset = base.apply({static_cast<double>(attachUnits(numberOr0(numbers, "X"))),
+                                     static_cast<double>(attachUnits(numberOr0(numbers, "Y"))),
+                                     static_cast<double>(attachUnits(numberOr0(numbers, "Z")))});
+    const auto reach = static_cast<double>(attachUnits(numberOr0(numbers, "LENGTH")));
+    Attachment out;
+    out.matrix = turned;
+    for (std::size_t k = 0; k < 3; ++k) out.pos[k] = (at[k] + offset[k]) + turned.r[1][k] * reach;
     return out;
 }
 

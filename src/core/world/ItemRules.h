@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "formats/Mat3.h"
+#include "formats/Vec3.h"
 
 namespace quarvane {
 
@@ -27,6 +28,20 @@ inline constexpr std::array<std::string_view, 2> hands{"LTHAND", "RTHAND"};
 // first; a word without digits, with a number outside 64 bits or with any other character in its
 // name is ignored, though it still counts for the positions. A later word of a name wins.
 std::map<std::string, std::int64_t> parseNumbers(const std::vector<std::string>& words);
+
+// Attachment numbers by name (I, J, K, LENGTH, X, Y, Z) from a property's texts: exactly seven
+// plain integers are taken in that order; anything else is read as number words (parseNumbers).
+std::map<std::string, std::int64_t> attachmentNumbers(const std::vector<std::string>& texts);
+
+// Where attachment numbers put a thing that rides on a frame at `at` turned by `base`: the turn is
+// `base` turned by K about axis 2, then I about axis 0, then J about axis 1 (degrees, taken in
+// whole 1/256 turns); the point is `at` moved by (X, Y, Z) in the base frame and by LENGTH along
+// row 1 of the turn (centimetres, taken in whole world units). Missing numbers count as 0.
+struct Attachment {
+    Vec3d pos{};
+    Mat3 matrix = Mat3::identity;
+};
+Attachment attach(const Mat3& base, const Vec3d& at, const std::map<std::string, std::int64_t>& numbers);
 
 // The matrix turned by `angle` (1/256 of a turn, not necessarily whole) about axis 0, 1 or 2: the
 // turn of Mat3::rotated without the whole-number angle. An angle of exactly 0, or another axis,

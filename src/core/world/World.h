@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "formats/FixedRotation.h"
@@ -832,8 +833,17 @@ public:
     // --- Missiles (WorldMissiles.cpp) ---
     // Moves the missile one tick: sub-steps against walls, touching figures on the way.
     void moveMissile(Missile& missile);
-    // Places the missile's payload at its pose, when it carries one. Neutral for now.
+    // Places the missile's payload at its carry pose, when it carries one: an item's position and
+    // matrix, a figure's position (also as its last and last good position).
     void placeCarried(Missile& missile);
+    // Where the payload rides on the missile: the payload's "ON_<missile type>" numbers (an item's
+    // from its type, a figure's from its own block, else its type's) applied to the missile's pose.
+    // (The payload's type is Missile.h's Carried, spelled out to keep that header out of this one.)
+    ItemPose carryPose(const Missile& missile,
+                       const std::variant<std::shared_ptr<Figure>, std::shared_ptr<Item>>& payload) const;
+    // The texts of a figure property from the figure's own block when it has values there, else
+    // from its type's block; none when neither has any.
+    std::vector<std::string> figurePropTexts(const Figure& figure, const std::string& prop) const;
     // The late-tick test of a live missile: a figure touched this tick is hit (or deflects it); a
     // stop, a used-up flight or no speed runs the wall block; both end the missile.
     void tickMissile(Missile& missile);

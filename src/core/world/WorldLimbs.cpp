@@ -2,11 +2,9 @@
 // that makes a held figure follow the limb), and FREEHAND, which empties a hand of its item.
 #include <algorithm>
 
-#include "formats/IntMath.h"
 #include "formats/Latin1Case.h"
 #include "formats/SkeletonPose.h"
 #include "script/ScriptProcess.h"
-#include "world/DecimalNumber.h"
 #include "world/Figure.h"
 #include "world/GameResources.h"
 #include "world/Item.h"
@@ -32,32 +30,6 @@ std::optional<std::size_t> limbIndex(const Figure& figure, const std::string& li
         if (latin1UpperCased(limbs[i].name) == limb) return i;
     return std::nullopt;
 }
-
-// The attachment numbers by name (I, J, K, LENGTH, X, Y, Z). Seven plain integers are taken in that
-// order; anything else is read as number words, where only the first three may go unnamed.
-std::map<std::string, std::int64_t> attachmentNumbers(const std::vector<std::string>& texts) {
-    static constexpr std::array<const char*, 7> order{"I", "J", "K", "LENGTH", "X", "Y", "Z"};
-    if (texts.size() == order.size()) {
-        std::map<std::string, std::int64_t> plain;
-        for (std::size_t i = 0; i < texts.size(); ++i) {
-            const auto value = decimalNumber(texts[i]);
-            if (!value) return ItemRules::parseNumbers(texts);
-            plain[order[i]] = *value;
-        }
-        return plain;
-    }
-    return ItemRules::parseNumbers(texts);
-}
-
-std::int64_t numberOr0(const std::map<std::string, std::int64_t>& numbers, const char* name) {
-    const auto found = numbers.find(name);
-    return found == numbers.end() ? 0 : found->second;
-}
-
-// Degrees to 1/256 of a turn, truncated toward zero. Script numbers: the product wraps.
-std::int64_t limbTurn(std::int64_t degrees) { return truncDiv(wrapMul(degrees, 32), 45); }
-// Attachment distances to world units (1 gives 20, 10 gives 204), each division truncating.
-std::int64_t limbUnits(std::int64_t value) { return truncDiv(wrapMul(truncDiv(wrapMul(value, 80), 10), 256), 100); }
 
 }  // namespace
 
@@ -169,6 +141,20 @@ void World::placeLimbHeld() {
     }
 }
 
+std::vector<std::string> World::figurePropTexts(const Figure& figure, const std::string& prop) const {
+    const FigurePropertyTable& props = resources->figureProps();
+    for (const std::string& block : {latin1UpperCased(figure.name), latin1UpperCased(figure.type)}) {
+        const auto owner = props.find(block);
+        if (owner == props.end()) continue;
+        const auto values = owner->second.find(prop);
+        if (values == owner->second.end() || values->second.empty()) continue;
+        std::vector<std::string> texts;
+        for (const ScriptValue& value : values->second) texts.push_back(pyStr(value));
+        return texts;
+    }
+    return {};
+}
+
 std::optional<Vec3d> World::limbHeldPose(const Figure& holder, const Figure& held, const std::string& limb) const {
     if (!holder.pos || !holder.frames || holder.frames->empty()) return std::nullopt;
     const std::optional<std::size_t> li = limbIndex(holder, limb);
@@ -183,28 +169,9 @@ std::optional<Vec3d> World::limbHeldPose(const Figure& holder, const Figure& hel
     Vec3d tip = solved.start[*li];
     for (std::size_t k = 0; k < 3; ++k) tip[k] += rot.r[1][k] * length;
 
-    // The held figure's own block first, then its type's.
-    std::vector<std::string> texts;
-    const FigurePropertyTable& props = resources->figureProps();
-    for (const std::string& block : {latin1UpperCased(held.name), latin1UpperCased(held.type)}) {
-        const auto owner = props.find(block);
-        if (owner == props.end()) continue;
-        const auto values = owner->second.find("ON_" + limb);
-        if (values == owner->second.end() || values->second.empty()) continue;
-        for (const ScriptValue& value : values->second) texts.push_back(pyStr(value));
-        break;
-    }
-    const std::map<std::string, std::int64_t> numbers = attachmentNumbers(texts);
-
-    const Mat3 m = rot.rotated(limbTurn(numberOr0(numbers, "K")), 2)
-                       .rotated(limbTurn(numberOr0(numbers, "I")), 0)
-                       .rotated(limbTurn(numberOr0(numbers, "J")), 1);
-    const Vec3d off = rot.apply({static_cast<double>(limbUnits(numberOr0(numbers, "X"))),
-                                 static_cast<double>(limbUnits(numberOr0(numbers, "Y"))),
-                                 static_cast<double>(limbUnits(numberOr0(numbers, "Z")))});
-    const auto reach = static_cast<double>(limbUnits(numberOr0(numbers, "LENGTH")));
-    Vec3d point{};
-    for (std::size_t k = 0; k < 3; ++k) point[k] = (tip[k] + off[k]) + m.r[1][k] * reach;
+    const ItemRules::Attachment placed =
+        ItemRules::attach(rot, tip, ItemRules::attachmentNumbers(figurePropTexts(held, "ON_" + limb)));
+    const Vec3d& point = placed.pos;
     return Scene::place(std::span<const Point3>(&point, 1), *holder.pos, -holder.heading).front();
 }
 

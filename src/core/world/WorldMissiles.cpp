@@ -1,5 +1,5 @@
 // Missiles: launching them with FIRE and MAKEMISSILE, the resolver of a script value as a point,
-// and their flight and what they carry once a tick. For now a launched missile stands still.
+// their flight and hits once a tick, and the payloads they carry.
 //
 // Launch arithmetic is the game's own, in integers that wrap rather than overflow: saves and
 // replays depend on the exact rows and velocities, and a hostile script may pass any number.
@@ -12,6 +12,7 @@
 #include "formats/SkeletonPose.h"
 #include "script/ScriptVM.h"
 #include "world/Figure.h"
+#include "world/ItemRules.h"
 #include "world/Missile.h"
 #include "world/MotionMaths.h"
 #include "world/World.h"
@@ -173,7 +174,35 @@ void World::endMissileProcesses(Missile& missile) {
     if (ScriptProcess* placeholder = machine->process(missile.handle)) machine->finish(*placeholder);
 }
 
-void World::placeCarried(Missile& missile) { (void)missile; }
+ItemPose World::carryPose(const Missile& missile, const Carried& payload) const {
+    const std::string prop = "ON_" + missile.type;
+    std::vector<std::string> texts;
+    if (const auto* item = std::get_if<std::shared_ptr<Item>>(&payload)) {
+        texts = itemProp((*item)->type, prop).value_or(std::vector<std::string>{});
+    } else {
+        texts = figurePropTexts(*std::get<std::shared_ptr<Figure>>(payload), prop);
+    }
+    // The missile's matrix is its rows over 256, kept in step by setRows.
+    const Mat3 base = missile.matrix.value_or(Mat3::identity);
+    const ItemRules::Attachment placed =
+        ItemRules::attach(base, missile.pos.value_or(Vec3d{}), ItemRules::attachmentNumbers(texts));
+    return ItemPose{placed.pos, placed.matrix};
+}
+
+void World::placeCarried(Missile& missile) {
+    if (!missile.carried) return;
+    const ItemPose pose = carryPose(missile, *missile.carried);
+    if (const auto* item = std::get_if<std::shared_ptr<Item>>(&*missile.carried)) {
+        (*item)->pos = pose.pos;
+        (*item)->matrix = pose.matrix;
+    } else {
+        // A figure keeps its heading and motion; it only goes where the missile takes it.
+        Figure& fig = *std::get<std::shared_ptr<Figure>>(*missile.carried);
+        fig.pos = pose.pos;
+        fig.prevPos = pose.pos;
+        fig.lastGood = pose.pos;
+    }
+}
 
 void World::detachCarried(Missile& missile) {
     if (!missile.carried) return;
