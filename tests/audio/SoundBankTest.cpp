@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "audio/SoundBank.h"
 #include "formats/Flex.h"
+#include "support/AudioProbes.h"
 #include "support/Errors.h"
 #include "support/FlexWriter.h"
 #include "support/ScriptWriter.h"
@@ -114,6 +116,27 @@ TEST(SoundBank, SamplesComeFromTheHeadersAndTheNameTable) {
     EXPECT_DOUBLE_EQ(b.duration(1, 1 << 30), 2.0);
     EXPECT_DOUBLE_EQ(b.duration(1, -22050), 2.0 / 44100);
     EXPECT_DOUBLE_EQ(b.duration(1, INT64_MIN), 2.0 / 9223372036854797858.0);
+}
+
+TEST(SoundBank, PcmOfASineMeasuresAsWritten) {
+    // Half a second of 441 Hz at 22050 Hz, amplitude 100, after 10 samples of silence.
+    Bytes pcm(10, 0);
+    const Bytes sine = testing::sinePcm(11025, 441, 22050, 100);
+    pcm.insert(pcm.end(), sine.begin(), sine.end());
+    const SoundBank b(testing::soundSamplesArchive({SoundSampleSpec{pcm, 22050, 0, 0, std::nullopt}},
+                                                   std::vector<std::string>{"SINE"}),
+                      {}, {});
+    const std::vector<std::int8_t> played = b.pcm(0);
+    ASSERT_EQ(played.size(), pcm.size());
+    EXPECT_NEAR(testing::frequency(played, 22050), 441, 0.5);
+    EXPECT_NEAR(testing::zeroCrossings(played), 441, 2);  // two a period, 220.5 periods
+    EXPECT_EQ(testing::onset(played, 10), 11u);  // sin(2 pi 441 / 22050) x 100 = 12.5
+    EXPECT_EQ(testing::onset(played, 127), std::nullopt);
+    EXPECT_EQ(testing::peak(played), 100);
+    EXPECT_NEAR(testing::rms(played), 100 / std::sqrt(2.0), 0.5);
+    EXPECT_DOUBLE_EQ(b.duration(0, 0), static_cast<double>(pcm.size()) / 22050);
+    EXPECT_EQ(testing::rms(std::vector<int>{}), 0);
+    EXPECT_EQ(testing::frequency(std::vector<int>{-1, 1}, 100), 0);
 }
 
 TEST(SoundBank, ShortEntriesAndArchivesWithoutSamples) {
