@@ -9,6 +9,7 @@
 
 #include "audio/OPL2.h"
 #include "formats/Sha256.h"
+#include "support/AudioProbes.h"
 
 namespace quarvane {
 namespace {
@@ -268,9 +269,7 @@ TEST(OPL2, SingleCarrierSounds440HzAtFullScale) {
     EXPECT_EQ(chip.ops[1].env, 0);
     EXPECT_EQ(chip.ops[1].state, State::decay);
     const Samples out = generated(chip, OPL2::rate);
-    int crossings = 0;
-    for (std::size_t i = 1; i < out.size(); ++i) crossings += (out[i - 1] < 0) != (out[i] < 0) ? 1 : 0;
-    EXPECT_NEAR(crossings, 880, 2);
+    EXPECT_NEAR(testing::zeroCrossings(out), 880, 2);
     EXPECT_EQ(*std::max_element(out.begin(), out.end()), 4084);
     EXPECT_EQ(*std::min_element(out.begin(), out.end()), -4085);
 }

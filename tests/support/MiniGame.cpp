@@ -636,6 +636,14 @@ void MiniGame::animatedTextures(EORMesh& mesh) {
     mesh.textures.push_back(EORTexture{eyesTexture, 2, 2, Bytes(4, 50)});
 }
 
+SoundBankSpec MiniGame::languageBank(char language) {
+    const int step = language == 'G' ? 2 : -2;
+    return SoundBankSpec{{SoundSampleSpec{pcmRamp(40, step), 11025, 8, 12, std::nullopt},
+                          SoundSampleSpec{pcmRamp(30, -step), static_cast<std::uint16_t>(language == 'G' ? 22050 : 8000), 0, 0,
+                                          std::nullopt}},
+                         {"BOOM", "HISS"}};
+}
+
 MiniGame MiniGame::standard() {
     MiniGame game;
     game.scripts = ScriptLibraryBuilder::small();
@@ -651,6 +659,7 @@ MiniGame MiniGame::standard() {
         SoundSampleSpec{pcmRamp(48, -5), 22050, 0, 0, std::nullopt},
     };
     game.sampleNames = {"BOOM", "HISS"};
+    game.languageBanks = {{"G", languageBank('G')}, {"F", languageBank('F')}};
     game.executable = executableWithCosineTable();
     game.figureTypes = {figureType(sampleType), handedFigureType(playerType), guardFigureType(), otherFormType(otherForm)};
     game.figureTypes[0].mesh.textures = {stoneTexture(), blankTexture()};
@@ -770,6 +779,7 @@ void MiniGame::writeTo(TempGameFolder& folder) const {
     }
     if (font) folder.write("DATA/1.FNT", *font);
     if (samples) folder.write("SOUND/ESAMPLES.FLX", soundSamplesArchive(*samples, sampleNames));
+    for (const auto& [code, bank] : languageBanks) folder.write("SOUND/" + code + "SAMPLES.FLX", soundSamplesArchive(bank));
     if (executable) folder.write("QUARVANE.EXE", *executable);
     for (const FigureTypeWriter& type : figureTypes) type.write(folder);
     for (const auto& [camera, picture] : rooms) folder.write("ROOMS/" + camera + ".CAM", picture);

@@ -36,6 +36,8 @@ namespace quarvane::testing {
 //   only with `scripts`;
 // - `font`: DATA/1.FNT, a font of 128 glyphs (3 x 5 boxes; the space and codes below it blank);
 // - `samples`: SOUND/ESAMPLES.FLX, two samples (BOOM with a loop, HISS) and their name table;
+//   `languageBanks`: SOUND/<code>SAMPLES.FLX per entry, the banks G and F (languageBank()): the
+//   same two names over samples of their own;
 // - `executable`: QUARVANE.EXE holding the cosine table;
 // - `figureTypes`: BODY/ files of the sample figure type HERO and the player type PLR, which is
 //   HERO with two more limbs, LTHAND and RTHAND (length 10, from the body's end, turned a quarter
@@ -120,6 +122,7 @@ struct MiniGame {
     std::optional<Bytes> font;
     std::optional<std::vector<SoundSampleSpec>> samples;
     std::vector<std::string> sampleNames;
+    std::map<std::string, SoundBankSpec> languageBanks;  // by language code
     std::optional<Bytes> executable;
     std::vector<FigureTypeWriter> figureTypes;
     std::map<std::string, Bytes> rooms;
@@ -172,6 +175,9 @@ struct MiniGame {
     //   CREDITSROLLING: waits 60 ticks
     //   FIGURE_TICK:    a per-figure block: adds 1 to CURFIG.~2 every tick, for ever
     static std::string eventsText();
+    // The sound bank of language G or F: BOOM loops samples 8 to 20 of 40 at 11025 Hz, HISS plays
+    // once, 30 samples at 22050 Hz (G) or 8000 Hz (F); their PCM differs from the main bank's.
+    static SoundBankSpec languageBank(char language);
     // The standard music archive.
     static Bytes musicArchive();
     // Adds to a mesh the plain texture STONE and then the animated textures flameTexture

@@ -1,10 +1,22 @@
 #include "support/SoundSamplesWriter.h"
 
+#include <cmath>
+#include <numbers>
+
 #include "support/FlexWriter.h"
 
 namespace quarvane::testing {
 
-Bytes soundSamplesArchive(const std::vector<SoundSampleSpec>& samples, const std::vector<std::string>& names) {
+Bytes soundNameTable(const std::vector<std::string>& names) {
+    Bytes table;
+    for (const std::string& name : names) {
+        const Bytes record = padded(latin1Bytes(name), 9);
+        table.insert(table.end(), record.begin(), record.end());
+    }
+    return table;
+}
+
+Bytes soundSamplesArchive(const std::vector<SoundSampleSpec>& samples, const Bytes& nameTable) {
     FlexWriter writer;
     for (const SoundSampleSpec& sample : samples) {
         Bytes entry(32, 0);
@@ -15,14 +27,23 @@ Bytes soundSamplesArchive(const std::vector<SoundSampleSpec>& samples, const std
         entry.insert(entry.end(), sample.pcm.begin(), sample.pcm.end());
         writer.add(std::move(entry));
     }
-    Bytes table;
-    for (const std::string& name : names) {
-        Bytes record(9, 0);
-        for (std::size_t i = 0; i < name.size() && i < record.size(); ++i) record[i] = static_cast<std::uint8_t>(name[i]);
-        table.insert(table.end(), record.begin(), record.end());
-    }
-    writer.add(std::move(table));
+    writer.add(nameTable);
     return writer.write();
+}
+
+Bytes soundSamplesArchive(const std::vector<SoundSampleSpec>& samples, const std::vector<std::string>& names) {
+    return soundSamplesArchive(samples, soundNameTable(names));
+}
+
+Bytes soundSamplesArchive(const SoundBankSpec& bank) { return soundSamplesArchive(bank.samples, bank.names); }
+
+Bytes sinePcm(int length, double frequency, int rate, int peak) {
+    Bytes pcm(static_cast<std::size_t>(length));
+    for (int i = 0; i < length; ++i) {
+        const double x = peak * std::sin(2 * std::numbers::pi * frequency * i / rate);
+        pcm[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(static_cast<std::int8_t>(std::lround(x)));
+    }
+    return pcm;
 }
 
 }  // namespace quarvane::testing

@@ -279,9 +279,9 @@ TEST(CollisionResponse, ABumpNamesTheBoxSurface) {
 
         // With a sample for the shorter name, that one plays.
         c.asked.clear();
-        c.samples["_WALKER_BONK"] = 9;
+        c.samples["_WALKER_BONK"] = 3;
         w.moveAndRespond(*fig, t.target);
-        EXPECT_EQ(c.played(), std::vector<std::int64_t>{9}) << t.what;
+        EXPECT_EQ(c.played(), std::vector<std::int64_t>{3}) << t.what;
         EXPECT_EQ(w.soundPos.begin()->second.key, "W") << t.what;
     }
 }
@@ -289,7 +289,7 @@ TEST(CollisionResponse, ABumpNamesTheBoxSurface) {
 TEST(CollisionResponse, ABouncyFigureBouncesOffTheCellWall) {
     Course c;
     World& w = c.world();
-    c.samples["_RUBBER_BOUNCE"] = 4;
+    c.samples["_RUBBER_BOUNCE"] = 2;
     const auto ball = c.figure(MiniGame::bouncer);
     ASSERT_TRUE(ball->bouncy);
     ASSERT_EQ(ball->elasticity, 200);
@@ -301,7 +301,7 @@ TEST(CollisionResponse, ABouncyFigureBouncesOffTheCellWall) {
     EXPECT_EQ(ball->vz, 0);
     EXPECT_EQ(ball->pos, (Vec3d{10464, 50, 0}));  // backed off along x only
     EXPECT_EQ(ball->step, (IntVec3{22, 11, 0}));
-    EXPECT_EQ(c.played(), std::vector<std::int64_t>{4});
+    EXPECT_EQ(c.played(), std::vector<std::int64_t>{2});
 }
 
 TEST(CollisionResponse, ABounceEndsAFall) {

@@ -151,11 +151,11 @@ TEST(FreeItems, BouncyItemComesToRestOnTheFloor) {
     Room room;
     auto ball = room.loose("BALL", {5000, 0, 150}, {100, 100, 100}, true, true);
     ball->vel = {0, 0, -198};  // -300 once gravity has pulled
-    room.samples["_BALL_BOUNCE"] = 4;
+    room.samples["_BALL_BOUNCE"] = 2;
     room.tick();
     EXPECT_EQ(*ball->pos, (Vec3d{5000, 0, 150}));
     EXPECT_EQ(ball->vel, (IntVec3{0, 0, 0}));
-    EXPECT_EQ(room.played(), (std::vector<std::int64_t>{4}));
+    EXPECT_EQ(room.played(), (std::vector<std::int64_t>{2}));
 }
 
 TEST(FreeItems, FastBouncyItemBouncesOffTheFloor) {
@@ -172,7 +172,7 @@ TEST(FreeItems, NonBouncyItemStopsAtTheWallAndBonks) {
     Room room;
     auto crate = room.loose("CRATE", {0, 0, 1000}, {100, 100, 100}, false, false);
     crate->vel = {150, 0, 0};
-    room.samples["_CRATE_BONK"] = 7;  // found by dropping the unknown surface part
+    room.samples["_CRATE_BONK"] = 3;  // found by dropping the unknown surface part
     room.tick();
     EXPECT_EQ(*crate->pos, (Vec3d{150, 0, 1000}));
     EXPECT_TRUE(room.played().empty());
@@ -180,7 +180,7 @@ TEST(FreeItems, NonBouncyItemStopsAtTheWallAndBonks) {
     EXPECT_EQ(*crate->pos, (Vec3d{150, 0, 1000}));
     EXPECT_EQ(crate->vel, (IntVec3{0, 0, 0}));
     EXPECT_EQ(crate->step, (IntVec3{0, 0, 0}));
-    EXPECT_EQ(room.played(), (std::vector<std::int64_t>{7}));
+    EXPECT_EQ(room.played(), (std::vector<std::int64_t>{3}));
 }
 
 TEST(FreeItems, ReflectiveItemBouncesOnlyOffReflectingBoxes) {

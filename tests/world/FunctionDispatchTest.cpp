@@ -149,7 +149,8 @@ TEST(FunctionDispatch, SoundsAndTheirHandles) {
     ASSERT_TRUE(handle.isInt());
     ASSERT_EQ(world.soundHandles.size(), 1u);
     EXPECT_EQ(world.soundHandles[0], (SoundHandle{handle.asInt(), 1}));
-    EXPECT_EQ(world.soundPos.at(handle.asInt()), (PositionedSound{MiniGame::figure, 80}));
+    // Near the camera: full volume, whatever the script asked.
+    EXPECT_EQ(world.soundPos.at(handle.asInt()), (PositionedSound{MiniGame::figure, 255}));
     EXPECT_EQ(value(h, "GETSOUNDHANDLE 1"), handle);
     EXPECT_EQ(value(h, "ISSOUNDPLAYING 1"), I(1));
     EXPECT_EQ(value(h, "ISSOUNDPLAYING 2"), I(0));

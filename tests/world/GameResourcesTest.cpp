@@ -81,7 +81,9 @@ TEST(GameResources, ConstructionFailsOnTheFirstMissingPart) {
 }
 
 TEST(GameResources, ALanguageBankThatFailsIsTheDefaultBankForGood) {
-    MiniGameFolder folder;
+    MiniGame mini = MiniGame::standard();
+    mini.languageBanks.clear();
+    MiniGameFolder folder(mini);
     GameResources resources(folder.game());
     EXPECT_EQ(resources.soundBank("E"), resources.sounds());
 

@@ -308,8 +308,8 @@ TEST(InlineStatements, ViewingCamerasKeepAtMostThirty) {
 TEST(InlineStatements, StoppingSounds) {
     WorldHarness h;
     World& world = h.world();
-    const std::int64_t shot = world.playSound(0, 100, 0, false, 1, nullptr, nullptr);
-    const std::int64_t hum = world.playSound(1, 100, 0, true, 1, nullptr, nullptr);
+    const std::int64_t shot = world.playSound(1, 100, 0, false, 1, nullptr, nullptr);
+    const std::int64_t hum = world.playSound(0, 100, 0, true, 1, nullptr, nullptr);  // BOOM loops
     h.addScript("{ SLEEPER\n\tWAIT 100\n}\n");
     const auto sleeper = h.run("SLEEPER");
     const auto handle = [](std::int64_t n) { return std::to_string(n); };

@@ -1,4 +1,4 @@
-// The world's sound services in least form: sound names, ambient names, handles, stops, loops.
+// The world's sound services: sound names, ambient names, handles, stops, loops.
 #include <gtest/gtest.h>
 
 #include "script/ScriptVM.h"
@@ -21,10 +21,11 @@ TEST(SoundServices, SoundIndexTakesNumbersAndAskedNames) {
     SessionGame game;
     World& w = game.world();
     EXPECT_EQ(w.soundIndex(ScriptValue::ofInt(0)), 0);
-    EXPECT_EQ(w.soundIndex(ScriptValue::ofInt(7)), 7);
+    EXPECT_EQ(w.soundIndex(ScriptValue::ofInt(3)), 3);
+    EXPECT_EQ(w.soundIndex(ScriptValue::ofInt(99)), std::nullopt);  // past the bank's last sample
     EXPECT_EQ(w.soundIndex(ScriptValue::ofInt(-1)), std::nullopt);
     EXPECT_EQ(w.soundIndex(ScriptValue::ofList({ScriptValue::ofInt(1)})), std::nullopt);
-    EXPECT_EQ(w.soundIndex(ScriptValue::ofStr("_BOOM")), std::nullopt);  // no name table yet, no probe
+    EXPECT_EQ(w.soundIndex(ScriptValue::ofStr("_BOOM")), 0);  // the bank's name table
 
     std::vector<std::string> asked;
     w.soundNameProbe = [&](const std::string& name) -> std::optional<std::int64_t> {
@@ -34,7 +35,7 @@ TEST(SoundServices, SoundIndexTakesNumbersAndAskedNames) {
     };
     EXPECT_EQ(w.soundIndex(ScriptValue::ofStr("_BOOM")), 1);
     EXPECT_EQ(w.soundIndex(ScriptValue::ofStr("_boom")), std::nullopt);
-    EXPECT_EQ(w.soundIndex(ScriptValue::ofInt(4)), 4);  // numbers never reach the probe
+    EXPECT_EQ(w.soundIndex(ScriptValue::ofInt(2)), 2);  // numbers never reach the probe
     EXPECT_EQ(asked, (std::vector<std::string>{"_BOOM", "_boom"}));
 }
 
@@ -78,17 +79,16 @@ TEST(SoundServices, PlayedSoundsGetHandlesLoopsAndPositions) {
     SessionGame game;
     World& w = game.world();
     const auto hero = game.figure(MiniGame::figure);
-    const std::int64_t loop = w.playSound(1, 300, 0, true, 1, hero.get(), nullptr);
-    const std::int64_t once = w.playSound(0, 100, 0, false, 1, nullptr, nullptr);
+    const std::int64_t loop = w.playSound(0, 300, 0, true, 1, hero.get(), nullptr);  // BOOM loops
+    const std::int64_t once = w.playSound(1, 100, 0, false, 1, nullptr, nullptr);
     ASSERT_NE(loop, 0);
     ASSERT_NE(once, 0);
-    EXPECT_EQ(w.soundHandles, (std::vector<SoundHandle>{{loop, 1}, {once, 0}}));
+    EXPECT_EQ(w.soundHandles, (std::vector<SoundHandle>{{loop, 0}, {once, 1}}));
     EXPECT_EQ(w.soundLoops, std::set<std::int64_t>{loop});
     EXPECT_EQ(w.soundPos, (std::map<std::int64_t, PositionedSound>{{loop, {MiniGame::figure, 255}}}));
 
-    // A sound of unknown length sleeps 90 ticks (its process ends in the tick after them); a loop
-    // plays on.
-    game.tick(90);
+    // HISS lasts one tick (its process ends in the tick after it); a loop plays on.
+    game.tick(1);
     EXPECT_TRUE(live(game.vm(), once));
     game.tick(1);
     EXPECT_FALSE(live(game.vm(), once));
@@ -115,7 +115,7 @@ TEST(SoundServices, PlayedSoundsGetHandlesLoopsAndPositions) {
 TEST(SoundServices, StopSoundEndsLiveListedHandlesOnce) {
     SessionGame game;
     World& w = game.world();
-    const std::int64_t loop = w.playSound(1, 255, 0, true, 1, nullptr, nullptr);
+    const std::int64_t loop = w.playSound(0, 255, 0, true, 1, nullptr, nullptr);
     game.tick(3);
     w.stopSound(loop);
     EXPECT_FALSE(live(game.vm(), loop));
@@ -143,7 +143,7 @@ TEST(SoundServices, StopSoundEndsLiveListedHandlesOnce) {
     EXPECT_EQ(World::audioStmts.size(), 8u);
     for (const std::string& name : World::audioStmts) w.cmdAudio(name, {ScriptValue::ofInt(loop)});
     EXPECT_EQ(w.cmdOvertime("MODIFYVOLUMEOVERTIME", {ScriptValue::ofInt(loop)}), 0);
-    EXPECT_EQ(w.positionalVolume(Vec3d{1, 2, 3}, 77), 77);
+    EXPECT_EQ(w.positionalVolume(Vec3d{1, 2, 3}, 77), 255);  // within reach of the camera
     EXPECT_TRUE(w.warnings().empty());
 }
 

@@ -1,15 +1,157 @@
 #include "audio/SoundBank.h"
 
-#include <string>
+#include <algorithm>
+#include <limits>
+#include <optional>
 
 #include "formats/Flex.h"
 
 namespace quarvane {
 
-SoundBank::SoundBank(const GameFolder& game, std::string_view language) {
-    const std::string path = "SOUND/" + std::string(language) + "SAMPLES.FLX";
-    Flex archive(game.read(path));
+namespace {
+
+// One file of the SCRIPT folder as lines: split at every line feed (a carriage return stays at the
+// end of its line). The names and values read from them are ASCII, so the bytes are kept as they
+// are: a Latin-1 byte never takes part in a name and never matches one.
+std::vector<std::string_view> lines(const Bytes& file) {
+    std::vector<std::string_view> out;
+    const std::string_view text(reinterpret_cast<const char*>(file.data()), file.size());
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = text.find('\n', start);
+        out.push_back(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+        if (end == std::string_view::npos) return out;
+        start = end + 1;
+    }
+}
+
+bool isNameChar(char c) {
+    return c == '_' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+// The name of a line: after leading spaces, tabs and carriage returns, a run of "_", letters and
+// digits that begins with "_". `rest` is what follows the run.
+std::optional<std::string_view> word(std::string_view line, std::string_view& rest) {
+    std::size_t i = 0;
+    while (i < line.size() && (isBlank(line[i]) || line[i] == '\r')) ++i;
+    if (i >= line.size() || line[i] != '_') return std::nullopt;
+    std::size_t end = i;
+    while (end < line.size() && isNameChar(line[end])) ++end;
+    rest = line.substr(end);
+    return line.substr(i, end - i);
+}
+
+// The table key of a name: lower-cased, at most 24 characters.
+std::string key(std::string_view name) {
+    std::string out(name.substr(0, SoundBank::nameLength));
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+// A decimal integer (an optional sign and at least one digit), or none. A number beyond the 64-bit
+// range sticks at its ends: it names no sample either way.
+std::optional<std::int64_t> decimal(std::string_view text) {
+    std::size_t i = 0;
+    const bool negative = !text.empty() && text[0] == '-';
+    if (!text.empty() && (text[0] == '-' || text[0] == '+')) i = 1;
+    if (i >= text.size()) return std::nullopt;
+    constexpr std::int64_t limit = std::numeric_limits<std::int64_t>::max();
+    std::int64_t value = 0;
+    for (; i < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9') return std::nullopt;
+        const int digit = text[i] - '0';
+        value = value > (limit - digit) / 10 ? limit : value * 10 + digit;
+    }
+    return negative ? -value : value;
+}
+
+std::map<std::string, std::int64_t> nameTable(const Bytes& soundsDef, const Bytes& sounds2Def,
+                                              std::int64_t sampleCount) {
+    std::map<std::string, std::int64_t> ids;
+    std::int64_t number = 0;
+    std::string_view rest;
+    for (const std::string_view line : lines(soundsDef))
+        if (const auto name = word(line, rest)) ids[key(*name)] = number++;
+
+    for (const std::string_view line : lines(sounds2Def)) {
+        const auto name = word(line, rest);
+        if (!name) continue;
+        std::size_t i = 0;
+        while (i < rest.size() && isBlank(rest[i])) ++i;
+        if (i >= rest.size() || rest[i] != '=') continue;
+        ++i;
+        while (i < rest.size() && isBlank(rest[i])) ++i;
+        std::size_t end = i;
+        while (end < rest.size() && !isBlank(rest[end]) && rest[end] != '\r') ++end;
+        const std::string_view value = rest.substr(i, end - i);
+        if (const auto known = ids.find(key(value)); known != ids.end()) {
+            ids[key(*name)] = known->second;
+        } else if (const auto n = decimal(value)) {
+            ids[key(*name)] = *n;
+        }
+    }
+    std::erase_if(ids, [&](const auto& entry) { return entry.second < 0 || entry.second >= sampleCount; });
+    return ids;
+}
+
+}  // namespace
+
+SoundBank::SoundBank(Flex archive, const std::function<Bytes(std::string_view)>& defFile) {
+    const std::vector<FlexEntry>& entries = archive.entries;
+    // The last entry is the name table of 9-byte records; with no entries there are no names.
+    Bytes names;
+    if (!entries.empty()) names = archive.bytes(entries.back());
+    const auto nameCount = static_cast<std::int64_t>(names.size()) / nameRecordSize;
+
+    const std::size_t count = entries.empty() ? 0 : entries.size() - 1;
+    samples.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const FlexEntry& entry = entries[i];
+        const std::int64_t at = entry.offset;
+        SoundSample sample;
+        sample.index = static_cast<std::int64_t>(i);
+        const std::int64_t headerLength = u32(archive.data, at);
+        sample.rate = u16(archive.data, at + 4);
+        sample.loopStart = u32(archive.data, at + 8);
+        const std::int64_t loopLength = u32(archive.data, at + 12);
+        sample.loopEnd = loopLength != 0 ? sample.loopStart + loopLength : 0;
+        sample.length = std::min(headerLength, entry.size - headerSize);
+        sample.pcmOffset = at + headerSize;
+        if (sample.index < nameCount)
+            sample.name = cString(names, sample.index * nameRecordSize, (sample.index + 1) * nameRecordSize);
+        samples.push_back(std::move(sample));
+    }
+
+    const Bytes soundsDef = defFile("SOUNDS.DEF");
+    const Bytes sounds2Def = defFile("SOUNDS2.DEF");
+    ids = nameTable(soundsDef, sounds2Def, static_cast<std::int64_t>(samples.size()));
     data = std::move(archive.data);
+}
+
+SoundBank::SoundBank(const GameFolder& game, std::string_view language)
+    : SoundBank(Flex(game.read("SOUND/" + std::string(language) + "SAMPLES.FLX")),
+                [&](std::string_view file) { return game.read("SCRIPT/" + std::string(file)); }) {}
+
+SoundBank::SoundBank(Bytes archive, const Bytes& soundsDef, const Bytes& sounds2Def)
+    : SoundBank(Flex(std::move(archive)),
+                [&](std::string_view file) { return file == "SOUNDS.DEF" ? soundsDef : sounds2Def; }) {}
+
+std::vector<std::int8_t> SoundBank::pcm(std::int64_t index) const {
+    const SoundSample& sample = samples.at(static_cast<std::size_t>(index));
+    const ByteView bytes = clampedRange(data, sample.pcmOffset, sample.pcmOffset + sample.length);
+    std::vector<std::int8_t> out(bytes.size());
+    std::transform(bytes.begin(), bytes.end(), out.begin(), [](std::uint8_t b) { return static_cast<std::int8_t>(b); });
+    return out;
+}
+
+double SoundBank::duration(std::int64_t index, std::int64_t pitch) const {
+    const SoundSample& sample = samples.at(static_cast<std::size_t>(index));
+    // In doubles: a pitch from a script may be any 64-bit value.
+    const double rate = std::max(static_cast<double>(sample.rate) - static_cast<double>(pitch), 1.0);
+    return static_cast<double>(sample.length) / rate;
 }
 
 }  // namespace quarvane

@@ -47,6 +47,7 @@ struct ScreenPoint;
 class ObjRec;
 class Options;
 class ScriptBlock;
+struct SoundBank;
 class WorldAssets;
 struct TextureAnim;
 struct VelocityObject;
@@ -474,30 +475,43 @@ public:
     void cmdReleaseKeyboard();
 
     // --- Sounds and captions (WorldAudio.cpp) ---
-    // Shows a caption (the speech sound, the colour, the longest text as the caption, "~" breaking
-    // its line) and answers its handle.
+    // The sound bank of the settings' language (the main bank when that language has none).
+    std::shared_ptr<const SoundBank> soundBank() const;
+    // Shows a caption and answers its handle (0 without a VM, or for a minor caption while one
+    // runs): the longest text argument other than a first text argument, in the settings'
+    // language; the first argument its speech sound (a sample, played at priority 2), the second
+    // its colour (non-zero, else 117), the third of four its volume (non-zero, else 255). It lasts
+    // `ticks`, else the speech's length at 11025 Hz plus a tick per character. It replaces the
+    // running caption (whose log record ends now) and that caption's speech.
     std::int64_t subtitle(const std::vector<ScriptValue>& args, bool minor, std::optional<std::int64_t> ticks);
-    // The sample a script value names: an integer of 0 or more itself; a name what soundNameProbe
-    // (given the name unchanged) answers, none without a probe or its answer (the sound bank has no
-    // name table yet); a list none.
+    // The sample a script value names, when it is one of the bank's: an integer itself; a name,
+    // lower-cased, through soundOverrides, else the bank's name table (names are not cut here);
+    // a list none. While soundNameProbe is set, names go to it instead and it answers.
     std::optional<std::int64_t> soundIndex(const ScriptValue& value);
     // The sample of an ambient name: a name of 26 characters or more cut to its first 24, then
     // tried and, while not found, cut before its last "_" (when that is not its first character)
     // and tried again; -1 when nothing is found.
     std::int64_t ambientId(const std::string& name);
-    // Starts a sample and answers its handle (0 without a VM): a timed process of the VM that lasts
-    // 10^9 ticks for a loop (whose handle joins soundLoops), else 90 ticks (the bank does not know
-    // durations yet). The handle joins soundHandles, and with a figure or item, soundPos keeps its
-    // name and volume. Nothing is logged for the mixer yet.
+    // Starts a sample of the current bank on one of the eight voices and answers its handle, a
+    // timed process of the VM lasting the sample's duration at its rate less the pitch (10^9 ticks
+    // for a loop of a sample that loops; that handle joins soundLoops). A free voice (empty or no
+    // longer live) is taken first, else the lowest priority one when the request's priority is not
+    // lower (its sound is stopped); a refused request is logged in soundDrops and answers 0. The
+    // sound is logged in soundLog, soundHandles and voiceState; with a figure or item its volume
+    // follows the distance to the camera (soundPos, soundVolumes). Without a VM the sound is only
+    // logged (handle 0). A number outside the bank answers 0 and logs nothing.
     std::int64_t playSound(std::int64_t index, std::int64_t volume, std::int64_t pitch, bool loop,
                            std::int64_t priority, const Figure* fig, const Item* item);
-    // The volume of a sound at a position; for now the script volume.
+    // The volume of a sound at a position heard from the current camera: 65536 / u^2 (at most 255)
+    // for a distance of u steps of 128 (u at least 1); half the script volume without a camera of
+    // the level or a position; 0 for a distance not finite or of 2^53 or more.
     std::int64_t positionalVolume(const std::optional<Vec3d>& at, std::int64_t scriptVolume) const;
     // Ends the sound's process when it is live, logging the stop in soundStops when the handle is
     // one of soundHandles; an ended or unknown handle, or no VM, logs nothing.
     void stopSound(std::int64_t handle);
-    // Once per tick: drops the soundPos entries whose sound has ended (or whose figure or item is
-    // gone or unplaced); volumes follow no distance yet.
+    // Once per tick, in handle order: a positioned sound whose handle ended or whose figure or item
+    // is gone or unplaced leaves soundPos; the others take the volume of their distance to the
+    // camera (127 without a camera of the level), a change logged in soundVolumes.
     void refreshSoundVolumes();
     // Once per tick: clears ambientPending; no ambient loop starts yet.
     void updateAmbients();

@@ -1,14 +1,18 @@
-// The world's captions and sound events.
-//
-// For now a caption is accepted and not shown: it answers 0 and leaves the caption log alone until
-// the caption events join. Sounds get their script handles and the world's book-keeping (playing
-// handles, loops, positioned sounds, stops), but no voice slots, no log for the mixer and no
-// distance volumes: the sound bank does not know its samples' names, lengths and rates yet, so a
-// name resolves only through soundNameProbe and a sound that does not loop lasts 90 ticks.
+// The world's sound and caption events: voice slots, sound handles, distance volumes and
+// captions with their speech. Nothing here calls an audio engine: the world appends tick-stamped
+// records to its logs, which the mixer, the audio scheduler and the caption drawing read.
+#include <algorithm>
+#include <cmath>
+
+#include "audio/SoundBank.h"
+#include "formats/IntMath.h"
 #include "formats/Latin1Case.h"
+#include "render/Presentation.h"
 #include "script/ScriptVM.h"
 #include "world/Figure.h"
+#include "world/GameResources.h"
 #include "world/Item.h"
+#include "world/Settings.h"
 #include "world/World.h"
 
 namespace quarvane {
@@ -16,26 +20,100 @@ namespace quarvane {
 namespace {
 
 constexpr std::int64_t loopTicks = 1000000000;
-// How long a sound plays whose length the bank does not know: the game's own stand-in for a sound
-// it cannot play.
-constexpr std::int64_t unknownLengthTicks = 90;
+constexpr std::int64_t defaultCaptionColour = 117;
+constexpr std::int64_t speechPriority = 2;
+// Caption durations count a speech sound's samples at this rate, whatever its own.
+constexpr std::int64_t speechRate = 11025;
+// Positions farther than 2^53 apart, or not finite, are beyond hearing (and beyond exact doubles).
+constexpr double farthest = 9007199254740992.0;
+
+bool live(const ScriptVM& machine, std::int64_t handle) {
+    const ScriptProcess* p = machine.process(handle);
+    return p && !p->done;
+}
+
+// 65536 / u^2 with u = the distance in steps of 128 (at least 1), at most 255: full volume out to
+// a distance of 2175.
+std::int64_t distanceVolume(const Vec3d& from, const Vec3d& to) {
+    const double d = std::sqrt((to[0] - from[0]) * (to[0] - from[0]) + (to[1] - from[1]) * (to[1] - from[1]) +
+                               (to[2] - from[2]) * (to[2] - from[2]));
+    if (!std::isfinite(d) || d >= farthest) return 0;
+    const std::int64_t n = truncToInt64(d);
+    const std::int64_t u = n < 128 ? 1 : n / 128;
+    if (u > 256) return 0;  // 65536 / u^2 < 1
+    return std::min<std::int64_t>(65536 / (u * u), 255);
+}
+
+std::int64_t scalarCount(std::string_view text) { return static_cast<std::int64_t>(decodeUtf8(text).size()); }
 
 }  // namespace
 
 const std::set<std::string> World::audioStmts{"SETVOLUME",   "SETPITCH",    "ADDTOPITCH",    "REPLACESOUND",
                                               "REVERTSOUND", "BANKINSFX",   "SETSOUNDCACHE", "REVERTSOUNDCACHE"};
 
+std::shared_ptr<const SoundBank> World::soundBank() const { return resources->soundBank(settings->language); }
+
 std::int64_t World::subtitle(const std::vector<ScriptValue>& args, bool minor, std::optional<std::int64_t> ticks) {
-    (void)args;
-    (void)minor;
-    (void)ticks;
-    return 0;
+    ScriptVM* machine = vm();
+    if (!machine) return 0;
+    const std::int64_t tick = machine->tick;
+    const bool running = curSubtitle && live(*machine, curSubtitle->handle);
+    if (minor && running) return 0;
+
+    // The caption is the longest text argument other than a first argument's text (its speech).
+    const std::string* first = !args.empty() && args[0].isStr() ? &args[0].asStr() : nullptr;
+    std::string longest;
+    std::int64_t most = -1;
+    for (const ScriptValue& arg : args) {
+        if (!arg.isStr() || (first && arg.asStr() == *first)) continue;
+        const std::int64_t count = scalarCount(arg.asStr());
+        if (count > most) {
+            most = count;
+            longest = arg.asStr();
+        }
+    }
+    const std::string text = Presentation::captionText(longest, settings->language);
+
+    const std::size_t n = args.size();
+    const std::int64_t colour = n >= 2 && args[1].isInt() && args[1].asInt() != 0 ? args[1].asInt() : defaultCaptionColour;
+    // With three arguments the third is the text, not a volume.
+    const std::int64_t volume = n >= 4 && args[2].isInt() && args[2].asInt() != 0 ? args[2].asInt() : 255;
+
+    if (running && subtitleVoice) stopSound(*subtitleVoice);
+    std::int64_t length = 0;
+    const std::optional<std::int64_t> speech = n >= 1 ? soundIndex(args[0]) : std::nullopt;
+    if (speech) {
+        subtitleVoice = playSound(*speech, volume, 0, false, speechPriority, nullptr, nullptr);
+        const std::shared_ptr<const SoundBank> bank = soundBank();
+        if (*speech >= 0 && *speech < static_cast<std::int64_t>(bank->samples.size()))
+            length = bank->samples[static_cast<std::size_t>(*speech)].length;
+    } else {
+        subtitleVoice.reset();
+    }
+
+    if (running) {
+        if (ScriptProcess* previous = machine->process(curSubtitle->handle)) machine->finish(*previous);
+        subtitleLog[static_cast<std::size_t>(curSubtitle->index)].end = tick;
+    }
+    const std::int64_t duration = ticks ? *ticks : floorDiv(length * 30, speechRate) + scalarCount(text);
+    const std::int64_t handle = machine->timedHandle(duration, "level");
+    curSubtitle = SoundHandle{handle, static_cast<std::int64_t>(subtitleLog.size())};
+    subtitleLog.push_back(SubtitleEvent{tick, handle, colour, text, satAdd(tick, std::max<std::int64_t>(duration, 1))});
+    return handle;
 }
 
 std::optional<std::int64_t> World::soundIndex(const ScriptValue& value) {
-    if (value.isInt()) return value.asInt() >= 0 ? std::optional(value.asInt()) : std::nullopt;
+    if (value.isList()) return std::nullopt;
+    if (value.isStr() && soundNameProbe) return soundNameProbe(value.asStr());
+    const std::shared_ptr<const SoundBank> bank = soundBank();
+    const auto count = static_cast<std::int64_t>(bank->samples.size());
+    const auto inBank = [&](std::int64_t n) { return n >= 0 && n < count ? std::optional(n) : std::nullopt; };
+    if (value.isInt()) return inBank(value.asInt());
     if (!value.isStr()) return std::nullopt;
-    if (soundNameProbe) return soundNameProbe(value.asStr());
+    // Not cut to 24 characters: a longer name is not found.
+    const std::string key = latin1LowerCased(value.asStr());
+    if (const auto replaced = soundOverrides.find(key); replaced != soundOverrides.end()) return inBank(replaced->second);
+    if (const auto known = bank->ids.find(key); known != bank->ids.end()) return known->second;
     return std::nullopt;
 }
 
@@ -54,10 +132,14 @@ std::int64_t World::ambientId(const std::string& name) {
 
 std::int64_t World::playSound(std::int64_t index, std::int64_t volume, std::int64_t pitch, bool loop,
                               std::int64_t priority, const Figure* fig, const Item* item) {
-    (void)pitch;
-    (void)priority;
+    const std::shared_ptr<const SoundBank> bank = soundBank();
+    // Callers take numbers from the bank, but a language change between look-up and play can leave
+    // one outside it.
+    if (index < 0 || index >= static_cast<std::int64_t>(bank->samples.size())) return 0;
+    const SoundSample& sample = bank->samples[static_cast<std::size_t>(index)];
     ScriptVM* machine = vm();
-    if (!machine) return 0;
+    const std::int64_t tick = machine ? machine->tick : 0;
+
     std::int64_t vol = std::min<std::int64_t>(volume, 255);
     std::optional<std::string> key;
     if (fig || item) {
@@ -66,16 +148,50 @@ std::int64_t World::playSound(std::int64_t index, std::int64_t volume, std::int6
         if (!at && item) at = item->pos;
         vol = positionalVolume(at, vol);
     }
-    const std::int64_t handle = machine->timedHandle(loop ? loopTicks : unknownLengthTicks, "level");
+    // A sample without a loop plays once even when asked to loop.
+    const bool loops = loop && sample.loopEnd >= 1;
+    const std::int64_t ticks = loops ? loopTicks : truncToInt64(std::ceil(bank->duration(index, pitch) * 30));
+
+    std::optional<Voice>* slot = nullptr;
+    if (machine) {
+        for (auto& voice : voices) {
+            if (!voice || !live(*machine, voice->handle)) {
+                slot = &voice;
+                break;
+            }
+        }
+        if (!slot) {
+            slot = &voices[0];
+            for (auto& voice : voices)
+                if (voice->priority < (*slot)->priority) slot = &voice;
+            if (priority < (*slot)->priority) {
+                soundDrops.push_back(SoundDrop{tick, index, sample.name});
+                return 0;
+            }
+            stopSound((*slot)->handle);
+        }
+    }
+
+    const std::int64_t handle = machine ? machine->timedHandle(ticks, "level") : 0;
+    if (ticks == loopTicks && handle != 0) soundLoops.insert(handle);
+    if (slot) *slot = Voice{handle, priority};
+    soundLog.push_back(SoundEvent{tick, index, sample.name, vol, pitch, handle});
+    if (handle == 0) return 0;
+
     soundHandles.push_back(SoundHandle{handle, index});
-    if (loop) soundLoops.insert(handle);
-    if (key) soundPos[handle] = PositionedSound{*key, vol};
+    const std::optional<std::int64_t> length = ticks == loopTicks ? std::nullopt : std::optional(sample.length);
+    voiceState[handle] = VoiceState{index, vol, wrapSub(sample.rate, pitch) & 0xFFFF, length, tick, 0};
+    if (key) {
+        soundPos[handle] = PositionedSound{*key, vol};
+        soundVolumes.push_back(SoundVolume{tick, handle, vol});
+    }
     return handle;
 }
 
 std::int64_t World::positionalVolume(const std::optional<Vec3d>& at, std::int64_t scriptVolume) const {
-    (void)at;
-    return scriptVolume;
+    const std::optional<Vec3d> listener = listenerPos();
+    if (!listener || !at) return shr(scriptVolume, 1);
+    return distanceVolume(*listener, *at);
 }
 
 void World::stopSound(std::int64_t handle) {
@@ -93,14 +209,26 @@ void World::stopSound(std::int64_t handle) {
 
 void World::refreshSoundVolumes() {
     const ScriptVM* machine = vm();
-    std::erase_if(soundPos, [&](const auto& entry) {
-        if (!machine) return true;
-        const ScriptProcess* playing = machine->process(entry.first);
-        if (!playing || playing->done) return true;
-        if (const auto* fig = figures.get(entry.second.key)) return !(*fig)->pos.has_value();
-        if (const auto* thing = items.get(entry.second.key)) return !(*thing)->pos.has_value();
-        return true;
-    });
+    const std::optional<Vec3d> listener = listenerPos();
+    for (auto entry = soundPos.begin(); entry != soundPos.end();) {
+        std::optional<Vec3d> at;
+        if (const auto* fig = figures.get(entry->second.key)) {
+            at = (*fig)->pos;
+        } else if (const auto* thing = items.get(entry->second.key)) {
+            at = (*thing)->pos;
+        }
+        if (!machine || !live(*machine, entry->first) || !at) {
+            entry = soundPos.erase(entry);
+            continue;
+        }
+        // Without a camera of the level a positioned sound plays at half volume.
+        const std::int64_t volume = listener ? distanceVolume(*listener, *at) : 127;
+        if (volume != entry->second.volume) {
+            entry->second.volume = volume;
+            soundVolumes.push_back(SoundVolume{machine->tick, entry->first, volume});
+        }
+        ++entry;
+    }
 }
 
 void World::updateAmbients() { ambientPending = false; }

@@ -98,7 +98,7 @@ struct WorldAudioState {
     std::int64_t cameraAmbient = 0;
     bool ambientPending = false;
     std::map<std::string, AmbientBinding> ambientBindings;
-    std::optional<SoundHandle> curSubtitle;  // the caption being spoken (handle, index)
+    std::optional<SoundHandle> curSubtitle;  // the last caption: its handle and its position in subtitleLog
     std::optional<std::int64_t> subtitleVoice;
     std::set<std::int64_t> captionHandles;  // captions shown even with subtitles off
     std::array<std::optional<Voice>, 8> voices{};
