@@ -1,16 +1,31 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include "save/LevelIff.h"
+#include "save/ObjRec.h"
 
 namespace quarvane {
 
+class Figure;
 class GameResources;
+class ScriptFile;
+class ScriptProcess;
 class ScriptVM;
 class World;
+struct Proc;
+struct SaveState;
+struct ScriptDat;
+struct ScriptExpr;
+struct Slot;
 
 // One running game: a World and the ScriptVM attached to it for the session's whole life. The
 // session owns both; the VM keeps its engine (the world) alive and the world holds the VM only
@@ -54,7 +69,44 @@ public:
     // closed, when no film is open and a still picture is shown.
     bool pictureHoldDue();
 
+    // --- Restoring a save (GameSessionRestore.cpp, GameSessionTasks.cpp) ---
+    // Run once on a session built on the save folder, before its first tick: brings back the
+    // current level's figures and the items held outside the level from the saved level file, the
+    // script tasks of SCRIPT.DAT, the figures' motion tasks and AI processes, the keyboard hook, the
+    // handle counter and the camera links. Answers the restored script processes by kernel slot
+    // index. Problems with single records or slots become world warnings ("resume: ..."); a record
+    // or slot that cannot be read throws FormatError, which fails the whole load.
+    std::map<std::int64_t, std::shared_ptr<ScriptProcess>> restore(const SaveState& st);
+    // The call expressions inside an expression, depth first (a call before the calls in its
+    // arguments). Each carries its name (`s`), arguments (`items`) and call id (`id`).
+    static std::vector<const ScriptExpr*> calls(const ScriptExpr& expr);
+
 private:
+    // The current level's saved objects, for the restore only.
+    struct Names {
+        std::vector<std::pair<LevelIff::Object, std::optional<ObjRec>>> recs;
+        std::map<std::int64_t, std::string> itemKeys;  // record number -> item key
+
+        // Record n (1-based): its own name when its typed record has one, else the object's name,
+        // upper-cased; none outside the records.
+        std::optional<std::string> name(std::int64_t n) const;
+        // Record n's chunk tag; none outside the records.
+        std::optional<std::string> tag(std::int64_t n) const;
+        // Record n's typed record; null outside the records or without one.
+        const ObjRec* record(std::int64_t n) const;
+        std::int64_t count() const { return static_cast<std::int64_t>(recs.size()); }
+    };
+    using SlotTable = std::map<std::int64_t, std::shared_ptr<ScriptProcess>>;
+
+    std::vector<std::pair<std::shared_ptr<Figure>, ObjRec>> figures(const Names& names);
+    void items(Names& names);
+    SlotTable processes(const SaveState& st, const Names& names);
+    std::shared_ptr<ScriptProcess> process(const Slot& slot, const Proc& rec, const Names& names);
+    std::shared_ptr<ScriptProcess> ramp(const Slot& slot);
+    std::shared_ptr<ScriptProcess> missile(const Slot& slot, const Names& names);
+    void waitState(const ScriptDat& dat, ScriptProcess& p, const Proc& rec, const SlotTable& table);
+    std::shared_ptr<ScriptFile> file(const std::string& script);
+
     std::shared_ptr<World> world_;
     std::unique_ptr<ScriptVM> vm_;  // destroyed first: the VM's references end before the world goes
     std::optional<std::filesystem::path> loadedFrom_;

@@ -1,10 +1,8 @@
-// The world's side of saved games: the save slots, the export of the running game for the save
-// writer, and restoring a figure from its object record.
+// The world's side of saved games: the save slots and the export of the running game for the save
+// writer. (A figure's state from its object record is in WorldRecords.cpp.)
 //
 // For now a save or load gets as far as its first checks (a saves folder, a save in the slot) and
 // otherwise fails plainly; writing and reading the archives joins with the save writer and loader.
-// Restoring a figure is filled in by the save loader; until then a figure keeps the state its
-// level definition gives it.
 #include <algorithm>
 #include <system_error>
 #include <typeinfo>
@@ -102,15 +100,6 @@ std::shared_ptr<GameSession> World::loadNative(std::int64_t slot) {
     const std::string why = "loading saved games is not supported yet";
     fileFailure(true, slot, "load: slot " + std::to_string(slot) + ": " + why, why);
     return nullptr;
-}
-
-void World::applyFigureRecord(Figure& figure, const ObjRec& record, const std::string& key, const ObjectLookup& name,
-                              const ObjectLookup& tag) {
-    (void)figure;
-    (void)record;
-    (void)key;
-    (void)name;
-    (void)tag;
 }
 
 SaveWrite::ItemState World::exportItemState(const Item& item) {
