@@ -270,6 +270,9 @@ TEST(SoundMixer, AnEmptyBlockOnlyDropsVoicesThatHaveEnded) {
     mixer.play(sample(22050), Pcm(100000, 10), 0, 255, 0, 1, true);
     mixer.play(sample(22050), Pcm(100000, 10), 0, 255, 0, 2, true);
     mixer.play(sample(22050), Pcm(100000, 10), 5, 255, 0, 3, true);
+    mixer.play(sample(22050), Pcm(1, 10), 0, 255, 0, 4, false);  // fewer than 2 values: skipped
+    mixer.play(sample(22050), Pcm(), 0, 255, 0, 5, false);
+    EXPECT_EQ(mixer.voiceList().size(), 3U);
     render(mixer, perTick);
     mixer.stop(1, 1);   // its end is the playhead
     mixer.stop(2, 2);   // still ahead
