@@ -1,47 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
 #include "audio/OPL2Stream.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-// From the sanitizer runtime's allocator interface (GCC installs no header for it).
-extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(const volatile void*, std::size_t),
-                                                        void (*freeHook)(const volatile void*));
-#endif
+#include "support/AllocationCounter.h"
 
 namespace quarvane {
 namespace {
 
-// Counts the heap allocations made while `counting` is set. Under AddressSanitizer its allocation
-// hooks see every allocation; elsewhere the global operator new below counts (every other form of
-// new goes through it, and the standard operator delete frees with free()).
-std::atomic<bool> counting{false};
-std::atomic<int> allocations{0};
-
-void noteAllocation() {
-    if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
-}
-
-#if defined(__SANITIZE_ADDRESS__)
-void mallocHook(const volatile void*, std::size_t) { noteAllocation(); }
-void freeHook(const volatile void*) {}
-[[maybe_unused]] const bool hooked = (__sanitizer_install_malloc_and_free_hooks(mallocHook, freeHook), true);
-#endif
-
-// Allocations made by `work`.
-template <typename Work>
-int allocationsOf(Work&& work) {
-    allocations = 0;
-    counting = true;
-    work();
-    counting = false;
-    return allocations.load();
-}
+using testing::allocationsOf;
 
 using Write = AdLibSequencer::Write;
 
@@ -157,11 +125,3 @@ TEST(OPL2Stream, RenderAllocatesNothingAfterWarmUp) {
 
 }  // namespace
 }  // namespace quarvane
-
-#if !defined(__SANITIZE_ADDRESS__)
-void* operator new(std::size_t size) {
-    quarvane::noteAllocation();
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-#endif
