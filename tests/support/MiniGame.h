@@ -465,6 +465,19 @@ struct MiniGame {
     // Adds the level, its script, figure type, figure blocks and samples to this game (standard()
     // does).
     void addCorridor();
+    // Ambient loops (MiniGameAmbients.cpp): the looping samples _C01_AMBIENT (a 100 Hz sine, the
+    // whole sample one loop), which the gallery's room C01 plays (camera C01 twice: as camera and
+    // as room), and _D02 (200 Hz, likewise), which D02 plays as its camera's ambient for lack of a
+    // _D02_AMBIENT; the global _C01_VOLUME (90) in VARS.DEF, the volume of the room C01's
+    // ambients; and _DRONE: 60 samples rising by 2 at 30 samples a second (one sample a tick),
+    // looping over samples 10 to 29. The three are named in SOUNDS2.DEF by their numbers.
+    static constexpr const char* roomLoop = "_C01_AMBIENT";
+    static constexpr const char* cameraLoop = "_D02";
+    static constexpr const char* drone = "_DRONE";
+    static constexpr const char* roomVolume = "_C01_VOLUME";
+    static constexpr int roomVolumeStart = 90;
+    // Adds the samples and the variable to this game (standard() does).
+    void addAmbients();
 
     // Writes every present part into the folder.
     void writeTo(TempGameFolder& folder) const;

@@ -322,8 +322,10 @@ TEST(InlineStatements, StoppingSounds) {
     // STOPAMBIENT releases a looping sound only.
     runLines(h, "STOPAMBIENT " + handle(shot) + "\nSTOPAMBIENT " + handle(sleeper->handle) + "\n");
     EXPECT_TRUE(world.soundLoops.contains(hum));
+    EXPECT_TRUE(world.soundReleases.empty());
     runLines(h, "STOPAMBIENT " + handle(hum) + "\n");
-    EXPECT_FALSE(world.soundLoops.contains(hum));
+    ASSERT_EQ(world.soundReleases.size(), 1u);
+    EXPECT_EQ(world.soundReleases[0].handle, hum);
     EXPECT_TRUE(world.soundStops.empty());
 
     runLines(h, "STOPSOUND " + handle(shot) + "\n");

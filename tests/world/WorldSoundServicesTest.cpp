@@ -98,7 +98,7 @@ TEST(SoundServices, PlayedSoundsGetHandlesLoopsAndPositions) {
     EXPECT_EQ(w.soundPos.size(), 1u);
 
     w.releaseLoop(loop);
-    EXPECT_TRUE(w.soundLoops.empty());
+    EXPECT_EQ(w.soundReleases.size(), 1u);
     EXPECT_TRUE(live(game.vm(), loop));  // released loops play out
 
     // Positioned sounds leave soundPos once their figure is no longer placed.
@@ -137,12 +137,7 @@ TEST(SoundServices, StopSoundEndsLiveListedHandlesOnce) {
     w.refreshSoundVolumes();
     EXPECT_TRUE(w.soundPos.empty());
 
-    w.ambientPending = true;
-    w.updateAmbients();
-    EXPECT_FALSE(w.ambientPending);
     EXPECT_EQ(World::audioStmts.size(), 8u);
-    for (const std::string& name : World::audioStmts) w.cmdAudio(name, {ScriptValue::ofInt(loop)});
-    EXPECT_EQ(w.cmdOvertime("MODIFYVOLUMEOVERTIME", {ScriptValue::ofInt(loop)}), 0);
     EXPECT_EQ(w.positionalVolume(Vec3d{1, 2, 3}, 77), 255);  // within reach of the camera
     EXPECT_TRUE(w.warnings().empty());
 }

@@ -23,7 +23,11 @@ using I = ScriptValue;
 
 constexpr std::int64_t boom = 0;  // loops
 constexpr std::int64_t hiss = 1;  // plays once
-constexpr std::int64_t second = 10;  // the long sample of withLongSample(): one second, after the standard ones
+// The long sample of withLongSample(): one second, after the standard ones (however many there are).
+std::int64_t second() {
+    static const auto index = static_cast<std::int64_t>(MiniGame::standard().samples->size());
+    return index;
+}
 
 bool live(const ScriptVM& vm, std::int64_t handle) {
     const ScriptProcess* p = vm.process(handle);
@@ -34,10 +38,9 @@ bool live(const ScriptVM& vm, std::int64_t handle) {
 // SOUNDS2.DEF names _SECOND by its number.
 MiniGame withLongSample() {
     MiniGame mini = MiniGame::standard();
-    EXPECT_EQ(mini.samples->size(), static_cast<std::size_t>(second));
     mini.samples->push_back(SoundSampleSpec{Bytes(11025, 1), 11025, 0, 0, std::nullopt});
     mini.sampleNames.push_back("SECOND");
-    mini.scripts->defs.sounds2.push_back("_SECOND = " + std::to_string(second));
+    mini.scripts->defs.sounds2.push_back("_SECOND = " + std::to_string(second()));
     return mini;
 }
 
@@ -52,15 +55,15 @@ TEST(WorldSound, SoundIndexReadsTheBankOfTheLanguage) {
         std::optional<std::int64_t> index;
     };
     const std::vector<Case> cases{
-        {num(0), 0},         {num(second), second}, {num(second + 1), std::nullopt},         {num(-1), std::nullopt},
-        {text("_BOOM"), 0},  {text("_boom"), 0},    {text("_BANG"), 0},             {text("_Second"), second},
+        {num(0), 0},         {num(second()), second()}, {num(second() + 1), std::nullopt},         {num(-1), std::nullopt},
+        {text("_BOOM"), 0},  {text("_boom"), 0},    {text("_BANG"), 0},             {text("_Second"), second()},
         {text("_NONE"), std::nullopt},              {ScriptValue::ofList({num(1)}), std::nullopt},
     };
     for (const Case& c : cases) EXPECT_EQ(w.soundIndex(c.value), c.index) << pyRepr(c.value);
 
     // Replacements come first; one outside the bank names nothing.
     w.soundOverrides["_boom"] = 1;
-    w.soundOverrides["_hiss"] = second + 1;
+    w.soundOverrides["_hiss"] = second() + 1;
     EXPECT_EQ(w.soundIndex(text("_BOOM")), 1);
     EXPECT_EQ(w.soundIndex(text("_HISS")), std::nullopt);
     w.soundOverrides.clear();
@@ -88,16 +91,16 @@ TEST(WorldSound, PlayedSoundsAreLoggedWithTheirVoiceState) {
     SessionGame game(withLongSample());
     World& w = game.world();
     game.tick(4);
-    const std::int64_t once = w.playSound(second, 300, 0, false, 1, nullptr, nullptr);
+    const std::int64_t once = w.playSound(second(), 300, 0, false, 1, nullptr, nullptr);
     const std::int64_t looping = w.playSound(boom, 90, 25, true, 1, nullptr, nullptr);
     // A loop of a sample without one plays once.
     const std::int64_t notLooping = w.playSound(hiss, 90, 0, true, 1, nullptr, nullptr);
-    EXPECT_EQ(w.soundLog, (std::vector<SoundEvent>{{4, second, "SECOND", 255, 0, once},
+    EXPECT_EQ(w.soundLog, (std::vector<SoundEvent>{{4, second(), "SECOND", 255, 0, once},
                                                    {4, boom, "BOOM", 90, 25, looping},
                                                    {4, hiss, "HISS", 90, 0, notLooping}}));
-    EXPECT_EQ(w.soundHandles, (std::vector<SoundHandle>{{once, second}, {looping, boom}, {notLooping, hiss}}));
+    EXPECT_EQ(w.soundHandles, (std::vector<SoundHandle>{{once, second()}, {looping, boom}, {notLooping, hiss}}));
     EXPECT_EQ(w.soundLoops, std::set<std::int64_t>{looping});
-    EXPECT_EQ(w.voiceState.at(once), (VoiceState{second, 255, 11025, 11025, 4, 0}));
+    EXPECT_EQ(w.voiceState.at(once), (VoiceState{second(), 255, 11025, 11025, 4, 0}));
     EXPECT_EQ(w.voiceState.at(looping), (VoiceState{boom, 90, 11000, std::nullopt, 4, 0}));
     EXPECT_EQ(w.voiceState.at(notLooping), (VoiceState{hiss, 90, 22050, 48, 4, 0}));
     EXPECT_TRUE(w.soundPos.empty());
@@ -112,15 +115,15 @@ TEST(WorldSound, PlayedSoundsAreLoggedWithTheirVoiceState) {
     EXPECT_TRUE(live(game.vm(), looping));
 
     // Pitch at or above the rate: a rate of 1 for the duration, the voice's rate modulo 65536.
-    const std::int64_t slow = w.playSound(second, 255, 11025, false, 1, nullptr, nullptr);
-    const std::int64_t slower = w.playSound(second, 255, 11026, false, 1, nullptr, nullptr);
+    const std::int64_t slow = w.playSound(second(), 255, 11025, false, 1, nullptr, nullptr);
+    const std::int64_t slower = w.playSound(second(), 255, 11026, false, 1, nullptr, nullptr);
     EXPECT_EQ(game.vm().process(slow)->wake, game.vm().tick + 11025 * 30);
     EXPECT_EQ(w.voiceState.at(slow).rate, 0);
     EXPECT_EQ(w.voiceState.at(slower).rate, 65535);
 
     // A number outside the bank plays nothing and logs nothing.
     const std::size_t logged = w.soundLog.size();
-    EXPECT_EQ(w.playSound(second + 1, 255, 0, false, 1, nullptr, nullptr), 0);
+    EXPECT_EQ(w.playSound(second() + 1, 255, 0, false, 1, nullptr, nullptr), 0);
     EXPECT_EQ(w.playSound(-1, 255, 0, false, 1, nullptr, nullptr), 0);
     EXPECT_EQ(w.soundLog.size(), logged);
 
@@ -270,7 +273,7 @@ TEST(Subtitle, CaptionsLogTheirTextColourAndDuration) {
     EXPECT_EQ(w.subtitleLog[0].end, 7);
     ASSERT_TRUE(w.subtitleVoice);
     EXPECT_EQ(w.subtitleLog[1], (SubtitleEvent{7, spoken, 117, "abcd", 7 + 30 + 4}));
-    EXPECT_EQ(w.soundLog.back(), (SoundEvent{7, second, "SECOND", 99, 0, *w.subtitleVoice}));
+    EXPECT_EQ(w.soundLog.back(), (SoundEvent{7, second(), "SECOND", 99, 0, *w.subtitleVoice}));
     EXPECT_EQ(w.voices[0], (Voice{*w.subtitleVoice, 2}));
 
     // The next caption stops the old speech; three arguments read no volume; equal lengths: the

@@ -42,7 +42,12 @@ struct VoiceState {
     bool operator==(const VoiceState&) const = default;
 };
 
-// The volume binding of an ambient loop.
-struct AmbientBinding {};
+// The volume binding of a camera's ambient loops: the script variable that holds their volume.
+// One per camera name, shared by whoever holds it (the world, a volume ramp).
+struct AmbientBinding {
+    std::optional<std::string> variable;  // the global's name; none when the scripts have none
+    std::int64_t cache = 0;               // the volume last read or written
+    bool dirty = false;                   // cache changed by a write and not read since
+};
 
 }  // namespace quarvane

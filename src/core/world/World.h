@@ -474,7 +474,7 @@ public:
     void cmdCaptureKeyboard(ScriptProcess& process, const std::vector<ScriptValue>& args);
     void cmdReleaseKeyboard();
 
-    // --- Sounds and captions (WorldAudio.cpp) ---
+    // --- Sounds and captions (WorldAudio.cpp; ambient loops and motion cues WorldAmbients.cpp) ---
     // The sound bank of the settings' language (the main bank when that language has none).
     std::shared_ptr<const SoundBank> soundBank() const;
     // Shows a caption and answers its handle (0 without a VM, or for a minor caption while one
@@ -513,17 +513,48 @@ public:
     // is gone or unplaced leaves soundPos; the others take the volume of their distance to the
     // camera (127 without a camera of the level), a change logged in soundVolumes.
     void refreshSoundVolumes();
-    // Once per tick: clears ambientPending; no ambient loop starts yet.
-    void updateAmbients();
-    // The handle stops looping: it leaves soundLoops.
-    void releaseLoop(std::int64_t handle);
     // SETVOLUME, SETPITCH, ADDTOPITCH, REPLACESOUND, REVERTSOUND, BANKINSFX, SETSOUNDCACHE and
-    // REVERTSOUNDCACHE: the statements that go to cmdAudio, which accepts them and, for now, does
-    // nothing.
+    // REVERTSOUNDCACHE: the statements that go to cmdAudio. SETVOLUME h v sets the level (v as an
+    // unsigned 16-bit value, at most 255) and, on an ambient handle, the camera's binding; SETPITCH
+    // and ADDTOPITCH set or add to the rate (modulo 65536); REPLACESOUND and REVERTSOUND keep or
+    // drop a name's override in soundOverrides; SETSOUNDCACHE only checks its three values;
+    // BANKINSFX and REVERTSOUNDCACHE do nothing. Problems are warnings; the statement is skipped.
     static const std::set<std::string> audioStmts;
     void cmdAudio(const std::string& name, const std::vector<ScriptValue>& args);
-    // MODIFYVOLUMEOVERTIME and MODIFYPITCHOVERTIME; for now 0 (no ramp).
+    // A playing loop stops looping: it goes on from its place in the loop to the end of the
+    // sample, and its handle ends then (soundReleases). Nothing for a handle that is not a live loop.
+    void releaseLoop(std::int64_t handle);
+    // MODIFYVOLUMEOVERTIME and MODIFYPITCHOVERTIME h, a, b, c: a ramp from a to b over c ticks, or
+    // (c 0) by a over b ticks from the current value, as a native process of "level" stepping every
+    // tick (or one unit every period / |change| ticks); answers its handle, or 0 (with a warning)
+    // when there is nothing to ramp, or without a VM. Volume steps stay within 0...255.
     std::int64_t cmdOvertime(const std::string& name, const std::vector<ScriptValue>& args);
+    // The handle's sound state while the handle is live; null otherwise. Valid until the next
+    // sound is started.
+    VoiceState* liveVoice(std::int64_t handle);
+    // The level of a live sound: min(level modulo 65536, 255) (so -1 is 255), logged in
+    // soundVolumes and followed by its positioned entry; nothing for a handle that is not live.
+    void setLevel(std::int64_t handle, std::int64_t level);
+    // Appends (tick, handle, volume) to soundVolumes.
+    void logVolume(std::int64_t handle, std::int64_t volume);
+    // The sample of a name in the bank's own table (lower-cased, not cut), ignoring overrides.
+    std::optional<std::int64_t> baseSoundIndex(const std::string& name);
+    // The volume binding of a camera, made on first use from the global "_<camera>_volume", else
+    // "_<room>_volume" (lower case; room: the first three characters), else none (volume 255).
+    std::shared_ptr<AmbientBinding> binding(const std::string& camera);
+    // Writes the binding's volume (and its variable); a new value marks it changed.
+    void bindingSet(AmbientBinding& binding, std::int64_t value);
+    // Reads the binding's volume (its variable's integer, else 0; without one the cached value).
+    std::int64_t bindingGet(AmbientBinding& binding);
+    // Whether the volume changed since it was last read.
+    bool bindingChanged(const AmbientBinding& binding) const;
+    // The ambient loop of a name: keeps the handle while it plays the same sample (at the level),
+    // else stops it and starts a loop of the name's sample (0 when there is none).
+    std::int64_t startOrKeep(std::int64_t handle, const std::string& name, std::int64_t level);
+    // Once per tick, after refreshSoundVolumes: after a camera change (ambientPending) chooses the
+    // camera's and the room's ambient loops ("_<camera>_AMBIENT", "_<room>_AMBIENT") at the bound
+    // volume; otherwise follows the binding's volume.
+    void updateAmbients();
 
     // --- The tick (WorldTick.cpp) ---
     // Advances the world by one tick: the pointers, then (unless the options menu holds the game)
@@ -1002,8 +1033,10 @@ public:
     // Starts "<figure>_<item>_<suffix>" for the figure and item, logging it in keyLog; nothing
     // without a VM or such a block.
     void spawnItemBlock(Figure& fig, Item& item, const std::string& suffix);
-    // Plays the figure's motion sound cue (1 to 4). For now it only tells motionCueProbe: the
-    // sound joins with the figure's motion sounds.
+    // Plays the figure's motion sound cue (1 to 4, WorldAmbients.cpp): the first sound found of
+    // "_<motion>_<cue>_<type>_<camera>", the same with the room, "_<motion>_<cue>_<camera>" and
+    // "_<motion>_<cue>_<room>", else the ambient sound of "_<motion>_<cue>_<type>", at priority 0
+    // from the figure's position. motionCueProbe hears of it first.
     void motionCue(Figure& fig, std::int64_t cue);
 
     // --- Figure mechanics statements (WorldMechanics.cpp) ---
@@ -1195,6 +1228,12 @@ public:
     ExportedState::OtherLevel levelItemStates(const std::string& level, const std::vector<ParkedItem>& items) const;
 
 private:
+    // A live sound's playback rate from now on; its handle then ends when the rest of the sample
+    // has played at that rate (never at rate 0; a loop's handle is left alone).
+    void changeRate(std::int64_t handle, std::int64_t rate);
+    // The tick at which the rest of a one-shot sound has played at its rate, from tick t.
+    static std::int64_t soundEnd(const VoiceState& voice, std::int64_t t);
+
     // A script function's value (an integer) or no value; called only by `call`.
     std::optional<std::int64_t> callFunction(const std::string& name, const std::vector<ScriptValue>& args,
                                              ScriptProcess& process, const std::shared_ptr<Figure>& figure);

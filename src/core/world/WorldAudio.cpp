@@ -2,6 +2,7 @@
 // captions with their speech. Nothing here calls an audio engine: the world appends tick-stamped
 // records to its logs, which the mixer, the audio scheduler and the caption drawing read.
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "audio/SoundBank.h"
@@ -231,19 +232,192 @@ void World::refreshSoundVolumes() {
     }
 }
 
-void World::updateAmbients() { ambientPending = false; }
+VoiceState* World::liveVoice(std::int64_t handle) {
+    const ScriptVM* machine = vm();
+    if (!machine || !live(*machine, handle)) return nullptr;
+    const auto state = voiceState.find(handle);
+    return state == voiceState.end() ? nullptr : &state->second;
+}
 
-void World::releaseLoop(std::int64_t handle) { soundLoops.erase(handle); }
+void World::logVolume(std::int64_t handle, std::int64_t volume) {
+    const ScriptVM* machine = vm();
+    soundVolumes.push_back(SoundVolume{machine ? machine->tick : 0, handle, volume});
+}
+
+void World::setLevel(std::int64_t handle, std::int64_t level) {
+    VoiceState* voice = liveVoice(handle);
+    if (!voice) return;
+    const std::int64_t kept = std::min<std::int64_t>(level & 0xFFFF, 255);
+    voice->level = kept;
+    logVolume(handle, kept);
+    if (const auto placed = soundPos.find(handle); placed != soundPos.end()) placed->second.volume = kept;
+}
+
+std::int64_t World::soundEnd(const VoiceState& voice, std::int64_t t) {
+    const std::int64_t remaining = wrapSub(wrapMul(voice.length.value_or(0), 30), voice.pos30);
+    if (remaining < 1) return satAdd(t, 1);
+    if (voice.rate == 0) return loopTicks;  // a frozen sound never ends by itself
+    return satAdd(t, std::max<std::int64_t>(floorDiv(remaining - 1, voice.rate) + 1, 1));
+}
+
+void World::changeRate(std::int64_t handle, std::int64_t rate) {
+    ScriptVM* machine = vm();
+    VoiceState* voice = liveVoice(handle);
+    if (!voice) return;
+    const std::int64_t t = machine->tick;
+    soundRates.push_back(SoundRate{t, handle, rate});
+    voice->pos30 = wrapAdd(voice->pos30, wrapMul(wrapSub(t, voice->t0), voice->rate));
+    voice->t0 = t;
+    voice->rate = rate;
+    if (!voice->length) return;
+    machine->process(handle)->wake = soundEnd(*voice, t);
+}
+
+void World::releaseLoop(std::int64_t handle) {
+    ScriptVM* machine = vm();
+    VoiceState* voice = liveVoice(handle);
+    if (!voice || voice->length) return;
+    const std::shared_ptr<const SoundBank> bank = soundBank();
+    // A language change while the loop played can leave its number outside the bank in use.
+    if (voice->index < 0 || voice->index >= static_cast<std::int64_t>(bank->samples.size())) return;
+    const SoundSample& sample = bank->samples[static_cast<std::size_t>(voice->index)];
+    const std::int64_t t = machine->tick;
+    std::int64_t at = wrapAdd(wrapMul(wrapSub(t, voice->t0), voice->rate), voice->pos30);
+    const std::int64_t loopStart = wrapMul(sample.loopStart, 30);
+    const std::int64_t loopEnd = wrapMul(sample.loopEnd, 30);
+    // Past the loop's end the sound stands where the repeats have brought it inside the loop.
+    if (loopStart < loopEnd && at >= loopEnd) at = loopStart + (at - loopStart) % (loopEnd - loopStart);
+    voice->pos30 = at;
+    voice->t0 = t;
+    voice->length = sample.length;
+    soundReleases.push_back(TickHandle{t, handle});
+    machine->process(handle)->wake = soundEnd(*voice, t);
+}
+
+std::optional<std::int64_t> World::baseSoundIndex(const std::string& name) {
+    const std::shared_ptr<const SoundBank> bank = soundBank();
+    const auto known = bank->ids.find(latin1LowerCased(name));
+    if (known == bank->ids.end()) return std::nullopt;
+    return known->second;
+}
 
 void World::cmdAudio(const std::string& name, const std::vector<ScriptValue>& args) {
-    (void)name;
-    (void)args;
+    const auto intArg = [&](std::size_t i) -> std::optional<std::int64_t> {
+        if (i < args.size() && args[i].isInt()) return args[i].asInt();
+        return std::nullopt;
+    };
+    if (name == "SETVOLUME" || name == "SETPITCH" || name == "ADDTOPITCH") {
+        const std::optional<std::int64_t> handle = intArg(0);
+        if (!handle || *handle == 0 || *handle == -1) return;
+        const std::int64_t value = intArg(1).value_or(0);
+        if (name == "SETVOLUME") {
+            setLevel(*handle, value);
+            const std::optional<std::string> cam = currentCamera();
+            if (cam && (*handle == roomAmbient || *handle == cameraAmbient)) bindingSet(*binding(*cam), value);
+        } else if (const VoiceState* voice = liveVoice(*handle)) {
+            changeRate(*handle, name == "SETPITCH" ? value & 0xFFFF : ((value & 0xFFFF) + voice->rate) & 0xFFFF);
+        }
+        return;
+    }
+    if (name == "REPLACESOUND" || name == "REVERTSOUND") {
+        const bool replace = name == "REPLACESOUND";
+        if (args.empty() || !args[0].isStr() || !baseSoundIndex(args[0].asStr())) {
+            warn(name + ": not a sound name (error 0x34)");
+            return;
+        }
+        const std::string key = latin1LowerCased(args[0].asStr());
+        if (!replace) {
+            soundOverrides.erase(key);
+            return;
+        }
+        // No range check: soundIndex ignores a number outside the bank.
+        std::optional<std::int64_t> number = args.size() < 2 ? std::optional<std::int64_t>(0) : intArg(1);
+        if (args.size() >= 2 && args[1].isStr()) {
+            const auto replaced = soundOverrides.find(latin1LowerCased(args[1].asStr()));
+            number = replaced != soundOverrides.end() ? std::optional(replaced->second) : baseSoundIndex(args[1].asStr());
+        }
+        if (!number) {
+            warn("REPLACESOUND " + args[0].asStr() + ": unknown value " + pyRepr(args[1]));
+            return;
+        }
+        soundOverrides[key] = *number;
+        return;
+    }
+    if (name == "SETSOUNDCACHE") {
+        // The game sized its sample cache here; only the check of the values is left.
+        const auto nonZero = [&](std::size_t i) { return intArg(i).value_or(0) != 0; };
+        if (!nonZero(0) || !nonZero(1) || !nonZero(2)) warn("SETSOUNDCACHE: needs three non-zero values (error 0x17c)");
+    }
+    // BANKINSFX and REVERTSOUNDCACHE managed the game's sample memory: nothing to do here.
 }
 
 std::int64_t World::cmdOvertime(const std::string& name, const std::vector<ScriptValue>& args) {
-    (void)name;
-    (void)args;
-    return 0;
+    const bool volume = name == "MODIFYVOLUMEOVERTIME";
+    std::array<std::int64_t, 4> n{};
+    for (std::size_t i = 0; i < n.size() && i < args.size(); ++i) n[i] = args[i].isInt() ? args[i].asInt() : 0;
+    const std::int64_t handle = n[0], a = n[1], b = n[2], c = n[3];
+    const bool fromStart = c != 0;
+    const std::int64_t change = wrap32(fromStart ? wrapSub(b, a) : a);
+    const std::int64_t period = wrap32(fromStart ? c : b);
+    if (change == 0 || period < 1) {
+        warn(name + ": nothing to ramp (error 0x3a)");
+        return 0;
+    }
+    ScriptVM* machine = vm();
+    if (!machine) return 0;
+
+    std::shared_ptr<AmbientBinding> bound;
+    if (volume && handle != 0 && handle != -1 && (handle == roomAmbient || handle == cameraAmbient)) {
+        if (const std::optional<std::string> cam = currentCamera()) bound = binding(*cam);
+    }
+    if (fromStart) {
+        if (volume) {
+            setLevel(handle, std::clamp<std::int64_t>(a, 0, 255));
+            if (bound) bindingSet(*bound, std::clamp<std::int64_t>(a, 0, 255));
+        } else if (liveVoice(handle)) {
+            changeRate(handle, a & 0xFFFF);
+        }
+    }
+
+    // Whole steps every tick, or single units every period / |change| ticks.
+    const std::int64_t size = wrapAbs(change);
+    const std::int64_t interval = size >= period ? 1 : period / size;
+    const std::int64_t step = size >= period ? change / period : (change < 0 ? -1 : 1);
+    const std::int64_t remainder = size >= period ? change - period * step : 0;
+
+    // Volume steps are clamped to 0...255: a ramp that steps past its target must not wrap a fade-out
+    // to full volume. A step of 0 (the usual remainder) changes nothing: reading the binding for it
+    // would take back the change mark of the step before, and the other ambient loop would miss it.
+    const auto apply = [self = weak_from_this(), handle, volume, bound](std::int64_t d) {
+        const std::shared_ptr<World> w = self.lock();
+        if (!w || d == 0) return;
+        if (volume) {
+            if (const VoiceState* voice = w->liveVoice(handle))
+                w->setLevel(handle, std::clamp<std::int64_t>(voice->level + d, 0, 255));
+            if (bound) w->bindingSet(*bound, std::clamp<std::int64_t>(wrapAdd(w->bindingGet(*bound), d), 0, 255));
+        } else if (const VoiceState* voice = w->liveVoice(handle)) {
+            w->changeRate(handle, (voice->rate + d) & 0xFFFF);
+        }
+    };
+    return machine->nativeGenerator(
+        name, "level",
+        [apply, interval, step, remainder, period, started = false, counter = std::int64_t{0},
+         countdown = interval]() mutable -> std::optional<std::int64_t> {
+            if (!started) {
+                started = true;
+                return 1;
+            }
+            ++counter;
+            if (--countdown < 1) {
+                countdown = interval;
+                apply(step);
+            }
+            if (counter == period) {
+                apply(remainder);
+                return std::nullopt;
+            }
+            return 1;
+        });
 }
 
 }  // namespace quarvane

@@ -97,7 +97,7 @@ struct WorldAudioState {
     std::int64_t roomAmbient = 0;
     std::int64_t cameraAmbient = 0;
     bool ambientPending = false;
-    std::map<std::string, AmbientBinding> ambientBindings;
+    std::map<std::string, std::shared_ptr<AmbientBinding>> ambientBindings;  // by camera name, made on first use
     std::optional<SoundHandle> curSubtitle;  // the last caption: its handle and its position in subtitleLog
     std::optional<std::int64_t> subtitleVoice;
     std::set<std::int64_t> captionHandles;  // captions shown even with subtitles off

@@ -215,8 +215,4 @@ void World::spawnItemBlock(Figure& fig, Item& item, const std::string& suffix) {
     if (spawnFor(fig, block, &item)) keyLog.push_back(KeyLogEntry{tick, "item", LogValue::text(block)});
 }
 
-void World::motionCue(Figure& fig, std::int64_t cue) {
-    if (motionCueProbe) motionCueProbe(fig, cue);
-}
-
 }  // namespace quarvane
