@@ -4,6 +4,8 @@
 //
 // For now a monitor viewport has no picture; it joins with the room view.
 #include <algorithm>
+#include <array>
+#include <cstdlib>
 
 #include "formats/CAMFile.h"
 #include "formats/IntMath.h"
