@@ -121,7 +121,7 @@ TEST(ScreenServices, PaletteOffsetsAgeOutAfterTheirTicks) {
     EXPECT_EQ(w.presentation.cpAge, std::nullopt);
 }
 
-TEST(ScreenServices, ShowAndPresentationStatementsInLeastForm) {
+TEST(ScreenServices, ShowStatementsInLeastForm) {
     SessionGame game;
     World& w = game.world();
     game.addScript("{ NOTHING\n}\n");
@@ -130,9 +130,7 @@ TEST(ScreenServices, ShowAndPresentationStatementsInLeastForm) {
     EXPECT_EQ(World::presentationStmts.size(), 5u);
     EXPECT_EQ(World::showStmts.size(), 9u);
     EXPECT_TRUE(World::showStmts.contains("ADDKEY") && World::presentationStmts.contains("SET_PTR_PRESS_TIME"));
-    for (const std::string& name : World::presentationStmts) w.cmdPresentation(name, {ScriptValue::ofInt(1)}, *process);
     for (const std::string& name : World::showStmts) w.cmdShow(name, {ScriptValue::ofStr("INTRO")}, *process);
-    EXPECT_EQ(w.cmdFade(*process, {ScriptValue::ofStr("DOWN")}), 0);
     EXPECT_EQ(w.viewportFrame("HALL"), std::nullopt);
     EXPECT_TRUE(w.warnings().empty());
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "formats/PictureShift.h"
+
 namespace quarvane {
 
 HiResFrame::HiResFrame(const Framebuffer& enlarging, int scale) : scale(scale) {
@@ -34,6 +36,10 @@ void HiResFrame::drawGlyph(std::span<const Bytes> rows, int left, int top, std::
                 std::fill(pixels.begin() + y * w + xa, pixels.begin() + y * w + xb, colour);
         }
     }
+}
+
+void HiResFrame::shift(std::int64_t x, std::int64_t y, std::int64_t xp, std::uint8_t fill) {
+    shiftPicture(pixels, Framebuffer::width, Framebuffer::height, scale, x, y, xp, fill);
 }
 
 }  // namespace quarvane

@@ -26,6 +26,12 @@ struct HiResFrame {
     // outside the picture is clipped.
     void drawGlyph(std::span<const Bytes> rows, int left, int top, std::uint8_t colour);
 
+    // The picture shake in place: (x, y) and the alternate-row offset xp are game pixels, moved
+    // scale times as far, exactly as the indexed picture is shaken (formats/PictureShift.h), so the
+    // result is the enlargement of the shaken indexed picture. Uncovered rows take `fill`. Throws
+    // std::invalid_argument when the pixels are not width() x height().
+    void shift(std::int64_t x, std::int64_t y, std::int64_t xp, std::uint8_t fill);
+
     bool operator==(const HiResFrame&) const = default;
 };
 

@@ -39,6 +39,7 @@ class Figure;
 class FlicPlayer;
 class GameResources;
 class GameSession;
+struct HiResFrame;
 class Item;
 class ItemState;
 class Missile;
@@ -435,12 +436,44 @@ public:
     // cannot be read.
     std::optional<ShownPictureArt> shownPictureArt() const;
     // CHANGEPALETTE, RUMBLE, CAPTION, SET_PTR_MOVEMENT and SET_PTR_PRESS_TIME: the statements that
-    // go to cmdPresentation, which accepts them and, for now, does nothing.
+    // go to cmdPresentation. Numbers are cut to 16 bits, missing ones count as 0. CHANGEPALETTE r g b
+    // ticks sets the palette offsets (signed) for that many ticks (0 or less: until changed); the
+    // pointer statements (unsigned numbers) tune the running monitor screen's pointer, else nothing.
     static const std::set<std::string> presentationStmts;
     void cmdPresentation(const std::string& name, const std::vector<ScriptValue>& args, ScriptProcess& process);
+    // The texts and the integers of script arguments, each in argument order; a list argument
+    // gives its elements in its place, and lists inside it are dropped.
+    struct WordsAndNumbers {
+        std::vector<std::string> words;
+        std::vector<std::int64_t> nums;
+    };
+    static WordsAndNumbers wordsAndNumbers(const std::vector<ScriptValue>& args);
+    // RUMBLE: MOVE x y xp yp holds the picture at that offset (signed bytes; all four 0 stops it);
+    // a number with non-zero low 32 bits sets the strength to its low byte (signed), the shake
+    // going on from where it is; none or 0 stops the shake and centres the picture.
+    void cmdRumble(const std::vector<std::string>& words, const std::vector<std::int64_t>& nums);
+    // One step of an automatic shake (strength 1 ... 127, else nothing): the offset springs back by
+    // half, the 32-bit generator kicks each velocity by one either way, and the velocities, capped at
+    // the strength, move the offset. Called after each shaken frame.
+    void rumbleStep();
+    // CAPTION text [PAUSE] numbers: the text formatted by sprintf16 with the numbers, cut to the
+    // settings' language, shown as a caption (colour 117, no speech) for (7 L + 1) / 2 ticks (L its
+    // scalars) even with subtitles off; nothing for 351 scalars or more or without a VM. PAUSE (any
+    // case) makes the process wait until the caption ends; another second word warns.
+    void cmdCaption(ScriptProcess& process, const std::vector<std::string>& words, const std::vector<std::int64_t>& nums);
     // Once per tick: counts the age of timed CHANGEPALETTE offsets and clears them when their ticks
     // have passed.
     void stepPresentation();
+    // Once per drawn frame, before the picture is shown: the shake (unless the options menu holds the
+    // game or a show is frozen) shifts the picture and the high-resolution frame alike, filling
+    // with the darkest colour, then steps; then the picture's palette becomes the output palette
+    // (gamma, CHANGEPALETTE offsets, fade), or black for one frame on an abrupt palette change.
+    void applyPresentation(Framebuffer& to, HiResFrame* hiRes);
+    void applyPresentation(Framebuffer& to) { applyPresentation(to, nullptr); }
+    // Whether this frame is to be black: while shown (palState 0) and with a whole palette, when one
+    // of colours 0 to 254 moved by 13 or more six-bit steps (red, green and blue together) from the
+    // palette installed before. Installs the palette it tests.
+    bool paletteCut(ByteView palette);
     // The figure's current pose from its running motion: its motion, frames, frame index (capped
     // at the last) and the fraction of the frame passed (0 while frozen or for a period of 0 or
     // less); none without frames.
@@ -454,7 +487,10 @@ public:
     // frame or a fraction of 0 or less.
     Vec3d subframeRoot(const Figure& figure, const std::vector<MotionFrame>& frames, std::int64_t idx,
                        double fraction) const;
-    // The FADE function; for now it answers 0 and fades nothing.
+    // The FADE function. HIDE and SHOW turn the picture black or back at once (answer 0). DOWN and
+    // UP [ticks] (16-bit unsigned; 0 or none is 20) start a native process "Fade" that scales the
+    // palette once a tick from the next tick on and answer its handle, which scripts may wait on;
+    // 0 without a VM or when the picture already goes that way. Another word warns (error 0x69).
     std::int64_t cmdFade(ScriptProcess& process, const std::vector<ScriptValue>& args);
     // A camera's picture for a monitor viewport; none until the room view can draw one.
     std::optional<Framebuffer> viewportFrame(const std::string& camera);
