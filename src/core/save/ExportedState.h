@@ -18,6 +18,8 @@ namespace quarvane {
 // Maps are keyed as each field says; their order carries no meaning, the lists carry the orders
 // that matter.
 struct ExportedState {
+    // An item's type and script locals, and a missile's velocity and flags: the save writer's own
+    // types, which its level encoding takes.
     using ItemExtra = SaveWrite::ItemExtra;
     using MissileState = SaveWrite::MissileState;
     // The objects parked with another visited level.
