@@ -1,6 +1,7 @@
 #include "support/LevelFileWriter.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "support/IFFWriter.h"
 
@@ -154,6 +155,15 @@ LevelFileWriter& LevelFileWriter::record(std::string_view tag, const Bytes& data
 
 Bytes LevelFileWriter::file(std::string_view container, std::string_view type) const {
     return IFFWriter::container(container, type, chunks_);
+}
+
+Bytes LevelFileWriter::fileWithoutFinalPad(std::string_view type) const {
+    // A chunk as kept here is its header, data and pad: the data size is the header's.
+    if (chunks_.empty() || u32be(chunks_.back(), 4) % 2 == 0)
+        throw std::logic_error("fileWithoutFinalPad: the last chunk has no pad byte");
+    Bytes bytes = file("FORM", type);
+    bytes.pop_back();
+    return bytes;
 }
 
 }  // namespace quarvane::testing

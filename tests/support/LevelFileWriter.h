@@ -103,6 +103,9 @@ public:
 
     // The records inside one container: FORM by default, or CAT / LIST.
     Bytes file(std::string_view container = "FORM", std::string_view type = "LEVL") const;
+    // The FORM file as the game writes it after a change: the last chunk's pad byte left out while
+    // the FORM size still counts it. The last chunk must have an odd size.
+    Bytes fileWithoutFinalPad(std::string_view type = "LEVL") const;
 
 private:
     std::vector<Bytes> chunks_;

@@ -18,18 +18,10 @@ namespace quarvane {
 // Maps are keyed as each field says; their order carries no meaning, the lists carry the orders
 // that matter.
 struct ExportedState {
-    // An item's type and script locals.
-    struct ItemExtra {
-        std::string type;
-        std::vector<std::int64_t> locals;
-        bool operator==(const ItemExtra&) const = default;
-    };
-    // A missile's velocity and flag bits (SaveWrite::flagGravity, ...).
-    struct MissileState {
-        std::vector<std::int64_t> vel;
-        std::int64_t flags = 0;
-        bool operator==(const MissileState&) const = default;
-    };
+    // An item's type and script locals, and a missile's velocity and flags: the save writer's own
+    // types, which its level encoding takes.
+    using ItemExtra = SaveWrite::ItemExtra;
+    using MissileState = SaveWrite::MissileState;
     // The objects parked with another visited level.
     struct OtherLevel {
         std::map<std::string, SaveWrite::ItemState> states;  // by item key, upper case

@@ -4,12 +4,17 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <set>
+#include <span>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "formats/Bytes.h"
 #include "formats/Framebuffer.h"
 #include "formats/Vec3.h"
+#include "save/LevelIff.h"
 
 namespace quarvane {
 
@@ -110,6 +115,88 @@ struct SaveWrite {
 
         bool operator==(const TaskState&) const = default;
     };
+
+    // ---- Level files of a save (SaveWriteLayout.cpp, SaveWriteRecords.cpp, SaveWriteLevel.cpp) ----
+
+    // An item's type and script locals, as the world exports them.
+    struct ItemExtra {
+        std::string type;
+        std::vector<std::int64_t> locals;
+        bool operator==(const ItemExtra&) const = default;
+    };
+    // A missile's velocity and flag bits (flagGravity, ...).
+    struct MissileState {
+        std::vector<std::int64_t> vel;
+        std::int64_t flags = 0;
+        bool operator==(const MissileState&) const = default;
+    };
+
+    // One chunk of the level file being written. `pad` is the byte that followed the chunk in the
+    // file read (empty when there was none), or none for a record made here.
+    struct LevelRecord {
+        std::string id;
+        Bytes data;
+        std::optional<Bytes> pad;
+        bool operator==(const LevelRecord&) const = default;
+    };
+
+    // Which records a level file of the save holds, in which order, and their object numbers.
+    struct LevelLayout {
+        LevelIff iff;  // the file read, killed figures taken out; its VERS chunks stay
+        std::vector<LevelRecord> objects;            // every chunk but VERS, plus added records
+        std::map<std::string, std::int64_t> oids;    // upper-case record name to 1-based position
+        std::int64_t triggers = 0;                   // the IMAG records: the level's camera triggers
+        bool changed = false;                        // the record list differs from the file read
+    };
+
+    // The name a record goes by, upper case: for FIGR, PLAY and ITEM records of at least 58 bytes
+    // the object's own name (bytes 33 to 57), unless empty; else the type (bytes 0 to 8).
+    static std::string recName(std::string_view tag, ByteView data);
+
+    // Every file of the folder whose name ends in ".IFF" in any case, in name order, with its name,
+    // read and parsed. Throws the first read or parse error.
+    static std::vector<std::pair<std::string, LevelIff>> levelFiles(const std::filesystem::path& levelDir);
+
+    // Lays out the level file "<level>.IFF" of `levelDir` (found ignoring case in the folder's
+    // listing; a name that matches nothing fails as a missing file): killed figures dropped, the
+    // player and figures the file lacks added from templates, items re-ordered, made or dropped to
+    // match the world. Throws the first read, parse or record error.
+    static LevelLayout levelLayout(const std::filesystem::path& levelDir, std::string_view level,
+                                   const std::set<std::string>& killed, const std::optional<std::string>& player,
+                                   const std::map<std::string, FigureState>& figureStates,
+                                   const std::vector<std::string>& figureOrder,
+                                   const std::optional<Bytes>& playerTemplate,
+                                   const std::optional<std::map<std::string, ItemState>>& itemStates,
+                                   const std::vector<std::string>& itemOrder,
+                                   const std::map<std::string, ItemExtra>& itemExtra, bool dropItems);
+
+    // A FIGR or PLAY record patched with a figure's state. Throws the record layout's FormatError
+    // when the bytes, or the bytes after the camera list is rebuilt, do not fit it.
+    static Bytes patchFigure(ByteView data, std::string_view tag, const FigureState& state,
+                             const std::map<std::string, std::int64_t>& oids);
+    // An ITEM record patched with an item's state. Never fails: bytes shorter than an item record,
+    // or an owner without an object number, come back unchanged.
+    static Bytes patchItem(ByteView data, const ItemState& state, const std::map<std::string, std::int64_t>& oids);
+    // The first FIGR chunk of the level files whose type is `kind` (ignoring case), else the first
+    // FIGR chunk met; none without any.
+    static std::optional<Bytes> figureTemplate(const std::filesystem::path& levelDir, std::string_view kind);
+    // The first 191-byte ITEM chunk of the level files.
+    static std::optional<Bytes> itemTemplate(const std::filesystem::path& levelDir);
+    // The template with a new type and name, the given locals, and flags, holder and hand cleared.
+    static Bytes newItemRecord(ByteView itemTemplate, std::string_view name, std::string_view kind,
+                               std::span<const std::int64_t> locals);
+    // A PLAY record with `triggers` zero trigger bytes in place of the template's.
+    static Bytes playerRecord(ByteView playerTemplate, std::int64_t triggers);
+    // The record with `triggers` zero trigger bytes in place of its own.
+    static Bytes resizeInTrig(ByteView raw, std::string_view tag, std::int64_t triggers);
+
+    // The bytes of a level file of the save: the layout's records patched from the states, with
+    // the template's form type and trailer. Throws patchFigure's error.
+    static Bytes encodeLevel(const LevelLayout& layout, const std::map<std::string, Vec3d>& positions,
+                             const std::map<std::string, FigureState>& figureStates,
+                             const std::optional<std::map<std::string, ItemState>>& itemStates,
+                             const std::map<std::string, ItemExtra>& itemExtra,
+                             const std::map<std::string, MissileState>& missiles);
 
     // The grey thumbnail of a picture as one CAM frame: every pixel's colour becomes one of the 32
     // shades 128 ... 159 by its luma. Rows are run-length coded; a picture whose coded rows are too
