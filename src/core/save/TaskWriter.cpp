@@ -106,6 +106,115 @@ struct ScannedScript {
     std::vector<ScriptBlockStart> starts;
 };
 
+
+using Task = SaveWrite::TaskState;
+using Oids = std::map<std::string, std::int64_t>;
+
+// A wait task's object: its ticks (at most 0xFFFF) in both tick words; 1 at 62 marks one owned by a
+// waiting process.
+Bytes waitObject(Bytes a, std::int64_t index, std::int64_t serial, const WaitEdges::Lists& lists, std::int64_t ticks,
+                 bool owned) {
+    putWord(a, 2, index);
+    putLong(a, 56, serial);
+    SaveWrite::setLists(a, lists.l1, lists.l2);
+    const std::int64_t t = std::min<std::int64_t>(ticks, 0xFFFF);
+    putWord(a, 64, t);
+    putWord(a, 66, t);
+    putWord(a, 60, 0);
+    putWord(a, 62, owned ? 1 : 0);
+    return a;
+}
+
+// A missile starts as a motion task does (the first 56 bytes of its template) and has a class of its
+// own; `b` ends with the owner figure's and the item's object numbers.
+std::pair<Bytes, Bytes> missileObject(const Bytes& motionTemplate, std::int64_t s, const Task& task,
+                                      const WaitEdges::Lists& lists, const Oids& oids) {
+    const Task::MissileTask& missile = *task.missile;
+    Bytes a = slice(motionTemplate, 0, 56);
+    a.resize(86, 0);
+    putWord(a, 0, missileClass);
+    putWord(a, 2, s);
+    putWord(a, 6, 0x10C);
+    putLong(a, 56, task.handle);
+    SaveWrite::setLists(a, lists.l1, lists.l2);
+    auto oid = [&](const std::string& name) {
+        const auto found = oids.find(latin1UpperCased(name));
+        return found == oids.end() ? 0 : found->second;
+    };
+    const std::int64_t ownerId = oid(missile.owner.value_or(""));
+    const std::int64_t itemId = oid(missile.item);
+    putLong(a, 60, 0);
+    putLong(a, 64, 0);
+    putLong(a, 68, ownerId != 0 ? 1 : 0);
+    putLong(a, 72, missile.range);
+    // A spin of fewer than three values writes 0 for the missing ones.
+    for (std::size_t i = 0; i < 3; ++i)
+        putWord(a, 76 + 2 * static_cast<std::int64_t>(i), i < missile.spin.size() ? missile.spin[i] : 0);
+    putLong(a, 82, itemId != 0 ? 1 : 0);
+    Bytes b = taskB(lists.l1, lists.l2, 0);
+    appendWord(b, ownerId);
+    appendWord(b, itemId);
+    return {std::move(a), std::move(b)};
+}
+
+Bytes rampObject(Bytes a, std::int64_t s, const Task& task) {
+    const Task::Ramp& ramp = *task.ramp;
+    putWord(a, 2, s);
+    putLong(a, 56, task.handle);
+    SaveWrite::setLists(a, {}, {});
+    putLong(a, 69, ramp.cur);
+    putWord(a, 73, ramp.step);
+    putWord(a, 75, ramp.end);
+    putWord(a, 77, ramp.start);
+    putWord(a, 79, ramp.period);
+    putWord(a, 81, ramp.left);
+    return a;
+}
+
+// A script process from a clean process template: its place (`script` upper case), nesting, calls,
+// locals and objects.
+std::pair<Bytes, Bytes> processObject(Bytes a, std::int64_t s, const Task& task, const std::string& script,
+                                      const SaveWrite::Nesting& nesting, const WaitEdges::Lists& lists,
+                                      std::int64_t callerSlot, const Oids& oids) {
+    putWord(a, 2, s);
+    putLong(a, 56, task.handle);
+    SaveWrite::setLists(a, lists.l1, lists.l2);
+    putWord(a, 14, (u16(a, 14) & ~std::int64_t{1}) | (task.suspended ? 1 : 0));
+    putLong(a, 60, 0);
+    a[64] = 0xFF;
+    a[65] = static_cast<std::uint8_t>(nesting.depth);
+    putWord(a, 66, task.figIndex);
+    putWord(a, 68, 0);
+    a[70] = task.calls.empty() ? 0 : 1;
+    putLong(a, 71, 0);
+    // The count is one byte in the object: more locals than it holds would leave the record longer
+    // than the object says, and the save unreadable.
+    const auto given = static_cast<std::int64_t>(task.locals.size());
+    const std::int64_t n = std::clamp<std::int64_t>(task.nlocals.value_or(given), 0, 255);
+    putLong(a, 108, n != 0 ? 1 : 0);
+    a[112] = static_cast<std::uint8_t>(n);
+    putWord(a, 113, callerSlot);
+    putWord(a, 115, 0);
+    std::fill(a.begin() + 117, a.begin() + 3707, 0);
+
+    Proc proc;
+    proc.l1 = lists.l1;
+    proc.l2 = lists.l2;
+    const auto cur = oids.find(task.cur);
+    proc.objA = proc.curObj = cur == oids.end() ? 0 : cur->second;
+    proc.waitSlot = callerSlot;
+    proc.block = task.block;
+    proc.scriptRaw = padded(clampedRange(latin1Bytes(script), 0, 12), 13);
+    proc.fileIdx = 1000;
+    proc.pc = task.pc;
+    proc.pc0 = task.pc0;
+    for (std::int64_t i = 0; i < n; ++i)
+        proc.locals.push_back(i < given ? task.locals[static_cast<std::size_t>(i)] & 0xFFFFFFFF : 0);
+    for (const std::string& camera : task.cameras)
+        if (const auto found = oids.find(camera); found != oids.end()) proc.objs.push_back(found->second);
+    return {std::move(a), proc.encode()};
+}
+
 }  // namespace
 
 std::filesystem::path SaveWrite::gamedatFolder(const GameFolder& game) {
@@ -137,7 +246,8 @@ SaveWrite::TaskTemplates SaveWrite::taskTemplates(const GameFolder& game) {
         if (slot.kind() == SlotKind::proc) {
             const Proc proc = *slot.proc();
             const bool clean = proc.l1.empty() && proc.l2.empty() && slot.a[112] == 0 && slot.a[65] == 1 &&
-                               std::all_of(slot.a.begin() + 117, slot.a.begin() + 127, [](std::uint8_t b) { return b == 0; });
+                               std::all_of(slot.a.begin() + 117, slot.a.begin() + 127,
+                                           [](std::uint8_t b) { return b == 0; });
             if (!clean) continue;
         }
         templates.slots.emplace(word, slot);
@@ -153,8 +263,7 @@ Bytes SaveWrite::systemScriptDat(const ScriptDat& templateDat) {
 }
 
 SaveWrite::TaskScript SaveWrite::taskScriptDat(const ScriptDat& templateDat, const GameFolder& game,
-                                               const std::vector<TaskState>& tasks,
-                                               const std::map<std::string, std::int64_t>& oids,
+                                               const std::vector<TaskState>& tasks, const Oids& oids,
                                                const std::map<std::string, std::string>& motions) {
     const TaskTemplates templates = taskTemplates(game);
     ScriptDat dat = templateDat;
@@ -181,7 +290,8 @@ SaveWrite::TaskScript SaveWrite::taskScriptDat(const ScriptDat& templateDat, con
         const std::int64_t s = slotOf.at(task.handle);
         for (std::int64_t blocker : task.blockers)
             if (const auto found = slotOf.find(blocker); found != slotOf.end()) wait.edges.emplace_back(s, found->second);
-        if (const auto found = waitSlotOf.find(task.handle); found != waitSlotOf.end()) wait.edges.emplace_back(s, found->second);
+        if (const auto found = waitSlotOf.find(task.handle); found != waitSlotOf.end())
+            wait.edges.emplace_back(s, found->second);
     }
     std::map<std::int64_t, std::int64_t> callerOf;  // callee slot -> the first caller's slot
     for (const TaskState& task : tasks)
@@ -191,83 +301,34 @@ SaveWrite::TaskScript SaveWrite::taskScriptDat(const ScriptDat& templateDat, con
 
     auto templateOf = [&](std::int64_t cls) -> const Bytes& {
         const auto found = templates.slots.find(cls);
-        if (found == templates.slots.end()) throw FormatError("the shipped GAMEDAT has no task of class 0x" + hex(cls));
+        if (found == templates.slots.end())
+            throw FormatError("the shipped GAMEDAT has no task of class 0x" + hex(cls));
         return found->second.a;
     };
     TaskScript result;
-    auto add = [&](std::int64_t index, Bytes a, Bytes b, std::int64_t serial, std::int64_t ptrClass) {
-        dat.slots.push_back(Slot{index, std::move(a), std::move(b), std::nullopt});
+    auto add = [&](std::int64_t index, std::pair<Bytes, Bytes> blocks, std::int64_t serial, std::int64_t ptrClass) {
+        dat.slots.push_back(Slot{index, std::move(blocks.first), std::move(blocks.second), std::nullopt});
         result.serials[index] = serial;
         if (const auto ptr = templates.ptrs.find(ptrClass); ptr != templates.ptrs.end())
             dat.namePtrs[static_cast<std::size_t>(index)] = ptr->second;
-    };
-    // A wait task's object: its ticks (at most 0xFFFF) in both tick words; 1 at 62 marks one owned
-    // by a waiting process.
-    auto waitObject = [&](std::int64_t index, std::int64_t serial, const WaitEdges::Lists& lists, std::int64_t ticks,
-                          bool owned) {
-        Bytes a = templateOf(waitClass);
-        putWord(a, 2, index);
-        putLong(a, 56, serial);
-        setLists(a, lists.l1, lists.l2);
-        const std::int64_t t = std::min<std::int64_t>(ticks, 0xFFFF);
-        putWord(a, 64, t);
-        putWord(a, 66, t);
-        putWord(a, 60, 0);
-        putWord(a, 62, owned ? 1 : 0);
-        return a;
     };
 
     std::map<std::string, std::optional<ScannedScript>> scanned;  // by upper-case file name
     for (const TaskState& task : tasks) {
         const std::int64_t s = slotOf.at(task.handle);
         if (task.missile) {
-            const SaveWrite::TaskState::MissileTask& missile = *task.missile;
-            const WaitEdges::Lists lists = wait.lists(s);
-            // A missile task starts as a motion task does, and has a class of its own.
-            Bytes a = slice(templateOf(motionClass), 0, 56);
-            a.resize(86, 0);
-            putWord(a, 0, missileClass);
-            putWord(a, 2, s);
-            putWord(a, 6, 0x10C);
-            putLong(a, 56, task.handle);
-            setLists(a, lists.l1, lists.l2);
-            auto oid = [&](const std::string& name) {
-                const auto found = oids.find(latin1UpperCased(name));
-                return found == oids.end() ? 0 : found->second;
-            };
-            const std::int64_t ownerId = oid(missile.owner.value_or(""));
-            const std::int64_t itemId = oid(missile.item);
-            putLong(a, 60, 0);
-            putLong(a, 64, 0);
-            putLong(a, 68, ownerId != 0 ? 1 : 0);
-            putLong(a, 72, missile.range);
-            for (std::size_t i = 0; i < 3; ++i)
-                putWord(a, 76 + 2 * static_cast<std::int64_t>(i), i < missile.spin.size() ? missile.spin[i] : 0);
-            putLong(a, 82, itemId != 0 ? 1 : 0);
-            Bytes b = taskB(lists.l1, lists.l2, 0);
-            appendWord(b, ownerId);
-            appendWord(b, itemId);
-            add(s, std::move(a), std::move(b), task.handle, motionClass);
+            add(s, missileObject(templateOf(motionClass), s, task, wait.lists(s), oids), task.handle, motionClass);
         } else if (task.timed) {
             const WaitEdges::Lists lists = wait.lists(s);
-            add(s, waitObject(s, task.handle, lists, *task.timed, false), taskB(lists.l1, lists.l2, 0), task.handle,
-                waitClass);
+            add(s,
+                {waitObject(templateOf(waitClass), s, task.handle, lists, *task.timed, false),
+                 taskB(lists.l1, lists.l2, 0)},
+                task.handle, waitClass);
         } else if (task.ramp) {
-            const SaveWrite::TaskState::Ramp& ramp = *task.ramp;
-            Bytes a = templateOf(rampClass);
-            putWord(a, 2, s);
-            putLong(a, 56, task.handle);
-            setLists(a, {}, {});
-            putLong(a, 69, ramp.cur);
-            putWord(a, 73, ramp.step);
-            putWord(a, 75, ramp.end);
-            putWord(a, 77, ramp.start);
-            putWord(a, 79, ramp.period);
-            putWord(a, 81, ramp.left);
-            add(s, std::move(a), taskB({}, {}, 0), task.handle, rampClass);
+            add(s, {rampObject(templateOf(rampClass), s, task), taskB({}, {}, 0)}, task.handle, rampClass);
         } else {
-            const std::string script = latin1UpperCased(task.script);
             // An unreadable file or an unknown block gives a routine process at depth 1.
+            const std::string script = latin1UpperCased(task.script);
             Nesting nesting;
             const auto [entry, fresh] = scanned.try_emplace(script);
             if (fresh)
@@ -277,52 +338,18 @@ SaveWrite::TaskScript SaveWrite::taskScriptDat(const ScriptDat& templateDat, con
                 }
             if (entry->second) nesting = blockNestingIn(entry->second->text, entry->second->starts, task.block, task.pc);
             const std::int64_t cls = nesting.timeline ? timelineClass : routineClass;
-            const WaitEdges::Lists lists = wait.lists(s);
-            const Bytes& base = templateOf(cls);
-            Bytes a = base;
-            putWord(a, 2, s);
-            putLong(a, 56, task.handle);
-            setLists(a, lists.l1, lists.l2);
-            putWord(a, 14, (u16(base, 14) & ~std::int64_t{1}) | (task.suspended ? 1 : 0));
-            putLong(a, 60, 0);
-            a[64] = 0xFF;
-            a[65] = static_cast<std::uint8_t>(nesting.depth);
-            putWord(a, 66, task.figIndex);
-            putWord(a, 68, 0);
-            a[70] = task.calls.empty() ? 0 : 1;
-            putLong(a, 71, 0);
-            // The count is one byte in the object: more locals than it holds would leave the
-            // record longer than the object says, and the save unreadable.
-            const std::int64_t n = std::clamp<std::int64_t>(task.nlocals.value_or(static_cast<std::int64_t>(task.locals.size())), 0, 255);
-            putLong(a, 108, n != 0 ? 1 : 0);
-            a[112] = static_cast<std::uint8_t>(n);
             const auto caller = callerOf.find(s);
-            const std::int64_t callerSlot = caller == callerOf.end() ? 0 : caller->second;
-            putWord(a, 113, callerSlot);
-            putWord(a, 115, 0);
-            std::fill(a.begin() + 117, a.begin() + 3707, 0);
-
-            Proc proc;
-            proc.l1 = lists.l1;
-            proc.l2 = lists.l2;
-            const auto cur = oids.find(task.cur);
-            proc.objA = proc.curObj = cur == oids.end() ? 0 : cur->second;
-            proc.waitSlot = callerSlot;
-            proc.block = task.block;
-            proc.scriptRaw = padded(clampedRange(latin1Bytes(script), 0, 12), 13);
-            proc.fileIdx = 1000;
-            proc.pc = task.pc;
-            proc.pc0 = task.pc0;
-            for (std::int64_t i = 0; i < n; ++i)
-                proc.locals.push_back(i < static_cast<std::int64_t>(task.locals.size()) ? task.locals[static_cast<std::size_t>(i)] & 0xFFFFFFFF : 0);
-            for (const std::string& camera : task.cameras)
-                if (const auto found = oids.find(camera); found != oids.end()) proc.objs.push_back(found->second);
-            add(s, std::move(a), proc.encode(), task.handle, cls);
+            add(s,
+                processObject(templateOf(cls), s, task, script, nesting, wait.lists(s),
+                              caller == callerOf.end() ? 0 : caller->second, oids),
+                task.handle, cls);
 
             if (const auto w = waitSlotOf.find(task.handle); w != waitSlotOf.end()) {
-                const WaitEdges::Lists waitLists = wait.lists(w->second);
-                add(w->second, waitObject(w->second, nextSerial, waitLists, task.wait, true),
-                    taskB(waitLists.l1, waitLists.l2, s), nextSerial, waitClass);
+                const WaitEdges::Lists lists = wait.lists(w->second);
+                add(w->second,
+                    {waitObject(templateOf(waitClass), w->second, nextSerial, lists, task.wait, true),
+                     taskB(lists.l1, lists.l2, s)},
+                    nextSerial, waitClass);
                 ++nextSerial;
             }
         }
@@ -340,7 +367,7 @@ SaveWrite::TaskScript SaveWrite::taskScriptDat(const ScriptDat& templateDat, con
         put(a, 50, padded(clampedRange(latin1Bytes(latin1LowerCased(motion)), 0, 24), 25));
         a[75] = 1;
         a[76] = 0;
-        add(m, std::move(a), le(oid->second, 2), nextSerial, motionClass);
+        add(m, {std::move(a), le(oid->second, 2)}, nextSerial, motionClass);
         result.motionSlots[figure] = m;
         ++nextSerial;
     }
