@@ -151,7 +151,7 @@ TEST(SaveState, LoadsTheMiniGameSaveTemplate) {
     const auto gamedat = game.game().gamedat();
     ASSERT_TRUE(gamedat);
     const SaveState state = SaveState::load(*gamedat, std::nullopt);
-    const std::map<std::string, Bytes> files = testing::MiniGame::standardSave().files();
+    const std::map<std::string, Bytes> files = testing::MiniGame::standard().gamedat->files();
     EXPECT_EQ(state.files(), files);
     EXPECT_EQ(testing::unpackFileMap(testing::packFileMap(files)), files);  // the fuzz target's container
     ASSERT_TRUE(state.levels.contains("TITLE"));
@@ -166,7 +166,7 @@ TEST(SaveState, LoadsTheMiniGameSaveTemplate) {
     EXPECT_EQ(hero.locals()[0], 100);
     EXPECT_EQ(records[6].first.name, "KEY");
     EXPECT_EQ(records[7].second->tag(), "PLAY");
-    EXPECT_EQ(state.script.slot(6)->proc()->curObj, 5);
+    EXPECT_EQ(state.script.slot(10)->proc()->script(), "GAME.SCP");
 }
 
 }  // namespace

@@ -682,7 +682,7 @@ MiniGame MiniGame::standard() {
     game.optionStrings = OptionsScreenWriter::pimmText();
     game.monitors["TEST"] = testScreen();
     game.monitorTexts = monitorTextArchive();
-    game.gamedat = standardSave();
+    game.addGameDat();
     game.scripts->scripts.emplace_back("ITEMS.SCP", itemsText());
     for (auto& [level, lines] : game.scripts->levels)
         if (level == title) lines.push_back("ITEMS.scr");

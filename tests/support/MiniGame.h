@@ -62,8 +62,8 @@ namespace quarvane::testing {
 // - `monitors`: MONITORS/<name>.CAM per entry: the options screen OPTS (optionsScreen()) and the
 //   screen TEST (testScreen()); `monitorTexts`: MONITORS/TEXT.FLX (monitorTextArchive());
 //   `optionStrings`: the options menu's strings SCRIPT/PIMM.SCP (OptionsScreenWriter::pimmText());
-// - `gamedat`: the save folder GAMEDAT beside the game folder, the game's shipped save template
-//   (standardSave()).
+// - `gamedat`: the save folder GAMEDAT beside the game folder, the game's shipped save template:
+//   standardSave() with the SCRIPT.DAT of gameDatScript() (addGameDat()).
 // - items: SCRIPT/ITEMS.SCP (itemsText()), which TITLE.LVL lists, and `itemMeshes`, ITEMS/<type>.IFF
 //   per entry: KEY (vertices (0, 0, 0), (10, 0, 0), (0, 5, -4)) and SWORD ((0, 0, 0), (0, 30, 0),
 //   (2, 0, -1)); the type CHEESE has neither a block nor a mesh.
@@ -296,6 +296,23 @@ struct MiniGame {
     // (owner object 5, item object 7, flight 90, spin 1, 2, 3); and the motion task of object 5
     // playing "walk".
     static SaveFolderBuilder standardSave();
+
+    // The shipped save template (MiniGameGameDat.cpp). gameDatScript(): the six handlers and one
+    // clean template object per task class, in slots 6 to 11: the wait task 0x6677 (68 bytes), the
+    // ramp 0x2EA0 (85), the motion task 0x46F5 (77), the missile 0x47A9 (86), and the script
+    // processes 0x3031 (3746) and 0x307F (3754), each with depth 1 (byte 65), no locals (byte 112),
+    // bytes 117 to 126 zero and empty lists. Bytes the task writer does not write are marked:
+    // 0xA5 at 10 to 13 of every task object; the processes' flag word at 14 is 0x0106, their words
+    // at 22 and 32 are 0x1234, bytes 127 to 199 and 3707 to the end are 0x5A.
+    static ScriptDatBuilder gameDatScript();
+    // Sets `gamedat` (standard() does).
+    void addGameDat();
+    // Script files as raw Latin-1 bytes (not tokenised), by name, for the tests that find block
+    // starts and nesting in them; tests write them under SCRIPT/ themselves. POS.SCP holds the
+    // routine MAIN (a string and a comment with brace and word before it; an "IF 1 {" and a
+    // comment "// }" inside) and the timeline TL (a "10: {" inside); the other files hold one case
+    // each of the block-start rules (see ScriptPositionsTest).
+    static std::map<std::string, Bytes> positionScripts();
 
     // DATA/PALETTE.IFF: FORM PALS { PALT: four zero bytes, then the 6-bit palette whose entry i is
     // (i % 64, i / 4, 63 - i % 64) }.

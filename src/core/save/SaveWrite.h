@@ -13,8 +13,10 @@
 
 #include "formats/Bytes.h"
 #include "formats/Framebuffer.h"
+#include "formats/GameFolder.h"
 #include "formats/Vec3.h"
 #include "save/LevelIff.h"
+#include "save/ScriptDat.h"
 
 namespace quarvane {
 
@@ -76,9 +78,9 @@ struct SaveWrite {
     static constexpr std::int64_t flagReflective = 32;   // missiles only
     static constexpr std::int64_t flagCombat = 64;       // figures only
 
-    // One suspended task of the script machine. Its kind is told by which field is set: `timed` (a
-    // timed wait), `ramp` (a variable ramp), `missile` (a missile in flight), else a script
-    // process (`script` set; `hook` marks the keyboard hook's).
+    // One suspended task of the script machine. Its kind is told by which field is set, the first
+    // in this order deciding: `missile` (a missile in flight), `timed` (a timed wait), `ramp` (a
+    // variable ramp), else a script process (`script` set; `hook` marks the keyboard hook's).
     struct TaskState {
         struct Ramp {
             std::int64_t cur = 0, step = 0, end = 0, start = 0, period = 0, left = 0;
@@ -197,6 +199,60 @@ struct SaveWrite {
                              const std::optional<std::map<std::string, ItemState>>& itemStates,
                              const std::map<std::string, ItemExtra>& itemExtra,
                              const std::map<std::string, MissileState>& missiles);
+    // ---- Script tasks: the SCRIPT.DAT of a save (ScriptPositions.cpp, TaskWriter.cpp) ----
+
+    // Where a saved process stands in its block: how deeply nested in braces (at least 1) and
+    // whether the block is a timeline ("[").
+    struct Nesting {
+        std::int64_t depth = 1;
+        bool timeline = false;
+        bool operator==(const Nesting&) const = default;
+    };
+    // The nesting of the byte offset `pc` in block number `block` (1-based) of the game's script
+    // file "SCRIPT/<script>". Never fails: an unreadable file or a block number outside the file
+    // gives (1, false).
+    static Nesting blockNesting(const GameFolder& game, std::string_view script, std::int64_t block, std::int64_t pc);
+
+    // The folder GAMEDAT beside the game folder, the game's shipped save template; throws
+    // FormatError "GAMEDAT not found next to <displayPath of the game folder>" when there is none.
+    static std::filesystem::path gamedatFolder(const GameFolder& game);
+
+    // The objects the task writer copies, by class word, from GAMEDAT's SCRIPT.DAT, and the name
+    // pointer (offset, segment) of each class found there.
+    struct TaskTemplates {
+        std::map<std::int64_t, Slot> slots;
+        std::map<std::int64_t, std::pair<std::int64_t, std::int64_t>> ptrs;
+    };
+    // Loads GAMEDAT as a save folder. A slot from 6 on becomes its class's template when the class
+    // has none yet and its object is at least as long as the class's objects are; a script process
+    // only when it is clean (empty lists, no locals, depth 1, bytes 117 to 126 zero). Throws
+    // FormatError: the GAMEDAT text above, the save loader's errors, or the parse error of a
+    // process slot that is a candidate.
+    static TaskTemplates taskTemplates(const GameFolder& game);
+
+    // Writes the two list headers of an object (at 22 and 32): the length at +2, zeros at +4 and +6,
+    // and at +8 1 when the list is not empty. The words at 22 and 32 are left.
+    static void setLists(Bytes& a, const std::vector<std::int64_t>& l1, const std::vector<std::int64_t>& l2);
+
+    // The template's SCRIPT.DAT with only its kernel handlers (slots 0 to 5), its class counts and
+    // live-task count recounted.
+    static Bytes systemScriptDat(const ScriptDat& templateDat);
+
+    struct TaskScript {
+        Bytes bytes;                               // the encoded SCRIPT.DAT
+        std::map<std::int64_t, std::int64_t> serials;  // slot index -> serial written into it
+        std::int64_t nextSerial = 1;               // the first serial not used
+        std::map<std::string, std::int64_t> motionSlots;  // figure name -> slot of its motion task
+    };
+    // The template's handlers and one kernel object per task (from slot 6 on, a waiting process's
+    // wait task in the slot after it), then one motion task per figure of `motions` that has an
+    // object number, in name order; objects copied from GAMEDAT's templates and linked through the
+    // kernel's wait lists. `oids`: object numbers of the current level by upper-case name.
+    // Script files are read once per call. Throws FormatError: "more tasks than kernel slots",
+    // "the shipped GAMEDAT has no task of class 0x<class>", or what taskTemplates throws.
+    static TaskScript taskScriptDat(const ScriptDat& templateDat, const GameFolder& game,
+                                    const std::vector<TaskState>& tasks, const std::map<std::string, std::int64_t>& oids,
+                                    const std::map<std::string, std::string>& motions);
 
     // The grey thumbnail of a picture as one CAM frame: every pixel's colour becomes one of the 32
     // shades 128 ... 159 by its luma. Rows are run-length coded; a picture whose coded rows are too

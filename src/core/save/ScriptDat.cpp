@@ -83,19 +83,19 @@ std::optional<SlotKind> slotKindNamed(std::string_view name) {
 
 const std::map<std::int64_t, SlotClass>& slotClasses() {
     static const std::map<std::int64_t, SlotClass> classes{
-        {0x9AA6, {SlotKind::handler, "StdIntHandler (72 bytes)"}},
-        {0x9A46, {SlotKind::handler, "BiosTimer (64 bytes)"}},
-        {0x8373, {SlotKind::handler, "device handler (56 bytes)"}},
-        {0x8347, {SlotKind::handler, "device handler (56 bytes)"}},
-        {0x1A3A, {SlotKind::handler, "device handler (56 bytes)"}},
-        {0x7381, {SlotKind::handler, "Music handler (56 bytes)"}},
-        {0x6677, {SlotKind::task, "Wait task (68 bytes, type 0x102); owner = awaited task"}},
-        {0x2EA0, {SlotKind::task, "task type 0x10e (85 bytes)"}},
-        {0x46F5, {SlotKind::task, "task type 0x108 (77 bytes)"}},
+        {0x9AA6, {SlotKind::handler, "StdIntHandler (72 bytes)", 72}},
+        {0x9A46, {SlotKind::handler, "BiosTimer (64 bytes)", 64}},
+        {0x8373, {SlotKind::handler, "device handler (56 bytes)", 56}},
+        {0x8347, {SlotKind::handler, "device handler (56 bytes)", 56}},
+        {0x1A3A, {SlotKind::handler, "device handler (56 bytes)", 56}},
+        {0x7381, {SlotKind::handler, "Music handler (56 bytes)", 56}},
+        {0x6677, {SlotKind::task, "Wait task (68 bytes, type 0x102); owner = awaited task", 68}},
+        {0x2EA0, {SlotKind::task, "task type 0x10e (85 bytes)", 85}},
+        {0x46F5, {SlotKind::task, "task type 0x108 (77 bytes)", 77}},
         {0x47A9, {SlotKind::task, "missile task (86 bytes, type 0x10c); B = lists, owner, the owner figure and "
-                                  "missile item ids"}},
-        {0x3031, {SlotKind::proc, "script process (3746 bytes, type 0x10a)"}},
-        {0x307F, {SlotKind::proc, "script process subclass (3754 bytes, type 0x10a)"}},
+                                  "missile item ids", 86}},
+        {0x3031, {SlotKind::proc, "script process (3746 bytes, type 0x10a)", 3746}},
+        {0x307F, {SlotKind::proc, "script process subclass (3754 bytes, type 0x10a)", 3754}},
     };
     return classes;
 }

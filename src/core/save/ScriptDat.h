@@ -25,6 +25,7 @@ std::optional<SlotKind> slotKindNamed(std::string_view name);
 struct SlotClass {
     SlotKind kind = SlotKind::unknown;
     std::string note;
+    std::int64_t size = 0;  // bytes of the class's objects
 };
 
 // The twelve kernel classes this system knows, by class word (the offset of the class's method
@@ -87,6 +88,9 @@ struct Proc {
 
     // `scriptRaw` up to its first zero byte.
     std::string script() const;
+    // The name of the process's block: element `block` of the block names of its script file in
+    // the game folder (ScriptPositions.h), none when the file has no such block or cannot be read.
+    std::optional<std::string> blockName(const GameFolder& in) const;
 
     bool operator==(const Proc&) const = default;
 };
