@@ -495,6 +495,45 @@ struct MiniGame {
     static constexpr int roomVolumeStart = 90;
     // Adds the samples and the variable to this game (standard() does).
     void addAmbients();
+    // Level change, floors and hovering (MiniGameLevels.cpp). ATRIUM, the level left (world units,
+    // z up; its list names GAME, FIGURES, ITEMS, MISSILES and ATRIUM), in this order:
+    // - the PHYS boxes ROOM (-8192, -8192, 0)..(8192, 8192, 4096), free space; A (0, 0, 0)..(1000,
+    //   1000, 1024) and B (5000, 0, 100)..(5500, 1000, 612), free space, for the floor statements;
+    // - the IMAG triggers LIFT (-5120, -1024, 0)..(-1024, 1024, 2048), the volume that travels
+    //   (its floor's middle (-3072, 0, 0)), and EXIT and EXIT2, both (4000, -4000, 0)..(5000, -3000,
+    //   2048), none once, none with a camera;
+    // - the way points GUNSPOT (-6000, 6000, 1024) and TARGET (6000, 6000, 1024);
+    // - the FIGR records (type GUARD, gravity, hit points 50 of 50) PORTER at (-3072, 0, 0), in the
+    //   lift, LODGER at (-512, 0, 0), its hull touching the lift's face, and WARDEN at (6000,
+    //   -6000, 0); the ITEM PARCEL (a KEY) at (-2048, 512, 0), in the lift.
+    // ATRIUM.SCP: EXIT runs LOADLEVEL BASTION; EXIT2 adds 1 to CURFIG.~7.
+    // BASTION, the level reached (its list names GAME, FIGURES, ITEMS and BASTION), in this order:
+    // - the PHYS boxes HALL (-8192, -8192, 0)..(8192, 8192, 8192), free space; PLINTH (-400, -2448,
+    //   0)..(400, -1648, 8192), solid, on the arrival point; WALL (1500, -5000, 0)..(2500, 1000,
+    //   8192), solid; LOFT (2000, 5000, 1000)..(3000, 6000, 3000) and ROOF (-3000, 5000, 3000)..(-2000,
+    //   6000, 6000), free space; CRAG (-3000, -7000, 0)..(-2000, -6000, 1200), solid; QWELL (2000,
+    //   -7000, -1000)..(3000, -6000, 2000), free space, with PILLAR (2000, -7000, 0)..(3000, -6000,
+    //   1000), solid, inside it; QPIT (4500, -7000, -200)..(5500, -6000, 300), free space;
+    // - the IMAG triggers PORCH (-1000, -3048, 0)..(3000, -1048, 10000) and WELCOME (-3428,
+    //   -2548, 0)..(-2428, -1548, 2048), both once;
+    // - the way points ARRIVE (0, -2048, 0), HOVER (2500, 5500, 1500) over LOFT, PERCH (-2500, -6500,
+    //   1500) over CRAG, INPILLAR (2500, -6500, 500) inside PILLAR, SINK (5000, -6500, 50) in QPIT
+    //   and VOID (20000, 20000, 0) over no box.
+    // BASTION.SCP: BASTION_LOAD adds 10 to _SCORE; PORCH_LODGER and WELCOME add 1 to CURFIG.~8.
+    static constexpr const char* atrium = "ATRIUM";
+    static constexpr const char* bastion = "BASTION";
+    static constexpr const char* lift = "LIFT";
+    static constexpr const char* arrive = "ARRIVE";
+    static constexpr const char* porter = "PORTER";
+    static constexpr const char* lodger = "LODGER";
+    static constexpr const char* warden = "WARDEN";
+    static constexpr const char* parcel = "PARCEL";
+    static Bytes atriumLevel();
+    static Bytes bastionLevel();
+    static std::string atriumText();
+    static std::string bastionText();
+    // Adds both levels and their scripts to this game (standard() does).
+    void addLevelChange();
 
     // Writes every present part into the folder.
     void writeTo(TempGameFolder& folder) const;

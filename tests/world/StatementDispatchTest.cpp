@@ -104,7 +104,7 @@ TEST(StatementDispatch, RowsAndTheirGuards) {
         {"CAMERA 5", {"callFigure"}},
         {"CAMERA HALL", {"cmdCamera", "setCamera"}},
         {"LOADLEVEL", {"callFigure"}},
-        {"LOADLEVEL CELLAR", {"cmdLoadLevel"}},
+        {"LOADLEVEL NOWHERE", {"cmdLoadLevel"}},  // no such level: the harness stays on TITLE
         {"KILL NOBODY", {"cmdKill"}},  // a plain KILL would remove HERO1
         {"CREATEFIGURE", {}},  // the one statement that leaves the current figure alone
         {"CREATEFIGURE HERO H2", {"cmdCreateFigure"}},

@@ -1096,14 +1096,18 @@ public:
     void cmdForceReload(ScriptProcess& process);
 
     // --- Level loading (WorldLevels.cpp) ---
-    // LOADLEVEL level [arrival]: changes the level.
+    // LOADLEVEL level [arrival] | level volume arrival, [sound handle to keep] (WorldLevelChange.cpp):
+    // changes the level, taking along the figures and loose items in the volume and putting the
+    // player at the arrival point. A level that cannot be found or read, or a volume not found,
+    // changes nothing (the latter finishes the caller).
     void cmdLoadLevel(const std::vector<ScriptValue>& args, ScriptProcess& process);
     // Loads a level: the figures named by `travelling` and the items keyed by `carryItems` go along
     // (the caller puts the figures back afterwards). Throws FormatError or FileReadError before
     // anything has changed.
     void loadObjects(const std::string& level, const std::vector<std::string>& travelling,
                      const std::set<std::string>& carryItems);
-    // The level's file: "<LEVEL>.IFF" in the state folder when there is one, else in INITGAME.
+    // The level's file: "<LEVEL>.IFF" in the state folder when there is one, else in INITGAME. A
+    // name that is empty or holds a path separator names no file.
     std::optional<std::filesystem::path> levelFile(const std::string& level) const;
     // Parks the figures of the level being left (all but the player and the travelling figures),
     // brought to rest, under the level's name.
@@ -1196,11 +1200,52 @@ public:
     // The arrival point of the level object of that name (upper case): a WAYP object first, else
     // the first object of the name; a box gives its centre in the plan and its bottom.
     std::optional<ArrivalPoint> arrivalPoint(const std::string& name) const;
-    // SETFLOOROFPHYS and TELEPORTALLONPHYS: move a physics box's floor, or what stands on it.
+    // SETFLOOROFPHYS box height: moves the first box stored under the name (a word upper-cased) so
+    // that its bottom (free space) or top (solid) lies at height x 256 (its low 16 bits, signed);
+    // the figures' query hulls are stored first, stamped with the script tick. The box list is
+    // rebuilt when a tick holds one, the areas dropped.
     void cmdSetFloorOfPhys(ScriptProcess& process, const std::vector<ScriptValue>& args);
+    // TELEPORTALLONPHYS source destination: every item and figure strictly inside the source box
+    // in the plan goes to the same place scaled across the destination box, its bottom on the
+    // destination's floor (a figure's hull bottom; its stored hull when stamped this script tick).
     void cmdTeleportAllOnPhys(ScriptProcess& process, const std::vector<ScriptValue>& args);
-    // FLOATATHEIGHT: holds the figure at a height.
+    // FLOATATHEIGHT waypoint [MAXIMUM]: the waypoint's height above its floor becomes the figure's
+    // hover height (floatAtHeight); with MAXIMUM, its height above the figure's area's anchor box
+    // becomes the figure's height cap instead. A waypoint over no floor only warns.
     void cmdFloatAtHeight(Figure& figure, const std::vector<ScriptValue>& args);
+
+    // --- Level change (WorldLevelChange.cpp) and the floor helpers (WorldFloors.cpp) ---
+    // The volume of that name (upper case): the first IMAG object of the name with a second corner,
+    // else the first such PHYS object; its corner-wise minimum and maximum. None when neither exists.
+    std::optional<std::pair<Vec3d, Vec3d>> levelVolume(const std::string& name) const;
+    // Puts a figure down in the level just loaded: at `at`, at rest, without its walk goal and
+    // manual control. Unless it ignores collisions: a figure with gravity goes onto the floor under
+    // it (searched from height zq at first; the first attempt keeps `at` with `firstDone`), and while
+    // its hull overlaps what it may not it is pushed 204 units along x and along y toward `dest`,
+    // at most 21 times, the last push unchecked.
+    void placeAfterLevelChange(Figure& figure, const Vec3d& at, double zq, const std::array<double, 2>& dest,
+                               bool firstDone);
+    // The objects of the level's file, read and parsed. Throws FormatError (no such file, bad
+    // data) or FileReadError, having changed nothing.
+    std::vector<LevelObject> readLevelObjects(const std::string& level) const;
+    // loadObjects with the level's objects already read: from here on nothing fails.
+    void installLevel(const std::string& level, std::vector<LevelObject> objects,
+                      const std::vector<std::string>& travelling, const std::set<std::string>& carryItems);
+    // Counts the levels installed. Code that runs script blocks compares it before and after a
+    // block to learn that the block changed the level (the same level loaded again included).
+    std::int64_t levelChanges = 0;
+    // A statement's arguments flattened one level: its texts upper-cased, in order, in `words`
+    // and its integers in `nums`; lists inside lists are dropped.
+    struct ScriptWords {
+        std::vector<std::string> words;
+        std::vector<std::int64_t> nums;
+    };
+    static ScriptWords scriptWords(const std::vector<ScriptValue>& values);
+    // The hover height of the figure becomes the point's height above the floor under it (a free
+    // space's bottom or a solid's top, as pointFloor finds it among all boxes); a placed figure is
+    // moved at once to that height above the floor under its own hull (when it has one). False,
+    // changing nothing, when no floor lies under the point.
+    bool floatAtHeight(Figure& figure, const Vec3d& point);
 
     // --- Figures (WorldFigures.cpp) ---
     // Finds or creates the named figure ("PLAYER" is the player); null for none or "", a killed

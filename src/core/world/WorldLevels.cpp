@@ -1,6 +1,6 @@
 // Level loading: the level file, parking the figures of the level being left, the VM's object
-// records from the level, and restoring or creating the level's figures. LOADLEVEL is accepted and,
-// for now, changes nothing.
+// records from the level, and restoring or creating the level's figures. LOADLEVEL, which uses
+// these, is in WorldLevelChange.cpp.
 #include <algorithm>
 
 #include "formats/FigureAssets.h"
@@ -15,20 +15,31 @@
 namespace quarvane {
 
 std::optional<std::filesystem::path> World::levelFile(const std::string& level) const {
+    // Level names come from scripts: one stays a file name inside its folder. (GameFolder skips
+    // empty path pieces, so "/A" would otherwise find A.)
+    if (level.empty() || level.find_first_of("/\\") != std::string::npos) return std::nullopt;
     const std::string file = latin1UpperCased(level) + ".IFF";
     if (stateDirectory) return GameFolder(*stateDirectory).resolve(file);
     return resources->game().resolve("INITGAME/" + file);
 }
 
+std::vector<LevelObject> World::readLevelObjects(const std::string& level_) const {
+    const auto file = levelFile(level_);
+    if (!file) throw FormatError(latin1UpperCased(level_) + ".IFF not found");
+    const Bytes bytes = GameFolder(file->parent_path()).read(file->filename().string());
+    return LevelObjects::load(bytes);
+}
+
 void World::loadObjects(const std::string& level_, const std::vector<std::string>& travelling,
                         const std::set<std::string>& carryItems) {
-    // Steps that can fail come first, so that a failed load leaves the world as it was.
-    const std::string name = latin1UpperCased(level_);
-    const auto file = levelFile(level_);
-    if (!file) throw FormatError(name + ".IFF not found");
-    const Bytes bytes = GameFolder(file->parent_path()).read(file->filename().string());
-    std::vector<LevelObject> objects = LevelObjects::load(bytes);
+    // The step that can fail comes first, so that a failed load leaves the world as it was.
+    installLevel(level_, readLevelObjects(level_), travelling, carryItems);
+}
 
+void World::installLevel(const std::string& level_, std::vector<LevelObject> objects,
+                         const std::vector<std::string>& travelling, const std::set<std::string>& carryItems) {
+    const std::string name = latin1UpperCased(level_);
+    ++levelChanges;
     stashLevelItems(travelling, carryItems);
     stashLevelFigures(travelling);
 
@@ -142,7 +153,5 @@ void World::seedObjectLocals() {
     for (const auto& [name, locals] : data.recordLocals)
         if (!machine->objects.count(name)) machine->objects[name] = locals;
 }
-
-void World::cmdLoadLevel(const std::vector<ScriptValue>&, ScriptProcess&) {}
 
 }  // namespace quarvane

@@ -65,7 +65,7 @@ void World::updateTriggers(Figure& figure) {
     if (!figure.area || figure.noCollide) return;
 
     const std::int64_t anchor = *figure.area;
-    const std::string levelName = level;
+    const std::int64_t levelNow = levelChanges;  // a block may load a level, even this one again
     const QueryHull q = queryHull(figure, *figure.pos);
     for (const std::int64_t index : areaTriggers(anchor)) {
         const auto at = static_cast<std::size_t>(index);
@@ -81,7 +81,7 @@ void World::updateTriggers(Figure& figure) {
         } else {
             flag = 0;
         }
-        if (figure.area != anchor || level != levelName || !figure.inTrig) return;
+        if (figure.area != anchor || levelChanges != levelNow || !figure.inTrig) return;
     }
 }
 
