@@ -2,6 +2,7 @@
 // volume and pitch ramps, checked in the world's sound records and logs (what the mixer reads).
 #include <gtest/gtest.h>
 
+#include "audio/SoundMixer.h"
 #include "script/ScriptVM.h"
 #include "world/StatementScripts.h"
 #include "world/WorldGame.h"
@@ -211,6 +212,25 @@ TEST(AudioStatements, StopAmbientPlaysOutFromItsPlaceInTheLoop) {
     w.releaseLoop(early);
     EXPECT_EQ(w.voiceState.at(early).pos30, 5 * 30);
     EXPECT_EQ(g.wake(early), never);
+}
+
+TEST(AudioStatements, ReleasedLoopIsHeardPlayingOutInTheMixer) {
+    AudioGame g;
+    World& w = g.w;
+    const std::int64_t loop = w.playSound(g.drone(), 255, 0, true, 1, nullptr, nullptr);
+    const std::int64_t start = g.vm().tick;
+    g.tick(60);
+    runLines(g, "STOPAMBIENT " + std::to_string(loop) + "\n");
+    const std::int64_t t = start + 60;
+    g.tick(50);
+    const std::vector<std::int16_t> out = SoundMixer::mix(w, t + 50);
+    // Half-way through each tick the ramp stands half-way between two samples (value 2 x index).
+    const auto at = [&](std::int64_t tick) { return out.at(static_cast<std::size_t>(tick * 735 + 367)); };
+    // Before the release it loops (sample 17.5 three ticks before); after it, it goes on from
+    // sample 20.5 past the loop's end (sample 29) to the last sample, then falls silent.
+    EXPECT_NEAR(at(t - 3), 255 * 35, 1);
+    for (std::int64_t k = 0; k <= 38; ++k) EXPECT_NEAR(at(t + k), 255 * (41 + 2 * k), 1) << k;
+    for (std::int64_t k = 39; k < 50; ++k) EXPECT_EQ(at(t + k), 0) << k;
 }
 
 TEST(AudioStatements, VolumeRampsStepAsAskedAndStayInRange) {
