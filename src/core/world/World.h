@@ -21,6 +21,7 @@
 #include "formats/Framebuffer.h"
 #include "formats/Motion.h"
 #include "formats/Scene.h"
+#include "render/FlatCel.h"
 #include "save/ExportedState.h"
 #include "script/ScriptEngine.h"
 #include "world/ItemState.h"
@@ -988,8 +989,6 @@ public:
     // The pieces the camera sees, as "SHRAPNEL" drawings at their spin and place; a piece with any
     // vertex at depth 200 or less is left out.
     std::vector<DrawFigure> fragmentFigures(const Camera& camera) const;
-    // Advances the flat sprite objects. Neutral for now.
-    void tickFlatObjects();
     // Reads the item type's physics properties into the item once (IS_BOUNCY, IS_REFLECTIVE,
     // HAS_GRAVITY, ELASTICITY and EXTENT in centimetres); nothing for a missile or a second time.
     void loadItemPhysics(Item& item);
@@ -998,8 +997,16 @@ public:
     // EXPLODE [figure] [CONTINUE]: blows the current figure apart once (its carried items hidden)
     // and, unless CONTINUE, holds the process 150 ticks. Another figure's name only warns.
     void cmdExplode(ScriptProcess& process, const std::vector<ScriptValue>& args);
-    // MAKEFLATOBJECT: a flat sprite in the room.
+    // --- Flat objects (WorldEffects.cpp) ---
+    // MAKEFLATOBJECT cam sequence [x y depth] | cam sequence point | cam DELETE: places the named
+    // sprite sequence of the camera's picture at a screen position or a level point, or removes
+    // the flat objects of that camera. A point that names nothing adds nothing, silently.
     void cmdMakeFlatObject(ScriptProcess& process, const std::vector<ScriptValue>& args);
+    // Once per tick: sequences of three or more frames advance one frame; played-out ones go.
+    void tickFlatObjects();
+    // One cel per drawable flat object, in order, the frame centred on its anchor by w and h; a
+    // point anchor is projected through `camera` and left out when behind it or beyond 1e9.
+    std::vector<FlatCel> flatCels(const Camera& camera) const;
     // APPLY figure mode [texture [word [prefix]]] [frame]: marks, clears or restores decals in the
     // figure's table (the first argument named the figure and is not read); nothing for no figure.
     void applyDecal(Figure* figure, const std::vector<ScriptValue>& args);

@@ -1,17 +1,19 @@
 // The world's effects: thrown and free items (their physics read from the item type), explosions
-// and their flying fragments, decals and flat sprite objects. Free items and flat objects do not
-// move yet, and THROWCURITEM and MAKEFLATOBJECT are accepted and do nothing.
+// and their flying fragments, decals and flat sprite objects.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <numbers>
 
 #include "formats/IntMath.h"
 #include "formats/Latin1Case.h"
+#include "render/Compositor.h"
 #include "script/ScriptVM.h"
 #include "world/DecimalNumber.h"
 #include "world/Figure.h"
 #include "world/Item.h"
+#include "world/GameResources.h"
 #include "world/Missile.h"
 #include "world/World.h"
 #include "world/WorldAssets.h"
@@ -212,7 +214,63 @@ std::vector<DrawFigure> World::fragmentFigures(const Camera& camera) const {
     return drawn;
 }
 
-void World::tickFlatObjects() {}
+FlatObject::FlatObject(std::string cam, std::vector<CAMFrame> frames, std::optional<IntVec3> point,
+                       std::optional<Screen> screen)
+    : cam(std::move(cam)), frames(std::move(frames)), point(point), screen(screen) {
+    frame = static_cast<std::int64_t>(std::min<std::size_t>(this->frames.size(), 2)) - 1;
+    for (std::size_t i = 1; i < this->frames.size(); ++i) {
+        w = std::max(w, this->frames[i].width);
+        h = std::max(h, this->frames[i].height);
+    }
+}
+
+void World::tickFlatObjects() {
+    for (FlatObject& flat : flatObjects)
+        if (flat.frames.size() >= 3) ++flat.frame;
+    std::erase_if(flatObjects, [](const FlatObject& flat) {
+        return flat.frame >= static_cast<std::int64_t>(flat.frames.size());
+    });
+}
+
+std::vector<FlatCel> World::flatCels(const Camera& camera) const {
+    // Screen anchors come from scripts as any 64-bit integer; the cel keeps them within int,
+    // saturating rather than wrapping.
+    const auto toInt = [](std::int64_t v) {
+        return static_cast<int>(std::clamp<std::int64_t>(v, std::numeric_limits<int>::min(),
+                                                         std::numeric_limits<int>::max()));
+    };
+    const auto corner = [&](std::int64_t anchor, int size) {
+        return toInt(static_cast<std::int64_t>(toInt(anchor)) - size / 2);
+    };
+    std::vector<FlatCel> cels;
+    for (const FlatObject& flat : flatObjects) {
+        if (flat.frame < 0 || flat.frame >= static_cast<std::int64_t>(flat.frames.size())) continue;
+        std::int64_t x = 0;
+        std::int64_t y = 0;
+        double depth = 0;
+        if (flat.point) {
+            const Point3 at = Scene::project({static_cast<double>((*flat.point)[0]), static_cast<double>((*flat.point)[1]),
+                                              static_cast<double>((*flat.point)[2])},
+                                             camera);
+            constexpr double bound = 1e9;
+            if (!std::isfinite(at[0]) || !std::isfinite(at[1]) || std::abs(at[0]) >= bound || std::abs(at[1]) >= bound)
+                continue;
+            if (!std::isfinite(at[2]) || at[2] <= 0) continue;
+            x = truncToInt64(at[0]);
+            y = truncToInt64(at[1]);
+            depth = at[2];
+        } else if (flat.screen) {
+            x = flat.screen->x;
+            y = flat.screen->y;
+            depth = static_cast<double>(flat.screen->depth);
+        } else {
+            continue;
+        }
+        cels.push_back(FlatCel{depth, flat.frames[static_cast<std::size_t>(flat.frame)], corner(x, flat.w),
+                               corner(y, flat.h)});
+    }
+    return cels;
+}
 
 void World::loadItemPhysics(Item& item) {
     if (item.physicsLoaded || dynamic_cast<const Missile*>(&item)) return;
@@ -277,7 +335,37 @@ void World::cmdExplode(ScriptProcess& process, const std::vector<ScriptValue>& a
     };
 }
 
-void World::cmdMakeFlatObject(ScriptProcess&, const std::vector<ScriptValue>&) {}
+void World::cmdMakeFlatObject(ScriptProcess& process, const std::vector<ScriptValue>& args) {
+    const ScriptWords in = scriptWords(args);
+    if (in.words.size() < 2) {
+        warn("MAKEFLATOBJECT: needs a CAM and a sequence");
+        return;
+    }
+    const std::string& cam = in.words[0];
+    const std::string& sequence = in.words[1];
+    if (sequence == "DELETE") {
+        std::erase_if(flatObjects, [&](const FlatObject& flat) { return flat.cam == cam; });
+        return;
+    }
+    std::optional<IntVec3> point;
+    std::optional<FlatObject::Screen> screen;
+    if (in.words.size() == 2) {
+        const auto num = [&](std::size_t i) { return i < in.nums.size() ? in.nums[i] : 0; };
+        screen = FlatObject::Screen{num(0), num(1), num(2)};
+    } else {
+        point = scriptPoint(process, ScriptValue::ofStr(in.words[2]));
+        if (!point) return;
+    }
+    // The camera name reaches the disk only through the resources' folder lookup, which matches
+    // each path part against a real listing, so a name like "../LAB" finds nothing.
+    const std::shared_ptr<const Compositor> picture = resources ? resources->compositor(cam) : nullptr;
+    const std::vector<CAMFrame>* frames = picture ? picture->frames(sequence) : nullptr;
+    if (!frames || frames->empty()) {
+        warn("MAKEFLATOBJECT " + cam + " " + sequence + ": no such sequence");
+        return;
+    }
+    flatObjects.emplace_back(cam, *frames, point, screen);
+}
 
 void World::applyDecal(Figure* figure, const std::vector<ScriptValue>& args) {
     if (!figure) return;
