@@ -109,6 +109,13 @@ void expectMessages(const std::vector<Message>& actual, const std::vector<Messag
     }
 }
 
+// The long song's note-on of 10 s came through (sent at once, the song being past it).
+void expectFirstNoteOnOfTenSeconds(const RecordingSynth& synth) {
+    const auto ons = synth.of(0x90);
+    ASSERT_FALSE(ons.empty());
+    expectMessages({ons.front()}, {Message{{0x90, 60, 100}, 0}});
+}
+
 bool isAllNotesOff(const std::vector<Message>& messages) {
     if (messages.size() != 16) return false;
     for (std::size_t c = 0; c < 16; ++c)
@@ -208,9 +215,7 @@ TEST(AudioScheduler, SwitchToGeneralMIDIReplaysTheSongWithoutPastNoteOns) {
     // The next sync suppresses nothing: a new game over the same log sends the 10 s note-on too.
     s.newGame(MusicArrangement::generalMIDI);
     s.scheduler.sync(s.world());
-    const auto ons = s.synth->of(0x90);
-    ASSERT_FALSE(ons.empty());
-    expectMessages({ons.front()}, {Message{{0x90, 60, 100}, 0}});
+    expectFirstNoteOnOfTenSeconds(*s.synth);
 }
 
 TEST(AudioScheduler, SwitchingToTheSameDeviceDoesNothing) {
@@ -313,9 +318,7 @@ TEST(AudioScheduler, FailedMusicLoadIsLoggedAndTheLogsStillMoveOn) {
     const testing::MiniGameFolder withMusic(longSongGame());
     s.scheduler.newGame(withMusic.game(), 100, MusicArrangement::generalMIDI);
     s.scheduler.sync(s.world());
-    const auto ons = s.synth->of(0x90);
-    ASSERT_FALSE(ons.empty());
-    expectMessages({ons.front()}, {Message{{0x90, 60, 100}, 0}});
+    expectFirstNoteOnOfTenSeconds(*s.synth);
 }
 
 TEST(AudioScheduler, StopSilencesAndDropsTheSequencers) {
