@@ -1,7 +1,8 @@
 // The General MIDI stream's work on the audio thread: 32 sustained organ notes of the General MIDI
 // SoundFont rendered in 1024-frame feed blocks, against FluidSynth's bare fluid_synth_write_float
 // over the same notes and settings. The stream gets a controller message every 64 frames, each
-// landing inside the block. "realtime" is the multiple of real time (44100 frames a second) one
+// landing inside the block, on a channel without voices: what is measured is the stream's own cost
+// (queue, lock, rendering in pieces), not FluidSynth's work for a controller of sounding notes. "realtime" is the multiple of real time (44100 frames a second) one
 // core reaches.
 #include <benchmark/benchmark.h>
 
@@ -44,7 +45,7 @@ void BM_GMStreamRender(benchmark::State& state) {
     std::uint8_t value = 0;
     for (auto _ : state) {
         for (int f = 0; f < frames; f += 64) {
-            const std::array<std::uint8_t, 3> cc{0xB0, 1, static_cast<std::uint8_t>(value++ & 0x7F)};
+            const std::array<std::uint8_t, 3> cc{0xB1, 1, static_cast<std::uint8_t>(value++ & 0x7F)};
             stream.send(cc, static_cast<double>(f) / GMStream::sampleRate);
         }
         stream.render(buffer.data(), frames);
