@@ -37,26 +37,20 @@ constexpr std::int64_t oplLead = 4617;
 // Song 0 in both arrangements: program and channel volume, a note of one second, then a second
 // note 50 s after the first (at 60 s when the song is requested at 10 s).
 Bytes longSongArchive() {
+    const auto song = [](int channel, int program, int volume) {
+        return XMIDIWriter()
+            .program(channel, program)
+            .controller(channel, 7, volume)
+            .note(channel, 60, 100, 120)
+            .delay(6000)
+            .note(channel, 64, 100, 120)
+            .delay(120)
+            .endOfTrack()
+            .bytes;
+    };
     MusicArchiveWriter music = MusicArchiveWriter::simple();
-    music.generalMIDI[0] = testing::xmidiFile({XMIDIWriter()
-                                                   .program(0, 19)
-                                                   .controller(0, 7, 100)
-                                                   .note(0, 60, 100, 120)
-                                                   .delay(6000)
-                                                   .note(0, 64, 100, 120)
-                                                   .delay(120)
-                                                   .endOfTrack()
-                                                   .bytes});
-    music.adlib[0] = testing::xmidiFile({XMIDIWriter()
-                                             .program(1, 5)
-                                             .controller(1, 7, 127)
-                                             .note(1, 60, 100, 120)
-                                             .delay(6000)
-                                             .note(1, 64, 100, 120)
-                                             .delay(120)
-                                             .endOfTrack()
-                                             .bytes},
-                                        {{5}});
+    music.generalMIDI[0] = testing::xmidiFile({song(0, 19, 100)});
+    music.adlib[0] = testing::xmidiFile({song(1, 5, 127)}, {{5}});
     const Bytes lead = AdLibTimbreLibrary::record(0, {0x21, 0x1F, 0xF2, 0x54, 0}, 0x0E, {0x21, 0, 0xF3, 0x35, 0});
     music.timbres = AdLibTimbreLibrary().add(5, 0, lead).write();
     return music.write();
@@ -81,6 +75,13 @@ struct Scheduler {
     void newGame(std::optional<MusicArrangement> device) {
         scheduler.newGame(h.resources->game(), 100, device);
         synth->messages.clear();
+    }
+    // A new game whose song 0 was requested at tick 0, synced at tick 30.
+    void playSong0(MusicArrangement device) {
+        newGame(device);
+        request(0, 0);
+        at(30);
+        scheduler.sync(world());
     }
     void request(std::int64_t tick, std::int64_t song) {
         world().musicLog.push_back(MusicRequest{tick, ScriptValue::ofInt(song)});
@@ -220,10 +221,7 @@ TEST(AudioScheduler, SwitchToGeneralMIDIReplaysTheSongWithoutPastNoteOns) {
 
 TEST(AudioScheduler, SwitchingToTheSameDeviceDoesNothing) {
     Scheduler s;
-    s.newGame(MusicArrangement::generalMIDI);
-    s.request(0, 0);
-    s.at(30);
-    s.scheduler.sync(s.world());
+    s.playSong0(MusicArrangement::generalMIDI);
     s.synth->messages.clear();
     s.scheduler.setMusicDevice(MusicArrangement::generalMIDI, &s.world());
     EXPECT_TRUE(s.synth->messages.empty());
@@ -236,11 +234,8 @@ TEST(AudioScheduler, SwitchingToTheSameDeviceDoesNothing) {
 
 TEST(AudioScheduler, AdLibToGeneralMIDIKeysOffTheChipAndSilencesTheSynth) {
     Scheduler s;
-    s.newGame(MusicArrangement::adlib);
+    s.playSong0(MusicArrangement::adlib);
     EXPECT_TRUE(s.scheduler.hasAdLib());
-    s.request(0, 0);
-    s.at(30);
-    s.scheduler.sync(s.world());
     const std::size_t queued = s.scheduler.opl()->queueLength();
     EXPECT_GT(queued, 0u);
     EXPECT_TRUE(s.synth->messages.empty());  // AdLib music never reaches the synth
@@ -323,10 +318,7 @@ TEST(AudioScheduler, FailedMusicLoadIsLoggedAndTheLogsStillMoveOn) {
 
 TEST(AudioScheduler, StopSilencesAndDropsTheSequencers) {
     Scheduler s;
-    s.newGame(MusicArrangement::adlib);
-    s.request(0, 0);
-    s.at(30);
-    s.scheduler.sync(s.world());
+    s.playSong0(MusicArrangement::adlib);
     s.renderOPL(4096);
     s.scheduler.stop();
     EXPECT_TRUE(isAllNotesOff(s.synth->messages));
