@@ -115,8 +115,10 @@ void AudioScheduler::sync(const World& world) {
                 synth_->send(e.bytes, std::max(0.0, padSeconds + e.time - now));
             }
         }
-        replayUntil_.reset();
     }
+    // Also without music: a replay whose music failed to load must not drop the notes of the
+    // next game's first sync.
+    replayUntil_.reset();
     musicLogged_ = world.musicLog.size();
     musicVolLogged_ = world.musicVolLog.size();
 }
