@@ -5,6 +5,7 @@
 #include "host/WorldGameInput.h"
 #include "render/MonitorScreen.h"
 #include "render/Options.h"
+#include "script/ScriptVM.h"
 #include "support/FlexWriter.h"
 #include "support/WorldHarness.h"
 #include "world/World.h"
@@ -62,13 +63,23 @@ TEST(InputRouter, KeysReachTheWorld) {
     EXPECT_EQ(w.keysHeld, std::vector<std::int64_t>{});
     w.setMonitor(nullptr);
 
-    // A captured keyboard gets Escape as key code 1.
-    w.keyboardCaptured = true;
-    EXPECT_TRUE(game.keyboardCaptured());
+    // A script captures the keyboard: Escape reaches its key hook as key code 1, and a bound key
+    // as its code with the held modifiers.
+    h.addScript("{ HOOK\n\tWAIT 1000\n}\n{ CAPTURE\n\tCAPTUREKEYBOARD HOOK\n\tWAIT 100000\n}\n");
+    h.run("CAPTURE");
+    ASSERT_TRUE(game.keyboardCaptured());
     router.handleKey(press(escape), &game);
-    EXPECT_EQ(w.keysCaptured, (std::vector<std::int64_t>{1}));
+    ASSERT_TRUE(w.show.keyHookProc);
+    EXPECT_EQ(w.show.keyHookProc->locals[0], ScriptValue::ofInt(1));
+    router.handleKey(press(leftShift), &game);
+    router.handleKey(press(upArrow), &game);
+    EXPECT_EQ(w.show.keyHookProc->locals[0], ScriptValue::ofInt(72));
+    EXPECT_EQ(w.show.keyHookProc->locals[1], ScriptValue::ofInt(0x0C));
+    EXPECT_EQ(w.keysCaptured, (std::vector<std::int64_t>{1, 72}));
     router.handleKey(release(escape), &game);
+    router.handleKey(release(upArrow), &game);
     EXPECT_TRUE(w.keysCaptured.empty());
+    EXPECT_TRUE(w.keysHeld.empty());
 }
 
 TEST(InputRouter, ShortCreditsStayLeavable) {
