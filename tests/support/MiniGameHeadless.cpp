@@ -397,28 +397,6 @@ std::string MiniGame::vaultText() {
 }
 
 void MiniGame::addHeadless() {
-    figureTypes.push_back(champFigureType());
-    figureTypes.push_back(lowFencer(foilType));
-    figureTypes.push_back(shrapnelFigureType(bombType, 24));
-    *figures += "{ CHAMP\n"
-                "< MY_SPEED = 512 >\n"
-                "< EXTENT = 25 25 90 >\n"
-                "< PERSONAL_RADIUS = 1 >\n"
-                "< MATERIAL = \"metal\" >\n"
-                "< AUTO_TURN_SPEED = 1 >\n"
-                "< MAX HPS = 100 >\n"
-                "}\n"
-                "{ FOIL\n"
-                "< MY_SPEED = 512 >\n"
-                "< EXTENT = 25 25 90 >\n"
-                "< PERSONAL_RADIUS = 1 >\n"
-                "< MATERIAL = \"metal\" >\n"
-                "< IMPACT_ARMOR = 0 >\n"
-                "< ENERGY_ARMOR = 5 >\n"
-                "< MAX HPS = 100 >\n"
-                "}\n"
-                "{ BOMB\n< EXTENT = 25 25 90 >\n}\n";
-    rooms["PLAZA_N"] = plazaRoom();
     levels[plaza] = plazaLevel();
     levels[vault] = vaultLevel();
     scripts->defs.variables.insert(scripts->defs.variables.end(),
@@ -435,6 +413,30 @@ void MiniGame::addHeadless() {
 
 MiniGame MiniGame::headless() {
     MiniGame game = standard();
+    // The types, their figure blocks and the room join only here, so that the tests that count
+    // the standard game's types, extents, textures and rooms stay as they are.
+    game.figureTypes.push_back(champFigureType());
+    game.figureTypes.push_back(lowFencer(foilType));
+    game.figureTypes.push_back(shrapnelFigureType(bombType, 24));
+    *game.figures += "{ CHAMP\n"
+                     "< MY_SPEED = 512 >\n"
+                     "< EXTENT = 25 25 90 >\n"
+                     "< PERSONAL_RADIUS = 1 >\n"
+                     "< MATERIAL = \"metal\" >\n"
+                     "< AUTO_TURN_SPEED = 1 >\n"
+                     "< MAX HPS = 100 >\n"
+                     "}\n"
+                     "{ FOIL\n"
+                     "< MY_SPEED = 512 >\n"
+                     "< EXTENT = 25 25 90 >\n"
+                     "< PERSONAL_RADIUS = 1 >\n"
+                     "< MATERIAL = \"metal\" >\n"
+                     "< IMPACT_ARMOR = 0 >\n"
+                     "< ENERGY_ARMOR = 5 >\n"
+                     "< MAX HPS = 100 >\n"
+                     "}\n"
+                     "{ BOMB\n< EXTENT = 25 25 90 >\n}\n";
+    game.rooms["PLAZA_N"] = plazaRoom();
     for (auto& [file, text] : game.scripts->scripts)
         if (file == "GAME.SCP") text = "{ GAME\n\tCREATEFIGURE CHAMP CHAMPION PLAYER\n\tGRAVITY CURFIG OFF\n\tCOLLISIONS CURFIG\n\tLOADLEVEL PLAZA ENTRY\n}\n"
                    // The end of the run: the player's life is forfeit and the menu asks for a reload.
