@@ -537,12 +537,14 @@ struct MiniGame {
 
     // The headless game (MiniGameHeadless.cpp): the play level PLAZA and the level VAULT, whose
     // scripts between them use every statement and function the world models, for the end-to-end
-    // run. FOIL is FENCER (with its FIGURES.SCP block) with every frame's root 90 up; the player
-    // type CHAMP is FOIL with WALK, RUN, WALK_BACK, TURN_LEFT and TURN_RIGHT; BOMB has 24 triangles
-    // (enough to explode). PLAZA (world units, z up; its list names GAME, FIGURES, EVENTS, ITEMS,
-    // MISSILES, CORRIDOR, COMBAT and PLAZA), in this order:
+    // run; standard() adds the levels and scripts, headless() the rest. FOIL is FENCER (with its
+    // FIGURES.SCP block) with every frame's root 90 up; the player type CHAMP is FOIL with WALK,
+    // RUN, WALK_BACK, TURN_LEFT and TURN_RIGHT; BOMB has 24 triangles (enough to explode); the
+    // room PLAZA_N (ROOMS/PLAZA_N.CAM) holds the five-frame sequence SPARK. PLAZA (world units, z
+    // up; its list names GAME, FIGURES, EVENTS, ITEMS, MISSILES, CORRIDOR, COMBAT and PLAZA), in
+    // this order:
     // - the cameras PLAZA_N at (0, -8000, 3000) looking along +y and PLAZA_S at (0, 8000, 3000)
-    //   looking along -y; the room PLAZA_N (ROOMS/PLAZA_N.CAM) holds the five-frame sequence SPARK;
+    //   looking along -y;
     // - the PHYS boxes ROOM (-8192, -8192, 0)..(8192, 8192, 4096), free space; BLOCK (1024, 1024,
     //   0)..(2048, 2048, 512), solid; WALL (6000, -8192, 0)..(6400, 8192, 4096), solid; PADA (-7600,
     //   -7600, 0)..(-6600, -6600, 1024) and PADB (-7600, 6600, 0)..(-6600, 7600, 1024), free space;
@@ -575,10 +577,11 @@ struct MiniGame {
     static Bytes vaultLevel();
     static std::string plazaText();
     static std::string vaultText();
-    // Adds both levels, their scripts, types and room to this game (standard() does).
+    // Adds both levels and their scripts to this game (standard() does).
     void addHeadless();
-    // The standard game whose GAME block makes the player (CHAMPION, a CHAMP without gravity or
-    // collisions) and sends it, by LOADLEVEL, to PLAZA's arrival point.
+    // The standard game with the headless types, figure blocks and room, whose GAME block makes
+    // the player (CHAMPION, a CHAMP without gravity or collisions) and sends it, by LOADLEVEL, to
+    // PLAZA's arrival point.
     static MiniGame headless();
 
     // Writes every present part into the folder.
