@@ -47,7 +47,7 @@ namespace quarvane::testing {
 //   sample type's second form BEAST (otherForm); HERO's mesh carries the textures of animatedTextures();
 // - `rooms`: ROOMS/<camera>.CAM per entry: the room HALL with the layers FLOOR (depth 1000, two
 //   frames) and DOOR (depth 300, one frame), and the still picture SPLASH (stillPicture());
-// - `installOpt`: INSTALL.OPT when set (none in the standard game);
+// - `installOpt`: INSTALL.OPT when set (the standard game's is addShows()'s);
 // - `music`: MUSIC/MUSIC.FLX of musicArchive(): song 0 a short tune with its own AdLib version,
 //   song 1 a looping one (loop measure 1), the other songs one note each; the table leads from
 //   song 0 to song 1 through transition 1 (a General MIDI and an AdLib one). The AdLib song 0
@@ -565,6 +565,22 @@ struct MiniGame {
     static std::string studioText();
     // Adds the room, the type, the level and its script to this game (standard() does).
     void addStudio();
+
+    // Cut-scene films and the options file (MiniGameShows.cpp). Films are written to SHOW/<name>.SHO
+    // (extraFiles); frame k of each (counting from 1) is filled with palette index k, so the pixels
+    // tell which frame was decoded last. COUNT: 50 frames of 4 x 2, its palette (in frame 1) the
+    // components 0, 1, 2, ... 255, 0, 1, ...; WIDE: 2 frames of 330 x 210; SMALL: 1 frame of 10 x 5.
+    // INSTALL.OPT (installOpt) holds options no setting reads: PORT=220, QUOTED="220", CARD=SB16,
+    // MIXED=12abc, IRQ=7,8, HUGE=99999999999999999999 and BLANK= (empty).
+    static constexpr const char* countFilm = "COUNT";
+    static constexpr int countFrames = 50;
+    static constexpr const char* wideFilm = "WIDE";
+    static constexpr const char* smallFilm = "SMALL";
+    // A film of `frames` frames of width x height, frame k filled with k; `palette` (768 bytes) in
+    // frame 1 when given.
+    static Bytes countingFilm(int width, int height, int frames, const std::optional<Bytes>& palette = std::nullopt);
+    // Adds the films and INSTALL.OPT to this game (standard() does).
+    void addShows();
 
     // Writes every present part into the folder.
     void writeTo(TempGameFolder& folder) const;

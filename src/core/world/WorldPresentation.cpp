@@ -322,23 +322,6 @@ std::shared_ptr<const ShownPictureArt> shownArt(const World& world) {
 
 }  // namespace
 
-void World::renderFlic(const FlicPlayer& player, Framebuffer& into) const {
-    into.clear(0);
-    if (!player.frame) {
-        into.palette.assign(768, 0);
-        return;
-    }
-    into.palette.assign(768, 0);
-    const std::size_t colours = std::min<std::size_t>(player.frame->palette.size(), 768);
-    for (std::size_t i = 0; i < colours; ++i) into.palette[i] = static_cast<std::uint8_t>((player.frame->palette[i] >> 2) * 255 / 63);
-    const auto stride = static_cast<std::size_t>(std::max<std::int64_t>(player.decoder.width(), 0));
-    const std::size_t width = std::min<std::size_t>(stride, Framebuffer::width);
-    const auto height = static_cast<std::size_t>(std::clamp<std::int64_t>(player.decoder.height(), 0, Framebuffer::height));
-    for (std::size_t y = 0; y < height && (y + 1) * stride <= player.frame->pixels.size(); ++y)
-        std::copy_n(player.frame->pixels.begin() + static_cast<std::ptrdiff_t>(y * stride), width,
-                    into.pixels.begin() + static_cast<std::ptrdiff_t>(y * Framebuffer::width));
-}
-
 void World::render(Framebuffer& into) {
     if (show.flic) renderFlic(*show.flic, into);
     else render(currentCamera(), into);
