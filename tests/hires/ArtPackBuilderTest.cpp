@@ -40,18 +40,13 @@ std::vector<std::string> textureKeys() {
 
 // The MiniGame as these tests count it: its art-pack inputs without the animated figure textures
 // and without the play screens OPTS, TEST, DESK and the pointer, so that the monitor screens are MAP (a background)
-// and PANEL (an element image), and without the studio.
+// and PANEL (an element image).
 MiniGame artGame() {
     MiniGame game = MiniGame::withoutAnimatedTextures();
     game.monitors.erase("OPTS");
     game.monitors.erase("TEST");
     game.monitors.erase(MiniGame::deskScreen);
     game.monitors.erase("POINTER");
-    // Nor the studio of the room view tests, with its room and textured figure type.
-    game.rooms.erase(MiniGame::studio);
-    game.levels.erase(MiniGame::studio);
-    std::erase_if(game.scripts->levels, [](const auto& level) { return level.first == MiniGame::studio; });
-    std::erase_if(game.figureTypes, [](const FigureTypeWriter& type) { return type.type == MiniGame::modelType; });
     return game;
 }
 

@@ -120,7 +120,9 @@ TEST(Captions, TextHasAShadowAndReadableTextIsBrighter) {
         EXPECT_EQ(at(picture, 158, 190), colour);
         EXPECT_EQ(at(picture, 161, 195), 0);
         EXPECT_EQ(at(picture, 161, 190), readable ? 50 : 100);
-        if (readable) EXPECT_GT(colour, 60);
+        if (readable) {
+            EXPECT_GT(colour, 60);
+        }
     }
     // A shadow may fall outside the box: column 316 and row 199.
     Framebuffer picture = greyPicture(200);

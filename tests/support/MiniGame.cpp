@@ -727,6 +727,11 @@ MiniGame MiniGame::withoutAnimatedTextures() {
     EORMesh& mesh = game.figureTypes[0].mesh;
     mesh.textures = {stoneTexture(), blankTexture()};
     mesh.frames.clear();
+    // Nor the studio, whose figure type MODEL carries textures of its own.
+    game.rooms.erase(studio);
+    game.levels.erase(studio);
+    std::erase_if(game.scripts->levels, [](const auto& level) { return level.first == studio; });
+    std::erase_if(game.figureTypes, [](const FigureTypeWriter& type) { return type.type == modelType; });
     return game;
 }
 

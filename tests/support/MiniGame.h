@@ -144,7 +144,8 @@ struct MiniGame {
     // Every part filled as listed above.
     static MiniGame standard();
     // The standard game without the textures of animatedTextures(): HERO's mesh holds only STONE and
-    // BLANK (for tests that count the game's distinct textures).
+    // BLANK; and without the studio (its room, level and figure type MODEL) (for tests that count
+    // the game's distinct textures and rooms).
     static MiniGame withoutAnimatedTextures();
 
     // The standard FIGURES.SCP text:
