@@ -307,7 +307,7 @@ struct MiniGame {
     // at 22 and 32 are 0x1234, bytes 127 to 199 and 3707 to the end are 0x5A.
     static ScriptDatBuilder gameDatScript();
     // Sets `gamedat` (standard() does): standardSave() with gameDatScript(), and files that tell the
-    // shipped template apart from a save: MISC.DAT named "GAMEDAT" at CHAOS.IFF with objA 1, objB 2,
+    // shipped template apart from a save: MISC.DAT named "GAMEDAT" at TITLE.IFF with objA 1, objB 2,
     // next serial 30 and serials 21 to 26 in slots 6 to 11; VARS.DEF with the head gameDatVarsHead
     // and the variables _SCORE 99 and _SHIPPED 1; SOUNDS.DEF naming _BOOM 0 and _HISS 1; LISTS.FLX
     // with the list SHIPPED; and CHAOS.IFF (chaosLevel()).

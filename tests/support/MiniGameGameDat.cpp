@@ -42,7 +42,7 @@ ScriptDatBuilder MiniGame::gameDatScript() {
 void MiniGame::addGameDat() {
     gamedat = standardSave();
     gamedat->script = gameDatScript();
-    gamedat->misc = Misc::create("GAMEDAT", std::string(chaos) + ".IFF", "");
+    gamedat->misc = Misc::create("GAMEDAT", std::string(title) + ".IFF", "");
     gamedat->misc.objA = 1;
     gamedat->misc.objB = 2;
     gamedat->misc.nextSerial = 30;
