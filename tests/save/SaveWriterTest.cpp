@@ -257,9 +257,11 @@ TEST(SaveWriter, TasksOfALoadedGameKeepTheFirstSixSerials) {
     wait.timed = 2;
     in.tasks = std::vector<Task>{wait};
     const Misc misc(SaveWrite::buildFiles(in).at("MISC.DAT"));
-    EXPECT_EQ(std::vector<std::int64_t>(misc.serials.begin(), misc.serials.begin() + 7),
-              (std::vector<std::int64_t>{100, 101, 102, 103, 104, 105, 600}));
-    EXPECT_EQ(misc.serials[7], 0);  // the base's task slots are gone
+    // The base's task serials (106 to 111 in slots 6 to 11) are gone.
+    std::vector<std::int64_t> serials(100, 0);
+    for (std::size_t i = 0; i < 6; ++i) serials[i] = static_cast<std::int64_t>(100 + i);
+    serials[6] = 600;
+    EXPECT_EQ(misc.serials, serials);
     EXPECT_EQ(misc.nextSerial, 601);
 }
 
