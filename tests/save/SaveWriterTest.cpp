@@ -313,12 +313,13 @@ TEST(SaveWriter, Failures) {
     EXPECT_EQ(errorOf([&] { SaveWrite::buildFiles(noTemplate); }),
               "GAMEDAT not found next to " + displayPath(bare.game().url()));
 
-    // A malformed level file of the folder fails the save, whichever level it is.
+    // A malformed level file of the folder fails the save, whichever level it is, naming the file.
     in = newGame(sharedGame());
     in.levelDir = levels.folder.path();
     levels.folder.write("TITLE.IFF", MiniGame::titleLevel());
     levels.folder.write("BROKEN.IFF", Bytes{'F', 'O', 'R', 'M', 0, 0});
-    EXPECT_EQ(errorOf([&] { SaveWrite::buildFiles(in); }), "read of 4 bytes at 4 outside 6-byte buffer");
+    EXPECT_EQ(errorOf([&] { SaveWrite::buildFiles(in); }),
+              displayPath(levels.folder.path() / "BROKEN.IFF") + ": read of 4 bytes at 4 outside 6-byte buffer");
 }
 
 TEST(SaveWriter, InputsFromAnExport) {

@@ -22,10 +22,20 @@ bool isItem(const SaveWrite::LevelRecord& record) { return record.id == "ITEM" &
 // this listing, so no name from a save can reach outside the folder.
 std::vector<std::string> folderNames(const fs::path& folder) { return GameFolder(folder).list(""); }
 
-Bytes readLevelFile(const fs::path& levelDir, std::string_view level) {
+// A damaged level file fails the save with an error that names the file.
+LevelIff parseLevelFile(const fs::path& file) {
+    const Bytes bytes = readWholeFile(file);
+    try {
+        return LevelIff::parse(bytes);
+    } catch (const FormatError& error) {
+        throw FormatError(displayPath(file) + ": " + error.description());
+    }
+}
+
+LevelIff readLevelFile(const fs::path& levelDir, std::string_view level) {
     const std::string wanted = std::string(level) + ".IFF";
     for (const std::string& name : folderNames(levelDir))
-        if (namesEqualIgnoringCase(name, wanted)) return readWholeFile(levelDir / name);
+        if (namesEqualIgnoringCase(name, wanted)) return parseLevelFile(levelDir / name);
     throw FormatError(wanted + " not found in " + displayPath(levelDir));
 }
 
@@ -145,7 +155,7 @@ std::string SaveWrite::recName(std::string_view tag, ByteView data) {
 std::vector<std::pair<std::string, LevelIff>> SaveWrite::levelFiles(const fs::path& levelDir) {
     std::vector<std::pair<std::string, LevelIff>> files;
     for (const std::string& name : folderNames(levelDir))
-        if (latin1UpperCased(name).ends_with(".IFF")) files.emplace_back(name, LevelIff::parse(readWholeFile(levelDir / name)));
+        if (latin1UpperCased(name).ends_with(".IFF")) files.emplace_back(name, parseLevelFile(levelDir / name));
     return files;
 }
 
@@ -159,7 +169,7 @@ SaveWrite::LevelLayout SaveWrite::levelLayout(const fs::path& levelDir, std::str
                                               const std::vector<std::string>& itemOrder,
                                               const std::map<std::string, ItemExtra>& itemExtra, bool dropItems) {
     LevelLayout layout;
-    layout.iff = LevelIff::parse(readLevelFile(levelDir, level));
+    layout.iff = readLevelFile(levelDir, level);
 
     std::set<std::string> gone;
     for (const std::string& name : killed) gone.insert(latin1UpperCased(name));
