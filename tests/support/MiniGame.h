@@ -63,7 +63,8 @@ namespace quarvane::testing {
 //   screen TEST (testScreen()); `monitorTexts`: MONITORS/TEXT.FLX (monitorTextArchive());
 //   `optionStrings`: the options menu's strings SCRIPT/PIMM.SCP (OptionsScreenWriter::pimmText());
 // - `gamedat`: the save folder GAMEDAT beside the game folder, the game's shipped save template:
-//   standardSave() with the SCRIPT.DAT of gameDatScript() (addGameDat()).
+//   standardSave() with the SCRIPT.DAT of gameDatScript(), the MISC.DAT, VARS.DEF, SOUNDS.DEF and
+//   LISTS.FLX of the shipped template and the level CHAOS.IFF with its PLAY record (addGameDat()).
 // - items: SCRIPT/ITEMS.SCP (itemsText()), which TITLE.LVL lists, and `itemMeshes`, ITEMS/<type>.IFF
 //   per entry: KEY (vertices (0, 0, 0), (10, 0, 0), (0, 5, -4)) and SWORD ((0, 0, 0), (0, 30, 0),
 //   (2, 0, -1)); the type CHEESE has neither a block nor a mesh.
@@ -305,8 +306,21 @@ struct MiniGame {
     // 0xA5 at 10 to 13 of every task object; the processes' flag word at 14 is 0x0106, their words
     // at 22 and 32 are 0x1234, bytes 127 to 199 and 3707 to the end are 0x5A.
     static ScriptDatBuilder gameDatScript();
-    // Sets `gamedat` (standard() does).
+    // Sets `gamedat` (standard() does): standardSave() with gameDatScript(), and files that tell the
+    // shipped template apart from a save: MISC.DAT named "GAMEDAT" at TITLE.IFF with objA 1, objB 2,
+    // next serial 30 and serials 21 to 26 in slots 6 to 11; VARS.DEF with the head gameDatVarsHead
+    // and the variables _SCORE 99 and _SHIPPED 1; SOUNDS.DEF naming _BOOM 0 and _HISS 1; LISTS.FLX
+    // with the list SHIPPED; and CHAOS.IFF (chaosLevel()).
     void addGameDat();
+    static constexpr const char* chaos = "CHAOS";
+    static constexpr const char* gameDatVarsHead = "; the shipped variables\r\n";
+    // CHAOS: the PHYS box VOID and the PLAY record of the player template: type PLR named PLAYER at
+    // (1, 2, 3), no gravity, the AI name SHIPPED, the trigger bytes 1 1 and the player clock 4242.
+    static Bytes chaosLevel();
+    // A level folder of a save (file name to bytes): TITLE.IFF (titleLevel()), CELLAR.IFF
+    // (cellarLevel()), Level1.iff (a PHYS box and a WAYP, followed by two trailing bytes after
+    // the FORM), and the files NOTES.TXT and TITLE.IF, which are no level files.
+    static std::map<std::string, Bytes> saveLevelFolder();
     // Script files as raw Latin-1 bytes (not tokenised), by name, for the tests that find block
     // starts and nesting in them; tests write them under SCRIPT/ themselves. POS.SCP holds the
     // routine MAIN (a string and a comment with brace and word before it; an "IF 1 {" and a

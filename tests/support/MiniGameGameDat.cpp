@@ -1,6 +1,7 @@
 // The game's shipped save template GAMEDAT: the save the task writer copies its kernel objects from.
 #include <algorithm>
 
+#include "support/LevelFileWriter.h"
 #include "support/MiniGame.h"
 
 namespace quarvane::testing {
@@ -41,6 +42,48 @@ ScriptDatBuilder MiniGame::gameDatScript() {
 void MiniGame::addGameDat() {
     gamedat = standardSave();
     gamedat->script = gameDatScript();
+    gamedat->misc = Misc::create("GAMEDAT", std::string(title) + ".IFF", "");
+    gamedat->misc.objA = 1;
+    gamedat->misc.objB = 2;
+    gamedat->misc.nextSerial = 30;
+    for (std::size_t slot = 6; slot < 12; ++slot) gamedat->misc.serials[slot] = static_cast<std::int64_t>(15 + slot);
+    const std::string head = gameDatVarsHead;
+    gamedat->vars = DefFile{Bytes(head.begin(), head.end()), "VARS", {{"_SCORE", 99}, {"_SHIPPED", 1}}};
+    gamedat->sounds.items = {{"_BOOM", 0}, {"_HISS", 1}};
+    gamedat->lists = {{"SHIPPED", {}}};
+    gamedat->levels[std::string(chaos) + ".IFF"] = chaosLevel();
+}
+
+Bytes MiniGame::chaosLevel() {
+    FigrRecord player;
+    player.type = playerType;
+    player.instance = "PLAYER";
+    player.pos = {1, 2, 3};
+    player.flags = 0;
+    player.aiName = "SHIPPED";
+    player.inTrig = {1, 1};
+    player.player = true;
+    player.playerClock = 4242;
+    return LevelFileWriter()
+        .version()
+        .record("PHYS", physRecord("VOID", {-100, -100, -100}, {100, 100, 100}))
+        .record("PLAY", figrRecord(player))
+        .file();
+}
+
+std::map<std::string, Bytes> MiniGame::saveLevelFolder() {
+    Bytes level1 = LevelFileWriter()
+                       .record("PHYS", physRecord("ROOM1", {0, 0, 0}, {64, 64, 64}))
+                       .record("WAYP", waypRecord("SPOT", {8, 8, 0}))
+                       .file();
+    level1.insert(level1.end(), {0xEE, 0xEF});
+    return {
+        {std::string(title) + ".IFF", titleLevel()},
+        {std::string(cellar) + ".IFF", cellarLevel()},
+        {"Level1.iff", level1},
+        {"NOTES.TXT", Bytes{'h', 'i'}},
+        {"TITLE.IF", titleLevel()},
+    };
 }
 
 std::map<std::string, Bytes> MiniGame::positionScripts() {

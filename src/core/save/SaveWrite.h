@@ -20,9 +20,11 @@
 
 namespace quarvane {
 
+struct SaveWriteInputs;  // SaveWriteFiles.h
+
 // The save writer: turns a running game's state into the files of a save folder and writes them
-// as a slot's .IM1 archive. Static operations on values only; it touches the disk only to write
-// the archive.
+// as a slot's .IM1 archive. Static operations on values only; it reads template and level files
+// and writes nothing but the archive.
 struct SaveWrite {
     // The saved state of one item, as the world exports it.
     struct ItemState {
@@ -264,6 +266,15 @@ struct SaveWrite {
     // or a packing error.
     static void writeIM1(const std::filesystem::path& to, const std::map<std::string, Bytes>& files,
                          const Framebuffer& frame);
+
+    // ---- The file set of a save (SaveWriteFiles.cpp) ----
+
+    // Every file of the save folder by name: MISC.DAT, SCRIPT.DAT, VARS.DEF, SOUNDS.DEF, LISTS.FLX
+    // and each level file of `levelDir` (by its name upper-cased), built on the template save (the
+    // base, else GAMEDAT). Reads the templates and level files and writes nothing. Throws the first
+    // error of any step, FormatError "GAMEDAT not found next to <game folder>" without GAMEDAT and
+    // base among them; no partial map is returned.
+    static std::map<std::string, Bytes> buildFiles(const SaveWriteInputs& inputs);
 };
 
 }  // namespace quarvane
