@@ -239,4 +239,9 @@ std::int64_t GMStream::clock() const {
     return clock_;
 }
 
+bool GMStream::loaded() const {
+    std::lock_guard guard(lock_);
+    return synth_ != nullptr;
+}
+
 }  // namespace quarvane

@@ -41,6 +41,8 @@ public:
 
     // Frames rendered since the stream was made.
     std::int64_t clock() const;
+    // Whether a SoundFont is loaded.
+    bool loaded() const;
 
     struct Instance;
 

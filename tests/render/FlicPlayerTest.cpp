@@ -7,6 +7,7 @@
 namespace quarvane {
 namespace {
 
+using testing::FlcChunk;
 using testing::FlcWriter;
 
 // A 2 x 1 film of three frames whose pixels are (f, f) for frame f = 1, 2, 3.
@@ -38,6 +39,20 @@ TEST(FlicPlayer, StartsIdleAndDecodesInOrder) {
     player.rewind(1);
     EXPECT_EQ(player.index, 1);
     EXPECT_EQ(player.frame->pixels, (Bytes{1, 1}));
+}
+
+TEST(FlicPlayer, ADamagedFrameIsSkippedAndTheFilmGoesOn) {
+    FlcWriter writer(2, 1);
+    writer.frame({FlcWriter::copyOf(Bytes{1, 1})});
+    writer.frame({FlcChunk{0x77, Bytes{0, 0}}});  // a chunk no player knows
+    writer.frame({FlcWriter::copyOf(Bytes{3, 3})});
+    FlicPlayer player("DAMAGED", writer.bytes());
+    player.draw();
+    player.draw();
+    EXPECT_EQ(player.frame->pixels, (Bytes{1, 1}));  // the previous picture stays
+    EXPECT_EQ(player.index, 2);
+    player.draw();
+    EXPECT_EQ(player.frame->pixels, (Bytes{3, 3}));
 }
 
 TEST(FlicPlayer, RefusesAMalformedFilm) { EXPECT_THROW(FlicPlayer("BAD", Bytes(10, 0)), FormatError); }

@@ -9,22 +9,17 @@
 #include <cstdlib>
 #include <vector>
 
+#include "support/AudioProbes.h"
 #include "support/Command.h"
+#include "support/SF2Writer.h"
 
 namespace quarvane {
-
-#ifdef QUARVANE_TEST_SOUNDFONT
 
 namespace {
 
 // FluidSynth renders in blocks of 64 frames: a message lands on the first block boundary at or
 // after its frame.
 constexpr std::size_t block = 64;
-
-const Bytes& soundFont() {
-    static const Bytes font = testing::readFile(QUARVANE_TEST_SOUNDFONT);
-    return font;
-}
 
 std::vector<float> render(quarvane::GMStream& stream, std::size_t frames) {
     std::vector<float> out(2 * frames, 1.0f);
@@ -49,17 +44,72 @@ void send(quarvane::GMStream& stream, std::initializer_list<std::uint8_t> bytes,
     stream.send(message, after);
 }
 
+// One channel of interleaved stereo frames.
+std::vector<float> left(const std::vector<float>& samples, std::size_t fromFrame, std::size_t toFrame) {
+    std::vector<float> out;
+    for (std::size_t i = fromFrame; i < toFrame; ++i) out.push_back(samples[2 * i]);
+    return out;
+}
+
 }  // namespace
 
-// The suite is named after the class; its fixture holds one stream with the font loaded.
+// The suite is named after the class.
 namespace suite {
 
 using Stream = quarvane::GMStream;
+using testing::SF2Writer;
 
+#ifdef QUARVANE_TEST_SOUNDFONT
+const Bytes& soundFont() {
+    static const Bytes font = testing::readFile(QUARVANE_TEST_SOUNDFONT);
+    return font;
+}
+#endif
+
+// The fixture holds one stream with the General MIDI font loaded (when the build has one).
 struct GMStream : ::testing::Test {
     Stream stream;
+#ifdef QUARVANE_TEST_SOUNDFONT
     void SetUp() override { ASSERT_TRUE(stream.load(soundFont()).has_value()); }
+#endif
 };
+
+// The synthetic font: exact onsets and pitches.
+TEST_F(GMStream, SyntheticFontPlaysAtItsFrameAndPitch) {
+    Stream synthetic;  // without the fixture's font
+    const SF2Writer writer;
+    EXPECT_EQ(synthetic.load(writer.write()), 2);
+
+    send(synthetic, {0x90, 69, 127}, 300.0 / 44100);
+    const auto out = render(synthetic, 1000);
+    EXPECT_EQ(peak(out, 0, 300), 0.0f);
+    const auto start = testing::onset(left(out, 0, 1000), 1e-3);
+    ASSERT_TRUE(start.has_value());
+    EXPECT_LT(*start, 300 + block);  // FluidSynth starts it at its next block
+    EXPECT_GT(peak(out, 300 + block, 1000), 0.05f);
+
+    // Pitch by zero crossings over a second: the melodic preset's root key and an octave above,
+    // the drum kit on channel 9 from its own root key.
+    struct Case {
+        std::uint8_t status, key;
+        double hz;
+    };
+    for (const Case c : {Case{0x90, 69, SF2Writer::pitch(69, writer.melodicRoot)},
+                         Case{0x90, 81, SF2Writer::pitch(81, writer.melodicRoot)},
+                         Case{0x99, 69, SF2Writer::pitch(69, writer.drumRoot)}}) {
+        synthetic.reset();
+        send(synthetic, {c.status, c.key, 127});
+        const auto tone = render(synthetic, 44100);
+        EXPECT_NEAR(testing::frequency(left(tone, 1024, 44100), 44100), c.hz, c.hz * 0.002) << int(c.key);
+        // The short release: a tenth of a second after the note-off the tone is gone.
+        send(synthetic, {static_cast<std::uint8_t>(c.status - 0x10), c.key, 0});
+        render(synthetic, 4410);
+        EXPECT_LT(rms(render(synthetic, 4410)), rms(tone) / 100) << int(c.key);
+    }
+}
+
+#ifdef QUARVANE_TEST_SOUNDFONT
+
 
 TEST_F(GMStream, LoadsFromMemoryAndRefusesWhatIsNotASoundFont) {
     Stream stream;
@@ -177,8 +227,8 @@ TEST_F(GMStream, RendersAfterSDLAudioStarts) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-}  // namespace suite
-
 #endif
+
+}  // namespace suite
 
 }  // namespace quarvane

@@ -710,6 +710,8 @@ MiniGame MiniGame::standard() {
     game.addCorridor();
     game.addAmbients();
     game.addLevelChange();
+    game.addShows();
+    game.addHeadless();
     game.addSaves();
     // Saving and the options menu: the exit monitor's and the forced reload's flags, the block the
     // game runs when it refuses to save, a throwable item type and a used save slot.

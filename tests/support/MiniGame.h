@@ -47,7 +47,7 @@ namespace quarvane::testing {
 //   sample type's second form BEAST (otherForm); HERO's mesh carries the textures of animatedTextures();
 // - `rooms`: ROOMS/<camera>.CAM per entry: the room HALL with the layers FLOOR (depth 1000, two
 //   frames) and DOOR (depth 300, one frame), and the still picture SPLASH (stillPicture());
-// - `installOpt`: INSTALL.OPT when set (none in the standard game);
+// - `installOpt`: INSTALL.OPT when set (the standard game's is addShows()'s);
 // - `music`: MUSIC/MUSIC.FLX of musicArchive(): song 0 a short tune with its own AdLib version,
 //   song 1 a looping one (loop measure 1), the other songs one note each; the table leads from
 //   song 0 to song 1 through transition 1 (a General MIDI and an AdLib one). The AdLib song 0
@@ -548,6 +548,70 @@ struct MiniGame {
     static std::string bastionText();
     // Adds both levels and their scripts to this game (standard() does).
     void addLevelChange();
+
+    // Cut-scene films and the options file (MiniGameShows.cpp). Films are written to SHOW/<name>.SHO
+    // (extraFiles); frame k of each (counting from 1) is filled with palette index k, so the pixels
+    // tell which frame was decoded last. COUNT: 50 frames of 4 x 2, its palette (in frame 1) the
+    // components 0, 1, 2, ... 255, 0, 1, ...; WIDE: 2 frames of 330 x 210; SMALL: 1 frame of 10 x 5.
+    // INSTALL.OPT (installOpt) holds options no setting reads: PORT=220, QUOTED="220", CARD=SB16,
+    // MIXED=12abc, IRQ=7,8, HUGE=99999999999999999999 and BLANK= (empty).
+    static constexpr const char* countFilm = "COUNT";
+    static constexpr int countFrames = 50;
+    static constexpr const char* wideFilm = "WIDE";
+    static constexpr const char* smallFilm = "SMALL";
+    // A film of `frames` frames of width x height, frame k filled with k; `palette` (768 bytes) in
+    // frame 1 when given.
+    static Bytes countingFilm(int width, int height, int frames, const std::optional<Bytes>& palette = std::nullopt);
+    // Adds the films and INSTALL.OPT to this game (standard() does).
+    void addShows();
+    // The headless game (MiniGameHeadless.cpp): the play level PLAZA and the level VAULT, whose
+    // scripts between them use every statement and function the world models, for the end-to-end
+    // run; standard() adds the levels and scripts, headless() the rest. FOIL is FENCER (with its
+    // FIGURES.SCP block) with every frame's root 90 up; the player type CHAMP is FOIL with WALK,
+    // RUN, WALK_BACK, TURN_LEFT and TURN_RIGHT; BOMB has 24 triangles (enough to explode); the
+    // room PLAZA_N (ROOMS/PLAZA_N.CAM) holds the five-frame sequence SPARK. PLAZA (world units, z
+    // up; its list names GAME, FIGURES, EVENTS, ITEMS, MISSILES, CORRIDOR, COMBAT and PLAZA), in
+    // this order:
+    // - the cameras PLAZA_N at (0, -8000, 3000) looking along +y and PLAZA_S at (0, 8000, 3000)
+    //   looking along -y;
+    // - the PHYS boxes ROOM (-8192, -8192, 0)..(8192, 8192, 4096), free space; BLOCK (1024, 1024,
+    //   0)..(2048, 2048, 512), solid; WALL (6000, -8192, 0)..(6400, 8192, 4096), solid; PADA (-7600,
+    //   -7600, 0)..(-6600, -6600, 1024) and PADB (-7600, 6600, 0)..(-6600, 7600, 1024), free space;
+    // - the IMAG boxes LIFT (-5120, -1024, 0)..(-3072, 1024, 2048), the volume that travels, and
+    //   ALARM (3000, -1000, 0)..(4000, 1000, 2048);
+    // - the way points ENTRY (0, -4000, 1000) (the arrival point), POST1 (-2000, 2000, 0), POST2
+    //   (2000, 3000, 0), POST3 (2000, -1000, 0), GUNSPOT (-5000, 4000, 300), TARGET (5000, 4000,
+    //   300), NEST (-5000, -4000, 1024) and HOVER (0, 6000, 1500);
+    // - the FIGR records (hit points in local 0 and its maximum in local 5; all seen from both
+    //   cameras): the FOIL RIVAL at (0, -6000, 1000) facing +y, without gravity (30 of 100); the
+    //   GUARDs PACER1 (-2000, 0, 0) and PACER2 (2000, 0, 0) with the AI PATROL; the GUARD FALLER at
+    //   (-7100, -7100, 1500); the DUMMYs SCARE1 (4500, 4000, 0) and SCARE2 (4500, -4000, 0); the
+    //   BOMB SHELL (0, 2500, 0); the GUARD RIDER (-4096, 0, 0), in the lift; the HERO IDOL (-3000,
+    //   -5000, 0) and the PLR THROWER (-3000, 5000, 0).
+    // PLAZA.SCP (plazaText()) runs the show from PLAZA_LOAD: the first visit starts the blocks of
+    // the fight, the missiles, the bodies, the hands, the noises, the monitor screen and the trip
+    // (LOADLEVEL VAULT LIFT ARRIVE at tick 1500); the second visit KILLs, EXITs and sends the game
+    // to ARENA (no arrival point) at tick 2730, where GAME.SCP's ARENA_LOAD forces a reload.
+    // VAULT (its list names GAME, FIGURES, EVENTS and VAULT): the PHYS box HALL (-8192, -8192, 0)..
+    // (8192, 8192, 4096), free space; the IMAG box BACKLIFT (-3000, -1024, 0)..(1024, 1024, 2048);
+    // the way point ARRIVE (0, 0, 0). VAULT.SCP: VAULT_LOAD sends the game back, by LOADLEVEL PLAZA
+    // BACKLIFT ENTRY, 30 ticks later.
+    static constexpr const char* plaza = "PLAZA";
+    static constexpr const char* vault = "VAULT";
+    static constexpr const char* champType = "CHAMP";
+    static constexpr const char* bombType = "BOMB";
+    static constexpr const char* foilType = "FOIL";
+    static FigureTypeWriter champFigureType();
+    static Bytes plazaLevel();
+    static Bytes vaultLevel();
+    static std::string plazaText();
+    static std::string vaultText();
+    // Adds both levels and their scripts to this game (standard() does).
+    void addHeadless();
+    // The standard game with the headless types, figure blocks and room, whose GAME block makes
+    // the player (CHAMPION, a CHAMP without gravity or collisions) and sends it, by LOADLEVEL, to
+    // PLAZA's arrival point.
+    static MiniGame headless();
 
     // --- Save slots (MiniGameSaves.cpp) ---
     // SLOTS.SCP, which TITLE lists: the play state a save slot's round trip carries. SLOT_PLAY

@@ -29,6 +29,11 @@ public:
     // frame was returned. On FormatError the frame is not counted: the next call retries it, and
     // the picture keeps whatever the frame had already changed.
     std::optional<FlicFrame> nextFrame();
+    // Passes over the next frame without decoding it (a player skips a damaged frame this way);
+    // the picture keeps whatever a failed attempt had already changed.
+    void skipFrame() {
+        if (index_ < static_cast<std::int64_t>(frames_.size())) ++index_;
+    }
 
     std::int64_t width() const { return width_; }
     std::int64_t height() const { return height_; }

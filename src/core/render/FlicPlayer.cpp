@@ -8,7 +8,8 @@ void FlicPlayer::draw() {
     try {
         if (auto next = decoder.nextFrame()) frame = std::move(*next);
     } catch (const FormatError&) {
-        // A damaged frame is skipped: the previous picture stays on screen.
+        // A damaged frame is skipped: the previous picture stays on screen and the film goes on.
+        decoder.skipFrame();
     }
     ++index;
 }

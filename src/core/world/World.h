@@ -425,8 +425,10 @@ public:
     void refillHealth();
     // Stores the signs of forward and turn (-1, 0 or 1) and the two flags; records the raw values.
     void setPlayerInput(std::int64_t forward, std::int64_t turn, bool run, bool attack);
-    // One whole key tap (a press and its release); scan code 0 does nothing. While the keyboard is
-    // captured the key only joins keysCaptured, except S without Alt while no film is open.
+    // One whole key tap (a press and its release); scan code 0 does nothing. Escape goes to an open
+    // options menu or monitor screen as "ESCAPE". While the keyboard is captured the key joins
+    // keysCaptured and restarts the key hook, and only S without Alt, while no film is open, also
+    // reaches the game.
     void keyEvent(std::int64_t scan, std::int64_t mods);
     // Delivers the key presses the show queued, once per tick, through keyEvent without recording
     // them again, and empties the queue.
@@ -496,20 +498,48 @@ public:
     // A camera's picture for a monitor viewport; none until the room view can draw one.
     std::optional<Framebuffer> viewportFrame(const std::string& camera);
 
-    // --- Shows and keyboard capture (WorldShows.cpp) ---
+    // --- Shows and keyboard capture (WorldShows.cpp; key entry WorldInput.cpp) ---
     // STARTFLIC, STOPFLIC, SETFLICRATE, FLICLOOP, FREEZE, THAW, MENU, UNMENU and ADDKEY: the
-    // statements that go to cmdShow, which accepts them and, for now, does nothing.
+    // statements that go to cmdShow. Numbers are cut to 16 bits (unsigned), missing ones count as 0;
+    // the film statements do nothing without an open show; MENU and UNMENU are accepted and ignored.
+    // ADDKEY queues a press (scan: low byte of the first number; mods: OR of the low bytes of the
+    // next five) for the next tick's drainKeys.
     static const std::set<std::string> showStmts;
     void cmdShow(const std::string& name, const std::vector<ScriptValue>& args, ScriptProcess& process);
-    // RUNFLIC, PLAYFLIC, WASALTPRESSED, CREDITSSTATE and GETOPTDATA. For now only CREDITSSTATE
-    // answers: the options menu's credits state while it is open on its credits page; the rest 0.
+    // Closes the open show and opens "SHOW/<NAME>.SHO" idle (not armed, no frame decoded). A file
+    // that is missing, unreadable or no film warns once per text and leaves no show open.
+    void startFlic(const std::string& name);
+    // FREEZE: suspends every live process but the caller, those already suspended and native
+    // processes with a generator; they replace the previous freeze's list. THAW resumes the listed
+    // processes still suspended, moving their wake (when after the freeze) and timeline start on by
+    // the ticks the freeze lasted, and counts the frozen ticks.
+    void cmdFreeze(ScriptProcess& process);
+    void cmdThaw();
+    // RUNFLIC, WASALTPRESSED (1 when the first number has bit 6 or 7 set), GETOPTDATA and
+    // CREDITSSTATE (the options menu's credits state while it is open on its credits page); any
+    // other name 0.
     std::int64_t cmdShowFunc(const std::string& name, const std::vector<ScriptValue>& args, ScriptProcess& process);
-    // One step of the running film; for now the film stands still.
+    // RUNFLIC [block [variable]] [limit]: arms the open show (limit, followed global) and starts the
+    // block as a scene process, which ends once the show stops or closes; its handle. Without such a
+    // block a timer handle of one tick; without a VM 0.
+    std::int64_t cmdRunFlic(ScriptProcess& process, const std::vector<ScriptValue>& args);
+    // One tick of a running, armed show: up to the followed global's value plus one frame, else one
+    // frame per `interval` of the show clock; stops at the limit or (without a variable) the end.
     void advanceFlic(FlicPlayer& player);
-    // CAPTUREKEYBOARD captures the keyboard (`keyboardCaptured`); RELEASEKEYBOARD releases it. No key
-    // hook yet.
+    // The show's picture: all 0, the frame (cut at 320 x 200) at the top left and its palette cut
+    // to six bits and widened again; an all-black palette before the first frame.
+    void renderFlic(const FlicPlayer& player, Framebuffer& into) const;
+    // CAPTUREKEYBOARD [block]: every key press then restarts the block (when the VM has it) with the
+    // scan, the mods and 0, owned by the caller's owner; a second capture warns and changes nothing.
+    // RELEASEKEYBOARD ends the capture and the hook process; keysCaptured stays.
     void cmdCaptureKeyboard(ScriptProcess& process, const std::vector<ScriptValue>& args);
     void cmdReleaseKeyboard();
+    // Ends the hook process of the previous captured key and starts the key hook for this one.
+    void runKeyHook(std::int64_t scan, std::int64_t mods);
+    // GETOPTDATA: "language" answers the settings' language letter; any other option the leading
+    // decimal digits of its first value (0 when they do not fit), else the code of its first
+    // character, 0 for an absent or empty option. INSTALL.OPT is read once, on first use.
+    std::int64_t installOption(const std::string& name);
 
     // --- Sounds and captions (WorldAudio.cpp; ambient loops and motion cues WorldAmbients.cpp) ---
     // The sound bank of the settings' language (the main bank when that language has none).

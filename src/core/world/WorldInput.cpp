@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "diag/SessionRecorder.h"
+#include "formats/Latin1Case.h"
 #include "render/MonitorScreen.h"
 #include "render/Options.h"
 #include "script/ScriptVM.h"
@@ -173,11 +174,45 @@ void World::keyEvent(std::int64_t scan, std::int64_t mods) {
         return;
     }
     if (!contains(keysCaptured, scan)) keysCaptured.push_back(scan);
+    runKeyHook(scan, mods);
     // Saving stays on its key while a script holds the keyboard, but not during a film.
     if (scan == saveScan && (mods & Keys::alt) == 0 && !flicOpen()) {
         keyDown(scan, mods);
         keyUp(scan);
     }
+}
+
+void World::runKeyHook(std::int64_t scan, std::int64_t mods) {
+    ScriptVM* machine = vm();
+    if (!machine || !show.keyHook) return;
+    // One hook process at a time: a new key ends the previous key's.
+    if (show.keyHookProc && !show.keyHookProc->done) machine->finish(*show.keyHookProc);
+    const std::shared_ptr<Figure> hero = player();
+    const std::optional<std::string> heroName = hero ? std::optional<std::string>(hero->name) : std::nullopt;
+    show.keyHookProc = machine->spawn(*show.keyHook, {ScriptValue::ofInt(scan), ScriptValue::ofInt(mods), ScriptValue::ofInt(0)},
+                                      ScriptContext{heroName, std::nullopt, show.keyHookOwner}, true, show.keyHookOwner);
+}
+
+void World::cmdCaptureKeyboard(ScriptProcess& process, const std::vector<ScriptValue>& args) {
+    if (keyboardCaptured) {
+        warn("CAPTUREKEYBOARD: the keyboard is already captured (error 0xd1)");
+        return;
+    }
+    keyboardCaptured = true;
+    const WordsAndNumbers split = wordsAndNumbers(args);
+    const std::string block = split.words.empty() ? std::string() : latin1UpperCased(split.words[0]);
+    ScriptVM* machine = vm();
+    // Without such a block the keyboard is captured all the same: the keys are swallowed.
+    show.keyHook = machine && !block.empty() && machine->blocks.contains(block) ? std::optional(block) : std::nullopt;
+    show.keyHookOwner = process.owner;
+}
+
+void World::cmdReleaseKeyboard() {
+    keyboardCaptured = false;
+    show.keyHook.reset();
+    ScriptVM* machine = vm();
+    if (show.keyHookProc && machine && !show.keyHookProc->done) machine->finish(*show.keyHookProc);
+    show.keyHookProc.reset();
 }
 
 void World::drainKeys() {
