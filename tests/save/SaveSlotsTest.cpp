@@ -4,10 +4,13 @@
 #include <filesystem>
 
 #include "formats/FormatError.h"
+#include "render/FlicPlayer.h"
 #include "save/Im1.h"
 #include "save/SaveFiles.h"
 #include "save/SaveState.h"
+#include "save/SaveWrite.h"
 #include "script/ScriptVM.h"
+#include "script/ScriptValue.h"
 #include "support/Errors.h"
 #include "support/MiniGame.h"
 #include "support/SaveFolderBuilder.h"
@@ -213,5 +216,130 @@ TEST(SaveSlots, FromNativeStateFailsOnAFaultySave) {
     EXPECT_EQ(testing::errorOf([&] { GameSession::fromNativeState(c.resources, c.directory.path()); }).rfind("MISC.DAT", 0), 0u);
 }
 
+}  // namespace
+}  // namespace quarvane
+
+namespace quarvane {
+namespace {
+
+// TITLE with the round trip's play state (MiniGameSaves.cpp): HERO1 holds a new sword, a timed
+// sound plays, a ramp runs, one process waits in a WAIT and one in a CALL; the saves folder is set.
+struct SlotGame : WorldHarness {
+    SlotGame() {
+        world().savesDir = folder.savesDir();
+        run("SLOT_PLAY", std::string(MiniGame::figure));
+        run("SLOT_WAITER");
+        run("SLOT_CALLER");
+    }
+    std::string lastWarning() const { return world().warnings().empty() ? "" : world().warnings().back(); }
+};
+
+// Field by field, so that a difference names its field.
+void expectSameState(const ExportedState& a, const ExportedState& b) {
+    EXPECT_EQ(a.level, b.level);
+    EXPECT_EQ(a.camera, b.camera);
+    EXPECT_EQ(a.autoCamera, b.autoCamera);
+    EXPECT_EQ(a.vars, b.vars);
+    EXPECT_EQ(a.lists, b.lists);
+    EXPECT_EQ(a.figures, b.figures);
+    EXPECT_EQ(a.items, b.items);
+    EXPECT_EQ(a.figureStates, b.figureStates);
+    EXPECT_EQ(a.player, b.player);
+    EXPECT_EQ(a.tasks, b.tasks);
+    EXPECT_EQ(a.itemExtra, b.itemExtra);
+    EXPECT_EQ(a.missiles, b.missiles);
+    EXPECT_EQ(a.killed, b.killed);
+    EXPECT_EQ(a.figureOrder, b.figureOrder);
+    EXPECT_EQ(a.itemOrder, b.itemOrder);
+    EXPECT_EQ(a.otherLevels, b.otherLevels);
+    EXPECT_EQ(a.droppedTasks, b.droppedTasks);
+    EXPECT_EQ(a, b);
+}
+
+TEST(SaveSlots, ARoundTripKeepsTheGameAndTheArchive) {
+    SlotGame g;
+    World& w = g.world();
+    ExportedState saved = w.exportState();
+    // The state holds what the round trip is about.
+    const auto has = [&](auto&& test) { return std::any_of(saved.tasks.begin(), saved.tasks.end(), test); };
+    EXPECT_TRUE(has([](const SaveWrite::TaskState& t) { return t.timed.has_value(); }));  // the sound
+    EXPECT_TRUE(has([](const SaveWrite::TaskState& t) { return t.ramp.has_value(); }));
+    EXPECT_TRUE(has([](const SaveWrite::TaskState& t) { return t.wait > 0 && !t.script.empty(); }));
+    EXPECT_TRUE(has([](const SaveWrite::TaskState& t) { return !t.calls.empty(); }));
+    EXPECT_EQ(saved.lists.size(), 2u);
+    ASSERT_TRUE(saved.items.contains("SWORD"));
+    EXPECT_EQ(saved.items.at("SWORD").owner, MiniGame::figure);
+    EXPECT_FALSE(saved.figureStates.empty());
+
+    const std::optional<fs::path> first = w.saveNative(1);
+    ASSERT_TRUE(first) << g.lastWarning();
+    EXPECT_EQ(*first, g.folder.savesDir() / "GAME1.IM1");
+    const Bytes archive = fileBytes(*first);
+
+    const std::shared_ptr<GameSession> loaded = w.loadNative(1);
+    ASSERT_NE(loaded, nullptr) << g.lastWarning();
+    // A held item made by a script has no hand; the save writes an empty one, which a load reads
+    // as the inventory.
+    EXPECT_EQ(saved.items.at("SWORD").slot, std::nullopt);
+    saved.items.at("SWORD").slot = "INVENTORY";
+    expectSameState(saved, loaded->world().exportState());
+    for (const std::string& text : loaded->world().warnings()) ADD_FAILURE() << text;
+
+    ASSERT_EQ(loaded->world().saveNative(1), first) << loaded->world().warnings().back();
+    EXPECT_EQ(fileBytes(*first), archive);
+}
+
+
+TEST(SaveSlots, AFailedSaveKeepsTheSlotsArchive) {
+    SlotGame g;
+    World& w = g.world();
+    const std::optional<fs::path> archive = w.saveNative(1);
+    ASSERT_TRUE(archive) << g.lastWarning();
+    const Bytes before = fileBytes(*archive);
+    w.setLocal(*g.figure(MiniGame::figure), 2, 77);  // the next save would differ
+
+    const std::error_code full = std::make_error_code(std::errc::no_space_on_device);
+    afterTemporaryFileWritten = [&](const fs::path& temporary) { throw fs::filesystem_error("write", temporary, full); };
+    const std::optional<fs::path> failed = w.saveNative(1);
+    afterTemporaryFileWritten = nullptr;
+    EXPECT_EQ(failed, std::nullopt);
+    EXPECT_EQ(w.fileError, (FileError{false, 1, full.message()}));
+    EXPECT_EQ(g.lastWarning().rfind("save: slot 1: ", 0), 0u);
+    EXPECT_NE(g.lastWarning().find(full.message()), std::string::npos);
+    EXPECT_EQ(fileBytes(*archive), before);
+
+    // A new game's level files come from INITGAME.
+    fs::remove_all(g.folder.folder.path() / "INITGAME");
+    EXPECT_EQ(w.saveNative(1), std::nullopt);
+    EXPECT_EQ(w.fileError, (FileError{false, 1, "INITGAME not found"}));
+    EXPECT_EQ(g.lastWarning(), "save: slot 1: INITGAME not found");
+    EXPECT_EQ(w.saveNative(-1), std::nullopt);
+    EXPECT_EQ(fileBytes(*archive), before);
+}
+
+TEST(SaveSlots, TheThumbnailIsTheOpenShowsFrame) {
+    SlotGame g;
+    World& w = g.world();
+    const std::shared_ptr<ScriptProcess> caller = g.run("SLOT_WORKER");
+    w.cmdShow("STARTFLIC", {ScriptValue::ofStr(MiniGame::countFilm)}, *caller);
+    w.cmdShowFunc("RUNFLIC", {}, *caller);
+    g.tick(2);
+    ASSERT_TRUE(w.show.flic && w.show.flic->frame);
+    Framebuffer frame;
+    w.renderFlic(*w.show.flic, frame);
+    const std::optional<fs::path> archive = w.saveNative(4);
+    ASSERT_TRUE(archive) << g.lastWarning();
+    EXPECT_EQ(Im1::entries(fileBytes(*archive)).picture, SaveWrite::thumbnail(frame));
+    EXPECT_NE(SaveWrite::thumbnail(frame), SaveWrite::thumbnail(Framebuffer{}));
+}
+
+TEST(SaveSlots, ProcessesWithoutScriptSourceAreNamedAndLeftOut) {
+    SlotGame g;
+    World& w = g.world();
+    g.addScript("{ LOST\n\tWAIT 500\n}\n");  // parsed from text: no tokenised source to resume in
+    const std::shared_ptr<ScriptProcess> lost = g.run("LOST");
+    ASSERT_TRUE(w.saveNative(1)) << g.lastWarning();
+    EXPECT_EQ(count(w, "save: task " + std::to_string(lost->handle) + " (LOST) not saved: its script has no source"), 1);
+}
 }  // namespace
 }  // namespace quarvane

@@ -1,6 +1,7 @@
 // Option actions, the world's settings operations and the host queries they use.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "render/MonitorScreen.h"
@@ -112,8 +113,8 @@ TEST(WorldOptions, SaveAndLoadSlotsFailAtTheirFirstChecks) {
     EXPECT_EQ(w.pendingLoad, nullptr);
     EXPECT_TRUE(w.fileError->load);
     EXPECT_EQ(w.warnings().back().rfind("load: slot 3: ", 0), 0u);
-    EXPECT_EQ(w.saveNative(1), std::nullopt);
-    EXPECT_EQ(w.fileError, (FileError{false, 1, "saving games is not supported yet"}));
+    w.recordOptionAction("save:1");
+    EXPECT_TRUE(std::filesystem::is_regular_file(saves.path() / "GAME1.IM1"));
 }
 
 TEST(WorldOptions, AFailedLoadDuringAForcedReloadReopensTheOptions) {

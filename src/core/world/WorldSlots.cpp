@@ -1,12 +1,22 @@
 // The save slots: slot N is the archive "GAME<N>.IM1" in the saves folder, unpacked into the
 // folder "GAME<N>.d" beside it when it is loaded.
+#include <map>
 #include <set>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
+#include "formats/FormatError.h"
+#include "formats/Framebuffer.h"
 #include "formats/GameFolder.h"
+#include "save/ExportedState.h"
 #include "save/Im1.h"
+#include "save/LevelIff.h"
 #include "save/SaveFiles.h"
+#include "save/SaveState.h"
+#include "save/SaveWrite.h"
+#include "save/SaveWriteFiles.h"
+#include "world/GameResources.h"
 #include "world/GameSession.h"
 #include "world/World.h"
 
@@ -62,6 +72,19 @@ void unpackSlot(ByteView bytes, const fs::path& folder) {
     for (const fs::path& file : stale) fs::remove(file);
 }
 
+// The PLAY record a level file without one gives the player: the first of the shipped template
+// level GAMEDAT/CHAOS.IFF. None without the folder, the file or the record; a file that cannot be
+// read or parsed fails the save.
+std::optional<Bytes> playerTemplate(const GameFolder& game) {
+    const std::optional<fs::path> gamedat = game.gamedat();
+    if (!gamedat) return std::nullopt;
+    const std::optional<fs::path> chaos = GameFolder(*gamedat).resolve("CHAOS.IFF");
+    if (!chaos) return std::nullopt;
+    for (LevelIff::Chunk& chunk : LevelIff::parse(readWholeFile(*chaos)).chunks)
+        if (chunk.id == "PLAY") return std::move(chunk.data);
+    return std::nullopt;
+}
+
 }  // namespace
 
 void World::fileFailure(bool load, std::int64_t slot, const std::string& warning, const std::string& reason) {
@@ -86,9 +109,41 @@ std::optional<fs::path> World::saveNative(std::int64_t slot) {
         fileFailure(false, slot, "save: no saves folder", "There is no saves folder.");
         return std::nullopt;
     }
-    const std::string why = "saving games is not supported yet";
-    fileFailure(false, slot, "save: slot " + std::to_string(slot) + ": " + why, why);
-    return std::nullopt;
+    try {
+        // Slot numbers are never negative, so that every archive a save writes can be loaded.
+        if (slot < 0) throw FormatError("no save slot has a negative number");
+        const GameFolder& game = resources->game();
+        // A new game's level files come from INITGAME; a loaded one's from its save folder, which
+        // is also the base of the save when it holds all the fixed files.
+        fs::path levelDir;
+        std::optional<SaveState> base;
+        if (!stateDirectory) {
+            const std::optional<fs::path> initgame = game.initgame();
+            if (!initgame) throw FormatError("INITGAME not found");
+            levelDir = *initgame;
+        } else {
+            levelDir = *stateDirectory;
+            const GameFolder loaded(*stateDirectory);
+            bool whole = true;
+            for (const std::string_view name : SaveState::fixedFiles) whole = whole && loaded.resolve(name).has_value();
+            if (whole) base = SaveState::load(*stateDirectory, std::nullopt);
+        }
+
+        ExportedState state = exportState();
+        for (const ExportedState::DroppedTask& task : state.droppedTasks)
+            warn("save: task " + std::to_string(task.handle) + " (" + task.block + ") not saved: its script has no source");
+        const std::map<std::string, Bytes> files = SaveWrite::buildFiles(SaveWriteInputs::fromExport(
+            std::move(state), slotArchive(slot), game, std::move(levelDir), std::move(base), playerTemplate(game)));
+
+        Framebuffer picture;
+        if (show.flic) renderFlic(*show.flic, picture);
+        const fs::path archive = *savesDir / slotArchive(slot);
+        SaveWrite::writeIM1(archive, files, picture);
+        return archive;
+    } catch (const std::exception&) {
+        slotFailure(false, slot);
+        return std::nullopt;
+    }
 }
 
 std::shared_ptr<GameSession> World::loadNative(std::int64_t slot) {
