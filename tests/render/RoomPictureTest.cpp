@@ -19,21 +19,6 @@ using namespace testing;
 
 const std::filesystem::path goldens = std::filesystem::path(QUARVANE_SOURCE_DIR) / "tests" / "render" / "golden";
 
-// A frame of the given size drawn by a function of (x, y): a value, or -1 for a transparent pixel.
-template <typename Paint>
-CAMFrame painted(int width, int height, int hotX, int hotY, Paint paint) {
-    CAMFrame frame = solidFrame(width, height, 0, hotX, hotY);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const int v = paint(x, y);
-            const auto i = static_cast<std::size_t>(y * width + x);
-            frame.mask[i] = v >= 0;
-            frame.pixels[i] = static_cast<std::uint8_t>(v < 0 ? 0 : v);
-        }
-    }
-    return frame;
-}
-
 // The room: a checkered back wall with no depth (99999), a pillar at depth 500 and a railing with
 // gaps at depth 100.
 Bytes roomFile() {

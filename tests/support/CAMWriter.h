@@ -26,4 +26,20 @@ Bytes camFile(const Bytes& palette, const std::vector<FlexWriter::Entry>& images
 // A frame of the given size whose pixels are all `value` and all opaque.
 CAMFrame solidFrame(int width, int height, std::uint8_t value, int hotX = 0, int hotY = 0);
 
+// A frame of the given size drawn by a function of (x, y): a palette index, or -1 for a
+// transparent pixel.
+template <typename Paint>
+CAMFrame painted(int width, int height, int hotX, int hotY, Paint paint) {
+    CAMFrame frame = solidFrame(width, height, 0, hotX, hotY);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const int v = paint(x, y);
+            const auto i = static_cast<std::size_t>(y * width + x);
+            frame.mask[i] = v >= 0;
+            frame.pixels[i] = static_cast<std::uint8_t>(v < 0 ? 0 : v);
+        }
+    }
+    return frame;
+}
+
 }  // namespace quarvane::testing

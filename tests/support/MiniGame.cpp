@@ -710,6 +710,7 @@ MiniGame MiniGame::standard() {
     game.addCorridor();
     game.addAmbients();
     game.addLevelChange();
+    game.addStudio();
     game.addShows();
     game.addHeadless();
     game.addSaves();
@@ -728,6 +729,11 @@ MiniGame MiniGame::withoutAnimatedTextures() {
     EORMesh& mesh = game.figureTypes[0].mesh;
     mesh.textures = {stoneTexture(), blankTexture()};
     mesh.frames.clear();
+    // Nor the studio, whose figure type MODEL carries textures of its own.
+    game.rooms.erase(studio);
+    game.levels.erase(studio);
+    std::erase_if(game.scripts->levels, [](const auto& level) { return level.first == studio; });
+    std::erase_if(game.figureTypes, [](const FigureTypeWriter& type) { return type.type == modelType; });
     return game;
 }
 

@@ -145,7 +145,8 @@ struct MiniGame {
     // Every part filled as listed above.
     static MiniGame standard();
     // The standard game without the textures of animatedTextures(): HERO's mesh holds only STONE and
-    // BLANK (for tests that count the game's distinct textures).
+    // BLANK; and without the studio (its room, level and figure type MODEL) (for tests that count
+    // the game's distinct textures and rooms).
     static MiniGame withoutAnimatedTextures();
 
     // The standard FIGURES.SCP text:
@@ -548,6 +549,37 @@ struct MiniGame {
     static std::string bastionText();
     // Adds both levels and their scripts to this game (standard() does).
     void addLevelChange();
+
+    // The room view, captions and frame composition (MiniGameRoom.cpp). STUDIO (world units, z
+    // up; its list names GAME, FIGURES, ITEMS and STUDIO): the camera STUDIO at (0, -300, 40)
+    // looking along +y, the solid PHYS box FLOOR below z = 0, and the FIGR records (no gravity, hit
+    // points 50 of 50, each seen from STUDIO only) DANCER (MODEL at (-70, 60, 0)), HOLDER (PLR at
+    // (20, 0, 0)), POSER (MODEL at (90, 150, 0)) and GUEST (MODEL at (-20, 250, 0)); the item mesh
+    // BANNER (bannerMesh(), a pyramid of four flat triangles) for HOLDER to carry.
+    // ROOMS/STUDIO.CAM (studioPicture()): a palette of 64 grey steps then 64 steps each of red,
+    // green and blue; the layers BACKDROP (depth 4000, full screen, indices 200 to 230), SHELF (depth
+    // 1500, a band from row 120), RAIL (depth 260, three frames of indices 130, 150 and 170 from row
+    // 178) and SPARK (no depth; frame 0 empty, frame 1 a diamond of index 100, 15 x 15 about its
+    // centre), the sequence of the flat object.
+    // The figure type MODEL (modelFigureType()): the sample skeleton and motions with a box mesh,
+    // one broad face textured by glowTexture (two 2 x 2 frames of index 90, then 170), the other by
+    // the checker CHECKER. STUDIO.SCP: STUDIO_SHOW places SPARK as a flat object at (250, 60),
+    // depth 300, and shows the caption "Four figures~in the studio".
+    static constexpr const char* studio = "STUDIO";
+    static constexpr const char* modelType = "MODEL";
+    static constexpr const char* glowTexture = "GLOW";
+    static constexpr const char* dancer = "DANCER";
+    static constexpr const char* holder = "HOLDER";
+    static constexpr const char* poser = "POSER";
+    static constexpr const char* guest = "GUEST";
+    static constexpr const char* banner = "BANNER";
+    static Bytes studioPicture();
+    static FigureTypeWriter modelFigureType();
+    static Bytes studioLevel();
+    static EORMesh bannerMesh();
+    static std::string studioText();
+    // Adds the room, the type, the level and its script to this game (standard() does).
+    void addStudio();
 
     // Cut-scene films and the options file (MiniGameShows.cpp). Films are written to SHOW/<name>.SHO
     // (extraFiles); frame k of each (counting from 1) is filled with palette index k, so the pixels

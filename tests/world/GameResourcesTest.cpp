@@ -169,9 +169,9 @@ TEST(GameResources, LevelIndexIsComputedOnce) {
     MiniGameFolder folder;
     GameResources resources(folder.game());
     ASSERT_TRUE(resources.levelIndex().has_value());
-    // TITLE, CELLAR, ARENA, STUDY, RANGE, COURSE, DOJO, GALLERY, CORRIDOR, ATRIUM, BASTION, PLAZA
-    // and VAULT
-    EXPECT_EQ(resources.levelIndex()->levels.size(), 13u);
+    // TITLE, CELLAR, ARENA, STUDY, RANGE, COURSE, DOJO, GALLERY, CORRIDOR, ATRIUM, BASTION, PLAZA,
+    // VAULT and STUDIO
+    EXPECT_EQ(resources.levelIndex()->levels.size(), 14u);
     EXPECT_EQ(resources.levelIndex()->levels.count(MiniGame::cellar), 1u);
 
     MiniGameFolder spoiled;

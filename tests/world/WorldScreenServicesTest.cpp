@@ -130,7 +130,7 @@ TEST(ScreenServices, ShowStatementSetsCaptureAndCreditsState) {
     EXPECT_EQ(World::presentationStmts.size(), 5u);
     EXPECT_EQ(World::showStmts.size(), 9u);
     EXPECT_TRUE(World::showStmts.contains("ADDKEY") && World::presentationStmts.contains("SET_PTR_PRESS_TIME"));
-    EXPECT_EQ(w.viewportFrame("HALL"), std::nullopt);
+    EXPECT_TRUE(w.viewportFrame("HALL").has_value());  // the room view draws it
 
     w.cmdCaptureKeyboard(*process, {});
     EXPECT_TRUE(w.keyboardCaptured);

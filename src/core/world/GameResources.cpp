@@ -93,6 +93,33 @@ std::shared_ptr<const Compositor> GameResources::compositor(std::string_view cam
     return result;
 }
 
+std::shared_ptr<const ShownPictureArt> GameResources::shownPicture(std::string_view name) {
+    const std::string key = latin1UpperCased(name);
+    std::lock_guard guard(lock_);
+    if (const auto it = shownPictures_.find(key); it != shownPictures_.end()) return it->second;
+    std::shared_ptr<const ShownPictureArt> result;
+    // The name comes from a script; GameFolder only matches entries of the folder's own listings,
+    // so no name reaches outside ROOMS.
+    const std::string file = "ROOMS/" + key + ".CAM";
+    if (game_.resolve(file)) {
+        try {
+            const CAMFile picture(game_.read(file));
+            if (!picture.images.empty()) {
+                const FlexEntry& image = picture.images.front();
+                std::vector<CAMFrame> frames = picture.frames(image);
+                if (!frames.empty())
+                    result = std::make_shared<const ShownPictureArt>(ShownPictureArt{
+                        picture.palette, "rooms/" + key + "/" + latin1UpperCased(image.name) + ".0", std::move(frames.front())});
+            }
+        } catch (const std::exception&) {
+            // An unreadable or damaged picture shows nothing, as a missing one does.
+            result = nullptr;
+        }
+    }
+    shownPictures_.emplace(key, result);
+    return result;
+}
+
 const std::optional<CosTable>& GameResources::cosTable() {
     std::lock_guard guard(lock_);
     if (!cosTable_) {

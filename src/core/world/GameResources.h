@@ -18,6 +18,7 @@
 #include "render/Compositor.h"
 #include "script/ScriptLibrary.h"
 #include "script/ScriptValue.h"
+#include "world/ShownPictureArt.h"
 #include "world/WorldAssets.h"
 
 namespace quarvane {
@@ -62,6 +63,11 @@ public:
     // The compositor of a camera's room picture "ROOMS/<camera>.CAM", null when it is missing or
     // does not decode; either result is kept, so the folder is looked at once per camera.
     std::shared_ptr<const Compositor> compositor(std::string_view camera);
+    // The full-screen picture "ROOMS/<name>.CAM": its palette, art key and the first frame of its
+    // first image, decoded once per name (any case); null when the file is missing, unreadable or
+    // damaged or has no image or frame. Either result is kept: the folder does not change during
+    // play, and a picture decoded at every redraw would not fit the frame's time.
+    std::shared_ptr<const ShownPictureArt> shownPicture(std::string_view name);
 
     // Computed on first use, then kept, whatever the outcome.
     const std::optional<CosTable>& cosTable();    // from QUARVANE.EXE; absent when it cannot be read
@@ -87,6 +93,7 @@ private:
     std::map<std::string, std::shared_ptr<const SoundBank>, std::less<>> languageSounds_;
     std::map<std::string, std::shared_ptr<WorldAssets>, std::less<>> assets_;
     std::map<std::string, std::shared_ptr<const Compositor>, std::less<>> compositors_;
+    std::map<std::string, std::shared_ptr<const ShownPictureArt>, std::less<>> shownPictures_;
     std::optional<std::optional<CosTable>> cosTable_;
     std::optional<std::optional<LevelIndex>> levelIndex_;
     std::optional<FigureExtents> extents_;

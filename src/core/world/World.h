@@ -23,6 +23,7 @@
 #include "formats/Scene.h"
 #include "render/FlatCel.h"
 #include "save/ExportedState.h"
+#include "world/ShownPictureArt.h"
 #include "script/ScriptEngine.h"
 #include "world/ItemState.h"
 #include "world/WorldAudioState.h"
@@ -36,6 +37,7 @@
 
 namespace quarvane {
 
+class Compositor;
 class Figure;
 class FlicPlayer;
 class GameResources;
@@ -75,13 +77,6 @@ struct ArrivalPoint {
     double z = 0;
     Vec3d point() const { return {xy[0], xy[1], z}; }
     bool operator==(const ArrivalPoint&) const = default;
-};
-
-// The full-screen picture being shown: its palette, art key and first frame.
-struct ShownPictureArt {
-    Bytes palette;     // 768 bytes, 8 bits a channel
-    std::string path;  // "rooms/<PICTURE>/<IMAGE>.0"
-    CAMFrame frame;
 };
 
 // The whole state of one running game: the loaded level, its figures and items, the camera, the
@@ -435,8 +430,8 @@ public:
     void drainKeys();
 
     // --- Presentation (WorldPresentation.cpp) ---
-    // The picture named by `shownPicture` from the room pictures; none when none is shown or it
-    // cannot be read.
+    // The picture named by `shownPicture` from the room pictures (decoded once per name by the
+    // game resources); none when none is shown or it cannot be read.
     std::optional<ShownPictureArt> shownPictureArt() const;
     // CHANGEPALETTE, RUMBLE, CAPTION, SET_PTR_MOVEMENT and SET_PTR_PRESS_TIME: the statements that
     // go to cmdPresentation. Numbers are cut to 16 bits, missing ones count as 0. CHANGEPALETTE r g b
@@ -495,8 +490,39 @@ public:
     // palette once a tick from the next tick on and answer its handle, which scripts may wait on;
     // 0 without a VM or when the picture already goes that way. Another word warns (error 0x69).
     std::int64_t cmdFade(ScriptProcess& process, const std::vector<ScriptValue>& args);
-    // A camera's picture for a monitor viewport; none until the room view can draw one.
+
+    // --- Room view, captions and frame composition (WorldView.cpp, WorldPresentation.cpp) ---
+    // What the room view hands the compositor for one camera.
+    struct DrawInput {
+        std::shared_ptr<const Compositor> compositor;
+        Camera camera;
+        std::vector<DrawFigure> figures;  // posed figures, then held and free items, then fragments
+        std::map<std::string, std::int64_t, std::less<>> frames;  // room sprite name -> frame asked for
+    };
+    // The room of a camera (upper-cased here) into the picture, with the flat objects it sees; no
+    // name, no room picture or no camera record gives a black picture (all pixels 0, all-zero
+    // palette).
+    void render(const std::optional<std::string>& camera, Framebuffer& into);
+    // The camera's compositor and record (the current level's, else the level index's) with the
+    // figures to draw: every figure with a position, frames and a pose, not exploded, seen from
+    // the camera (its view cameras, when it has any, name it) and wholly farther than 200 in depth;
+    // then the items and fragments. `frames` holds each sprite's integer VM global
+    // "_<sprite>_frame". None without a room picture or camera record. `camera` is upper-case.
+    std::optional<DrawInput> drawInput(const std::string& camera);
+    // A fresh picture of the camera's room view (a monitor viewport); none without a room picture.
     std::optional<Framebuffer> viewportFrame(const std::string& camera);
+    // The caption to show now: the newest caption-log record with tick <= the VM's tick < end that
+    // subtitles allow (the setting is on, or it is a CAPTION text); none when none is.
+    std::optional<SubtitleEvent> captionEvent() const;
+    // The picture of this moment from exactly one source, first present: the open options menu,
+    // the running monitor screen, the film, the shown picture, the current camera's room; then the
+    // current caption over the last three.
+    void renderPresentation(Framebuffer& into);
+    // The picture beneath the options menu: the shown picture first (no caption), else the monitor
+    // screen (no caption), else the film or the room with the caption.
+    Framebuffer optionsUnderlay();
+    // The film's frame while a film is open, else the current camera's room; no caption.
+    void render(Framebuffer& into);
 
     // --- Shows and keyboard capture (WorldShows.cpp; key entry WorldInput.cpp) ---
     // STARTFLIC, STOPFLIC, SETFLICRATE, FLICLOOP, FREEZE, THAW, MENU, UNMENU and ADDKEY: the

@@ -1,8 +1,7 @@
 // What the world shows: the full-screen still picture, the presentation statements (palette
 // offsets, the shake, captions, pointer tuning), FADE and its process, the output palette of each
 // drawn frame, and a figure's pose of the moment with its mesh posed in the world.
-//
-// For now a monitor viewport has no picture; it joins with the room view.
+// The composition of the picture of one moment is here too; the room view is in WorldView.cpp.
 #include <algorithm>
 #include <array>
 #include <cstdlib>
@@ -12,9 +11,11 @@
 #include "formats/Latin1Case.h"
 #include "formats/PictureShift.h"
 #include "hires/HiResFrame.h"
+#include "render/FlicPlayer.h"
 #include "render/MonitorScreen.h"
 #include "render/Options.h"
 #include "render/Presentation.h"
+#include "render/SubtitleRenderer.h"
 #include "script/ScriptVM.h"
 #include "world/Figure.h"
 #include "world/GameResources.h"
@@ -38,24 +39,9 @@ std::int64_t unsigned16(std::int64_t v) { return v & 0xFFFF; }
 
 std::optional<ShownPictureArt> World::shownPictureArt() const {
     if (!shownPicture) return std::nullopt;
-    // The name comes from a script; GameFolder only matches entries of the folder's own listings,
-    // so no name reaches outside ROOMS.
-    const std::string file = "ROOMS/" + *shownPicture + ".CAM";
-    const GameFolder& game = resources->game();
-    if (!game.resolve(file)) return std::nullopt;
-    try {
-        const CAMFile picture(game.read(file));
-        if (picture.images.empty()) return std::nullopt;
-        const FlexEntry& image = picture.images.front();
-        std::vector<CAMFrame> frames = picture.frames(image);
-        if (frames.empty()) return std::nullopt;
-        return ShownPictureArt{picture.palette,
-                               "rooms/" + latin1UpperCased(*shownPicture) + "/" + latin1UpperCased(image.name) + ".0",
-                               std::move(frames.front())};
-    } catch (const std::exception&) {
-        // An unreadable or damaged picture shows nothing, as a missing one does.
-        return std::nullopt;
-    }
+    const std::shared_ptr<const ShownPictureArt> art = resources->shownPicture(*shownPicture);
+    if (!art) return std::nullopt;
+    return *art;
 }
 
 const std::set<std::string> World::presentationStmts{"CHANGEPALETTE", "RUMBLE", "CAPTION", "SET_PTR_MOVEMENT",
@@ -314,8 +300,77 @@ bool World::paletteCut(ByteView palette) {
     return cut;
 }
 
-std::optional<Framebuffer> World::viewportFrame(const std::string& camera) {
-    (void)camera;
+namespace {
+
+// The shown picture as a fresh frame: its palette, and every pixel 0 except the picture's frame
+// blitted with its hot spot at (0, 0).
+void drawShown(const ShownPictureArt& art, Framebuffer& into) {
+    into.palette = art.palette;
+    into.palette.resize(768, 0);
+    into.clear(0);
+    into.blit(art.frame, 0, 0);
+}
+
+void drawCaption(const World& world, Framebuffer& into) {
+    if (const std::optional<SubtitleEvent> caption = world.captionEvent())
+        SubtitleRenderer::render(*caption, world.resources->captionFont(), world.readableText(), into);
+}
+
+std::shared_ptr<const ShownPictureArt> shownArt(const World& world) {
+    return world.shownPicture ? world.resources->shownPicture(*world.shownPicture) : nullptr;
+}
+
+}  // namespace
+
+void World::render(Framebuffer& into) {
+    if (show.flic) renderFlic(*show.flic, into);
+    else render(currentCamera(), into);
+}
+
+void World::renderPresentation(Framebuffer& into) {
+    if (options_ && !options_->closed) {
+        if (options_->screen == "credits") {
+            into = optionsUnderlay();
+            options_->drawCredits(into, std::nullopt);
+        } else {
+            const Framebuffer underlay = optionsUnderlay();
+            options_->render(into, &underlay);
+        }
+        return;
+    }
+    if (monitor_) {
+        monitor_->render(into, nullptr);
+        return;
+    }
+    if (show.flic) renderFlic(*show.flic, into);
+    else if (const auto art = shownArt(*this)) drawShown(*art, into);
+    else render(currentCamera(), into);
+    drawCaption(*this, into);
+}
+
+Framebuffer World::optionsUnderlay() {
+    Framebuffer underlay;
+    if (const auto art = shownArt(*this)) {
+        drawShown(*art, underlay);
+        return underlay;
+    }
+    if (monitor_) {
+        monitor_->render(underlay, nullptr);
+        return underlay;
+    }
+    render(underlay);
+    drawCaption(*this, underlay);
+    return underlay;
+}
+
+std::optional<SubtitleEvent> World::captionEvent() const {
+    const ScriptVM* machine = vm();
+    const std::int64_t now = machine ? machine->tick : 0;
+    const bool subtitles = !settings || settings->subtitles;
+    for (auto it = subtitleLog.rbegin(); it != subtitleLog.rend(); ++it) {
+        if (it->tick > now || now >= it->end) continue;
+        if (subtitles || captionHandles.contains(it->handle)) return *it;
+    }
     return std::nullopt;
 }
 
