@@ -317,9 +317,17 @@ TEST(SaveSlots, AFailedSaveKeepsTheSlotsArchive) {
     EXPECT_EQ(fileBytes(*archive), before);
 }
 
-TEST(SaveSlots, TheThumbnailIsTheOpenShowsFrame) {
+TEST(SaveSlots, TheThumbnailIsTheOpenShowsFrameElseTheRoom) {
     SlotGame g;
     World& w = g.world();
+    w.camera = std::string(MiniGame::studio);  // a room of clear greys and colours
+    Framebuffer room;
+    w.render(w.currentCamera(), room);
+    const std::optional<fs::path> roomSave = w.saveNative(3);
+    ASSERT_TRUE(roomSave) << g.lastWarning();
+    EXPECT_EQ(Im1::entries(fileBytes(*roomSave)).picture, SaveWrite::thumbnail(room));
+    EXPECT_NE(SaveWrite::thumbnail(room), SaveWrite::thumbnail(Framebuffer{}));
+
     const std::shared_ptr<ScriptProcess> caller = g.run("SLOT_WORKER");
     w.cmdShow("STARTFLIC", {ScriptValue::ofStr(MiniGame::countFilm)}, *caller);
     w.cmdShowFunc("RUNFLIC", {}, *caller);

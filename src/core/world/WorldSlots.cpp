@@ -136,7 +136,7 @@ std::optional<fs::path> World::saveNative(std::int64_t slot) {
             std::move(state), slotArchive(slot), game, std::move(levelDir), std::move(base), playerTemplate(game)));
 
         Framebuffer picture;
-        if (show.flic) renderFlic(*show.flic, picture);
+        render(picture);  // the open show's frame, else the current camera's room
         const fs::path archive = *savesDir / slotArchive(slot);
         SaveWrite::writeIM1(archive, files, picture);
         return archive;
