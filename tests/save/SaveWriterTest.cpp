@@ -154,19 +154,26 @@ TEST(SaveWriter, TasksGiveSlotsToFiguresAndSerialsToMisc) {
     in.figureStates.at("HERO1").hookSlot = 3;  // not the player: cleared
     const std::map<std::string, Bytes> files = SaveWrite::buildFiles(in);
 
-    const Misc misc(files.at("MISC.DAT"));
+    // Slot 6 the timed task, 7 the hook process, 8 GUARD's motion task with a fresh serial above
+    // every handle. A motion task's name covers bytes 50 to 74 of its object, serial field
+    // included, so MISC alone holds that serial; the others carry theirs in the object too.
     const ScriptDat script = ScriptDat::parse(files.at("SCRIPT.DAT"), std::nullopt);
-    std::map<std::int64_t, std::int64_t> serialOf;
+    std::vector<std::int64_t> taskSlots;
     for (const Slot& slot : script.slots)
-        if (slot.index >= 6) serialOf[slot.index] = u32(slot.a, 56);
-    EXPECT_EQ(serialOf.at(6), 40);
-    EXPECT_EQ(serialOf.at(7), 50);
-    ASSERT_TRUE(serialOf.contains(8));  // GUARD's motion task
-    for (std::int64_t i = 0; i < 8; ++i) {
-        const std::int64_t expected = i >= 6 && serialOf.contains(i) ? serialOf.at(i) : 0;
-        EXPECT_EQ(misc.serials[static_cast<std::size_t>(i)], expected) << "serial " << i;
-    }
-    EXPECT_GT(misc.nextSerial, serialOf.at(8));
+        if (slot.index >= 6) taskSlots.push_back(slot.index);
+    EXPECT_EQ(taskSlots, (std::vector<std::int64_t>{6, 7, 8}));
+    EXPECT_EQ(u32(script.slot(6)->a, 56), 40);
+    EXPECT_EQ(u32(script.slot(7)->a, 56), 50);
+    EXPECT_EQ(script.slot(8)->vtable(), 0x46F5);
+    EXPECT_EQ(cString(script.slot(8)->a, 50, 75), "stand");
+
+    const Misc misc(files.at("MISC.DAT"));
+    std::vector<std::int64_t> serials(100, 0);
+    serials[6] = 40;
+    serials[7] = 50;
+    serials[8] = 51;
+    EXPECT_EQ(misc.serials, serials);
+    EXPECT_EQ(misc.nextSerial, 52);
 
     const Bytes& title = files.at("TITLE.IFF");
     EXPECT_EQ(record(title, "FIGR", "HERO1").aiTask(), 6);
@@ -250,9 +257,11 @@ TEST(SaveWriter, TasksOfALoadedGameKeepTheFirstSixSerials) {
     wait.timed = 2;
     in.tasks = std::vector<Task>{wait};
     const Misc misc(SaveWrite::buildFiles(in).at("MISC.DAT"));
-    EXPECT_EQ(std::vector<std::int64_t>(misc.serials.begin(), misc.serials.begin() + 7),
-              (std::vector<std::int64_t>{100, 101, 102, 103, 104, 105, 600}));
-    EXPECT_EQ(misc.serials[7], 0);  // the base's task slots are gone
+    // The base's task serials (106 to 111 in slots 6 to 11) are gone.
+    std::vector<std::int64_t> serials(100, 0);
+    for (std::size_t i = 0; i < 6; ++i) serials[i] = static_cast<std::int64_t>(100 + i);
+    serials[6] = 600;
+    EXPECT_EQ(misc.serials, serials);
     EXPECT_EQ(misc.nextSerial, 601);
 }
 
