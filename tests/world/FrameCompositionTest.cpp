@@ -31,6 +31,9 @@ struct Case {
     std::function<Framebuffer(Stage&)> expected;
 };
 
+// Test listings show the case's name rather than its bytes.
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+
 // A 320 x 200 film of one frame: diagonal bands over a red ramp palette.
 std::shared_ptr<FlicPlayer> film() {
     Bytes picture(320 * 200);
