@@ -645,6 +645,16 @@ struct MiniGame {
     // PLAZA's arrival point.
     static MiniGame headless();
 
+    // --- Save slots (MiniGameSaves.cpp) ---
+    // SLOTS.SCP, which TITLE lists: the play state a save slot's round trip carries. SLOT_PLAY
+    // (with a current figure) adds the log entries QUESTS KEY_FOUND and MAP DOOR, makes that figure
+    // hold a new SWORD and plays _HISS slowly (a timed sound); SLOT_WAITER starts a ramp of _SCORE
+    // and waits 300 ticks in a WAIT; SLOT_CALLER waits in a CALL of SLOT_WORKER, which waits 200.
+    static constexpr const char* slotsScript = "SLOTS.SCP";
+    static std::string slotsText();
+    // Adds the script to this game (standard() does).
+    void addSaves();
+
     // Writes every present part into the folder.
     void writeTo(TempGameFolder& folder) const;
 };

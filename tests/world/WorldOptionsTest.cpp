@@ -1,6 +1,7 @@
 // Option actions, the world's settings operations and the host queries they use.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "render/MonitorScreen.h"
@@ -106,14 +107,14 @@ TEST(WorldOptions, SaveAndLoadSlotsFailAtTheirFirstChecks) {
     EXPECT_EQ(w.warnings().back(), "load: no save in slot 7");
     EXPECT_EQ(w.loadNative(3), nullptr);
 
-    // Beyond the first checks both fail plainly for now.
+    // A damaged archive fails the load (SaveSlotsTest has the rest).
     saves.write("GAME3.IM1", Bytes{1, 2, 3});
     EXPECT_EQ(w.loadNative(3), nullptr);
     EXPECT_EQ(w.pendingLoad, nullptr);
     EXPECT_TRUE(w.fileError->load);
-    EXPECT_EQ(w.warnings().back(), "load: slot 3: loading saved games is not supported yet");
-    EXPECT_EQ(w.saveNative(1), std::nullopt);
-    EXPECT_EQ(w.fileError, (FileError{false, 1, "saving games is not supported yet"}));
+    EXPECT_EQ(w.warnings().back().rfind("load: slot 3: ", 0), 0u);
+    w.recordOptionAction("save:1");
+    EXPECT_TRUE(std::filesystem::is_regular_file(saves.path() / "GAME1.IM1"));
 }
 
 TEST(WorldOptions, AFailedLoadDuringAForcedReloadReopensTheOptions) {

@@ -51,6 +51,16 @@ public:
     static std::shared_ptr<GameSession> newGame(std::shared_ptr<GameResources> resources,
                                                 const std::function<void(GameSession&)>& configure = {});
 
+    // --- Loading a save (GameSessionLoad.cpp) ---
+    // A session from an unpacked save folder: the saved level (MISC.DAT's, upper-cased, every
+    // ".IFF" removed) with its level files read from the folder, the saved script variables (up to
+    // case; unknown names dropped), log lists, automatic camera switch and camera, then `restore`,
+    // whose processes go to the world's `resumed`. No load event fires and no GAME process starts.
+    // `loadedFrom` is the folder and the world's ambient sounds are chosen anew. Throws the first
+    // failure of the save readers, the session's construction or the restore.
+    static std::shared_ptr<GameSession> fromNativeState(std::shared_ptr<GameResources> resources,
+                                                        const std::filesystem::path& directory);
+
     World& world() const { return *world_; }
     const std::shared_ptr<World>& sharedWorld() const { return world_; }
     ScriptVM& vm() const { return *vm_; }

@@ -1337,11 +1337,15 @@ public:
     // Gives a new figure the state its FIGR (or PLAY) record holds.
     void applyFigureRecord(Figure& figure, const ObjRec& record, const std::string& key, const ObjectLookup& name,
                            const ObjectLookup& tag);
+
+    // --- Save slots (WorldSlots.cpp) ---
     // Writes the running game into slot "GAME<slot>.IM1" of the saves folder and answers its
     // location; on failure it warns, sets fileError and answers none.
     std::optional<std::filesystem::path> saveNative(std::int64_t slot);
-    // Builds a session from the slot's save and parks it in pendingLoad; on failure it warns, sets
-    // fileError and answers null.
+    // Unpacks the slot's archive into "GAME<slot>.d" of the saves folder (which then holds exactly
+    // its files), builds a session from it with this world's saves folder and settings and parks it
+    // in pendingLoad. On failure it warns, sets fileError and answers null, pendingLoad unchanged.
+    // The running world is otherwise untouched.
     std::shared_ptr<GameSession> loadNative(std::int64_t slot);
 
     // --- State export for the save writer (WorldSave.cpp) ---
@@ -1412,6 +1416,9 @@ private:
     bool vmFlag(const std::string& global) const;
     // A failed save or load: the warning once, and the player's message in fileError.
     void fileFailure(bool load, std::int64_t slot, const std::string& warning, const std::string& reason);
+    // Inside a catch block: the "save: slot N: " or "load: slot N: " failure of the error being
+    // handled (for a file-system error the player's message is the system's own).
+    void slotFailure(bool load, std::int64_t slot);
     std::shared_ptr<Figure> makeDefinedFigure(const std::string& name, const FigureDef& def);
     std::shared_ptr<Figure> makeUndefinedPlayer();
 

@@ -1,10 +1,6 @@
-// The world's side of saved games: the save slots and the export of the running game for the save
-// writer. (A figure's state from its object record is in WorldRecords.cpp.)
-//
-// For now a save or load gets as far as its first checks (a saves folder, a save in the slot) and
-// otherwise fails plainly; writing and reading the archives joins with the save writer and loader.
+// The export of the running game for the save writer. (The save slots are in WorldSlots.cpp, a
+// figure's state from its object record in WorldRecords.cpp.)
 #include <algorithm>
-#include <system_error>
 #include <typeinfo>
 #include <unordered_map>
 
@@ -23,8 +19,6 @@
 namespace quarvane {
 
 namespace {
-
-std::string slotFile(std::int64_t slot) { return "GAME" + std::to_string(slot) + ".IM1"; }
 
 // Script values where the save wants integers: a text or a list counts as 0.
 std::vector<std::int64_t> asIntegers(const std::vector<ScriptValue>& values) {
@@ -75,32 +69,6 @@ bool savableBlock(const ScriptBlock& block) {
 }
 
 }  // namespace
-
-void World::fileFailure(bool load, std::int64_t slot, const std::string& warning, const std::string& reason) {
-    warn(warning);
-    fileError = FileError{load, slot, reason};
-}
-
-std::optional<std::filesystem::path> World::saveNative(std::int64_t slot) {
-    if (!savesDir) {
-        fileFailure(false, slot, "save: no saves folder", "There is no saves folder.");
-        return std::nullopt;
-    }
-    const std::string why = "saving games is not supported yet";
-    fileFailure(false, slot, "save: slot " + std::to_string(slot) + ": " + why, why);
-    return std::nullopt;
-}
-
-std::shared_ptr<GameSession> World::loadNative(std::int64_t slot) {
-    std::error_code ignored;
-    if (!savesDir || !std::filesystem::is_regular_file(*savesDir / slotFile(slot), ignored)) {
-        fileFailure(true, slot, "load: no save in slot " + std::to_string(slot), "There is no saved game in this slot.");
-        return nullptr;
-    }
-    const std::string why = "loading saved games is not supported yet";
-    fileFailure(true, slot, "load: slot " + std::to_string(slot) + ": " + why, why);
-    return nullptr;
-}
 
 SaveWrite::ItemState World::exportItemState(const Item& item) {
     SaveWrite::ItemState state;
