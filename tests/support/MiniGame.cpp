@@ -714,6 +714,7 @@ MiniGame MiniGame::standard() {
     game.addShows();
     game.addHeadless();
     game.addSaves();
+    game.addSettingsFont();
     // Saving and the options menu: the exit monitor's and the forced reload's flags, the block the
     // game runs when it refuses to save, a throwable item type and a used save slot.
     game.scripts->defs.variables.insert(game.scripts->defs.variables.end(),

@@ -655,6 +655,11 @@ struct MiniGame {
     // Adds the script to this game (standard() does).
     void addSaves();
 
+    // --- Settings overlay (MiniGameSettings.cpp) ---
+    // DATA/SMALL.FNT, the overlay's font: settingsFontFile(8, true), of line height 8 with a
+    // glyph at 0x87 (standard() adds it).
+    void addSettingsFont();
+
     // Writes every present part into the folder.
     void writeTo(TempGameFolder& folder) const;
 };
