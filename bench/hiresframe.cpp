@@ -21,13 +21,13 @@ namespace {
 using namespace quarvane;
 using testing::MiniGame;
 
-// STUDIO with every MODEL polygon drawn eight times over.
+// STUDIO with every MODEL polygon drawn eleven times over.
 MiniGame denseStudio() {
     MiniGame mini = MiniGame::standard();
     for (auto& type : mini.figureTypes) {
         if (type.type != MiniGame::modelType) continue;
         const std::vector<EORPoly> polys = type.mesh.polys;
-        for (int copy = 1; copy < 8; ++copy) type.mesh.polys.insert(type.mesh.polys.end(), polys.begin(), polys.end());
+        for (int copy = 1; copy < 11; ++copy) type.mesh.polys.insert(type.mesh.polys.end(), polys.begin(), polys.end());
     }
     return mini;
 }
