@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "render/FlicPlayer.h"
+#include "support/FlcWriter.h"
 #include "world/EntityRecords.h"
 #include "world/Figure.h"
 #include "world/Item.h"
@@ -36,6 +38,18 @@ void stageStudio(WorldHarness& h) {
 
     w.camera = MiniGame::studio;
     h.run("STUDIO_SHOW");
+}
+
+std::shared_ptr<FlicPlayer> studioFilm() {
+    Bytes picture(320 * 200);
+    for (std::size_t i = 0; i < picture.size(); ++i) picture[i] = static_cast<std::uint8_t>((i % 320 + i / 320) / 8);
+    Bytes rgb;
+    for (int c = 0; c < 256; ++c) rgb.insert(rgb.end(), {static_cast<std::uint8_t>(c), 0, static_cast<std::uint8_t>(255 - c)});
+    FlcWriter writer(320, 200);
+    writer.frame({FlcWriter::fullPalette(rgb), FlcWriter::runs(picture, 320, 200)});
+    auto player = std::make_shared<FlicPlayer>("FILM", writer.bytes());
+    player->draw();
+    return player;
 }
 
 }  // namespace quarvane::testing

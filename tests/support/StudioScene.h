@@ -1,6 +1,12 @@
 #pragma once
 
+#include <memory>
+
 #include "support/WorldHarness.h"
+
+namespace quarvane {
+class FlicPlayer;
+}
 
 namespace quarvane::testing {
 
@@ -10,5 +16,8 @@ namespace quarvane::testing {
 // second frame of its walk while its running motion stands, GUEST standing; then STUDIO_SHOW (the
 // flat object SPARK and a caption). The camera is STUDIO.
 void stageStudio(WorldHarness& h);
+
+// A 320 x 200 film of one frame, drawn: diagonal bands over a red ramp palette.
+std::shared_ptr<FlicPlayer> studioFilm();
 
 }  // namespace quarvane::testing

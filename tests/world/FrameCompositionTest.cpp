@@ -8,7 +8,6 @@
 #include "render/MonitorScreen.h"
 #include "render/Options.h"
 #include "render/SubtitleRenderer.h"
-#include "support/FlcWriter.h"
 #include "support/StudioScene.h"
 #include "world/World.h"
 
@@ -34,19 +33,6 @@ struct Case {
 // Test listings show the case's name rather than its bytes.
 void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 
-// A 320 x 200 film of one frame: diagonal bands over a red ramp palette.
-std::shared_ptr<FlicPlayer> film() {
-    Bytes picture(320 * 200);
-    for (std::size_t i = 0; i < picture.size(); ++i) picture[i] = static_cast<std::uint8_t>((i % 320 + i / 320) / 8);
-    Bytes rgb;
-    for (int c = 0; c < 256; ++c) rgb.insert(rgb.end(), {static_cast<std::uint8_t>(c), 0, static_cast<std::uint8_t>(255 - c)});
-    FlcWriter writer(320, 200);
-    writer.frame({FlcWriter::fullPalette(rgb), FlcWriter::runs(picture, 320, 200)});
-    auto player = std::make_shared<FlicPlayer>("FILM", writer.bytes());
-    player->draw();
-    return player;
-}
-
 MiniGame withBrokenPicture() {
     MiniGame mini = MiniGame::standard();
     mini.extraFiles.emplace_back("ROOMS/BROKEN.CAM", Bytes(40, 7));
@@ -57,7 +43,7 @@ struct Stage {
     explicit Stage(const Case& c) : h(withBrokenPicture(), WorldHarness::Start::built, MiniGame::studio) {
         stageStudio(h);
         World& w = h.world();
-        if (c.flic) w.show.flic = film();
+        if (c.flic) w.show.flic = studioFilm();
         w.shownPicture = c.shown;
         if (c.monitor) {
             monitor = std::make_shared<MonitorScreen>("TEST", h.resources->game());
@@ -164,11 +150,11 @@ TEST(FrameComposition, RenderIsTheFilmElseTheRoomWithoutCaption) {
     Framebuffer picture;
     scene.world().render(picture);
     EXPECT_TRUE(picture == scene.room());
-    scene.world().show.flic = film();
+    scene.world().show.flic = studioFilm();
     scene.world().render(picture);
     EXPECT_TRUE(picture == scene.flic());
     // A film not yet drawn: black.
-    scene.world().show.flic = std::make_shared<FlicPlayer>("FILM", Bytes(film()->data));
+    scene.world().show.flic = std::make_shared<FlicPlayer>("FILM", Bytes(studioFilm()->data));
     scene.world().render(picture);
     EXPECT_TRUE(picture == Framebuffer());
 }

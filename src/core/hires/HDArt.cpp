@@ -1,5 +1,7 @@
 #include "hires/HDArt.h"
 
+#include <cstdio>
+
 #include "formats/Latin1Case.h"
 
 namespace quarvane {
@@ -36,6 +38,12 @@ std::uint32_t HDArt::key(ByteView bytes) {
         hash *= 16777619u;
     }
     return hash;
+}
+
+std::string HDArt::textureKey(ByteView pixels) {
+    char text[16];
+    std::snprintf(text, sizeof text, "tex/%08x", static_cast<unsigned>(key(pixels)));
+    return text;
 }
 
 std::string HDArt::file(std::string_view key) {

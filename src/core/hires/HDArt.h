@@ -14,6 +14,8 @@ namespace quarvane {
 struct HDArt {
     // The 32-bit FNV-1a hash of the bytes (no bytes give 0x811C9DC5).
     static std::uint32_t key(ByteView bytes);
+    // The art key of a mesh texture: "tex/" and `key` of its pixels in eight lower-case hex digits.
+    static std::string textureKey(ByteView pixels);
 
     // The file of a key, relative to the pack folder: every component whose part before its first
     // "." is a reserved device name (in any letter case), or that is "." or "..", gets a "_" in

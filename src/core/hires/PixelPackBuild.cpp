@@ -52,12 +52,6 @@ const IFFNode* findChunk(const std::vector<IFFNode>& nodes, std::string_view id)
     return nullptr;
 }
 
-std::string textureKey(ByteView pixels) {
-    char text[16];
-    std::snprintf(text, sizeof text, "tex/%08x", static_cast<unsigned>(HDArt::key(pixels)));
-    return text;
-}
-
 // A monitor screen with work left: its name, its picture's palette and the cels to build.
 struct MonitorRecord {
     std::string name;
@@ -122,7 +116,7 @@ std::vector<PixelPackBuilder::Texture> PixelPackBuilder::textureFrames() const {
             for (const Bytes& picture : pictures) {
                 if (area == 0 || std::int64_t(picture.size()) != area) continue;
                 if (std::all_of(picture.begin(), picture.end(), [](std::uint8_t v) { return v == 255; })) continue;
-                std::string key = textureKey(picture);
+                std::string key = HDArt::textureKey(picture);
                 if (!keys.insert(key).second) continue;
                 list.push_back(Texture{std::move(key), texture.width, texture.height, picture});
             }

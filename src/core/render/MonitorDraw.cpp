@@ -5,6 +5,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "formats/FramePaint.h"
 #include "formats/IntMath.h"
 #include "formats/Latin1Case.h"
 #include "render/MonitorScreen.h"
@@ -21,77 +22,6 @@ constexpr std::int64_t screenHeight = Framebuffer::height;
 constexpr std::int64_t farOff = std::int64_t{1} << 24;
 
 std::int64_t onScreenRange(std::int64_t v) { return std::clamp(v, -farOff, farOff); }
-
-// A picture being drawn: width x height palette indices, row by row.
-struct Canvas {
-    std::uint8_t* pixels;
-    std::int64_t width;
-    std::int64_t height;
-};
-
-// Draws a frame with its top-left pixel at (left, top) of the canvas, every frame pixel enlarged to
-// an e x e block (stepping source columns along each row, no division per pixel), only where the
-// mask is set, at most `columns` canvas columns from `left`, clipped to the canvas. Translucent
-// drawing skips source 255 and shades a source of 1 to 223 over a target of 128 to 159 with the
-// picture's translucency table, exactly as Framebuffer::blitTranslucent does.
-void paint(Canvas c, const CAMFrame& f, std::int64_t left, std::int64_t top, std::int64_t e,
-           std::int64_t columns, bool translucent) {
-    const std::int64_t fw = std::max(f.width, 0), fh = std::max(f.height, 0);
-    if (fw == 0 || fh == 0) return;
-    // A frame whose buffers do not hold its size (only one built by hand) draws nothing.
-    if (static_cast<std::int64_t>(f.pixels.size()) < fw * fh || static_cast<std::int64_t>(f.mask.size()) < fw * fh) return;
-    const std::int64_t right = left + std::min(fw * e, columns);
-    const std::int64_t x0 = std::max<std::int64_t>(left, 0), x1 = std::min(right, c.width);
-    const std::int64_t y0 = std::max<std::int64_t>(top, 0), y1 = std::min(top + fh * e, c.height);
-    if (x0 >= x1 || y0 >= y1) return;
-    const Framebuffer::ShadeTable& shades = Framebuffer::translucent();
-    const std::int64_t firstCol = (x0 - left) / e, endCol = (x1 - 1 - left) / e + 1;
-    std::int64_t lastRow = -1;
-    bool lastOpaque = false;
-    for (std::int64_t y = y0; y < y1; ++y) {
-        const std::int64_t row = (y - top) / e;
-        const std::uint8_t* src = f.pixels.data() + row * fw;
-        const std::uint8_t* mask = f.mask.data() + row * fw;
-        std::uint8_t* dst = c.pixels + y * c.width;
-        // The further target rows of an opaque source row are copies of its first one.
-        if (row == lastRow && lastOpaque) {
-            std::memcpy(dst + x0, dst - c.width + x0, static_cast<std::size_t>(x1 - x0));
-            continue;
-        }
-        lastRow = row;
-        lastOpaque = !translucent && std::memchr(mask + firstCol, 0, static_cast<std::size_t>(endCol - firstCol)) == nullptr;
-        if (e == 1 && !translucent) {
-            // Unenlarged art (pack pictures, the indexed picture): opaque runs are copied whole.
-            const std::int64_t c0 = x0 - left;
-            if (lastOpaque) {
-                std::memcpy(dst + x0, src + c0, static_cast<std::size_t>(x1 - x0));
-            } else {
-                for (std::int64_t x = x0; x < x1; ++x)
-                    if (mask[x - left]) dst[x] = src[x - left];
-            }
-            continue;
-        }
-        std::int64_t col = (x0 - left) / e;
-        std::int64_t edge = left + (col + 1) * e;  // where the next source column begins
-        for (std::int64_t x = x0; x < x1; ++col, edge += e) {
-            const std::int64_t end = std::min(edge, x1);
-            if (mask[col]) {
-                const std::uint8_t s = src[col];
-                if (!translucent) {
-                    std::fill(dst + x, dst + end, s);
-                } else if (s != 0xFF) {
-                    for (std::int64_t k = x; k < end; ++k) {
-                        const std::uint8_t d = dst[k];
-                        dst[k] = d >= 128 && d <= 159 && s >= 1 && s <= 223
-                                     ? static_cast<std::uint8_t>((s & 0xE0) + shades[s & 31][d - 128])
-                                     : s;
-                    }
-                }
-            }
-            x = end;
-        }
-    }
-}
 
 constexpr std::int64_t allColumns = kInt64Max;
 
@@ -241,12 +171,12 @@ namespace {
 // What the two renders share after the background: pictures, labels and lists.
 struct ScreenPasses {
     MonitorScreen& screen;
-    Canvas canvas;
+    PaintCanvas canvas;
     std::int64_t scale;
     bool hiRes;
 
     void frame(const CAMFrame& f, std::int64_t columns, bool translucent) const {
-        paint(canvas, f, -std::int64_t{f.hotX} * scale, -std::int64_t{f.hotY} * scale, scale,
+        paintFrame(canvas, f, -std::int64_t{f.hotX} * scale, -std::int64_t{f.hotY} * scale, scale,
               columns == allColumns ? allColumns : columns * scale, translucent);
     }
 
@@ -301,8 +231,8 @@ void MonitorScreen::render(Framebuffer& into, const Framebuffer* underlay) {
     into.palette.resize(768, 0);
     into.pixels.assign(static_cast<std::size_t>(screenWidth * screenHeight), 0);
     if (underlay) greyInto(underlay->pixels, underlayGreys(underlay->palette), into.pixels);
-    const Canvas canvas{into.pixels.data(), screenWidth, screenHeight};
-    if (background_) paint(canvas, *background_, -std::int64_t{background_->hotX}, -std::int64_t{background_->hotY}, 1, allColumns, false);
+    const PaintCanvas canvas{into.pixels.data(), screenWidth, screenHeight};
+    if (background_) paintFrame(canvas, *background_, -std::int64_t{background_->hotX}, -std::int64_t{background_->hotY}, 1, allColumns, false);
     if (viewport) {
         for (const std::string& name : order_) {
             const Element& e = *elements_.at(name);
@@ -315,7 +245,7 @@ void MonitorScreen::render(Framebuffer& into, const Framebuffer* underlay) {
     passes.texts(sink);
     if (pointerFrame >= 1 && pointerFrame < static_cast<std::int64_t>(pointerFrames_.size())) {
         const CAMFrame& f = pointerFrames_[static_cast<std::size_t>(pointerFrame)];
-        paint(canvas, f, onScreenRange(pointer.x) - 122 - f.hotX, onScreenRange(pointer.y) - 13 - f.hotY, 1, allColumns, false);
+        paintFrame(canvas, f, onScreenRange(pointer.x) - 122 - f.hotX, onScreenRange(pointer.y) - 13 - f.hotY, 1, allColumns, false);
     }
 }
 
@@ -334,7 +264,7 @@ void MonitorScreen::render(HiResFrame& into, HiResPack& pack, const Framebuffer*
             into.pixels = HiResFrame(grey, into.scale).pixels;
         }
     }
-    const Canvas canvas{into.pixels.data(), w, h};
+    const PaintCanvas canvas{into.pixels.data(), w, h};
     // A pack picture counts only at exactly this scale of the indexed one.
     const auto packFrame = [&](const std::string& key, const CAMFrame& indexed) -> std::optional<CAMFrame> {
         std::optional<CAMFrame> art = pack.frame(key);
@@ -344,9 +274,9 @@ void MonitorScreen::render(HiResFrame& into, HiResPack& pack, const Framebuffer*
     if (background_) {
         const std::int64_t left = -std::int64_t{background_->hotX} * s, top = -std::int64_t{background_->hotY} * s;
         if (const std::optional<CAMFrame> art = packFrame("monitors/" + name_ + "/" + name_ + ".0", *background_))
-            paint(canvas, *art, left, top, 1, allColumns, false);
+            paintFrame(canvas, *art, left, top, 1, allColumns, false);
         else
-            paint(canvas, *background_, left, top, s, allColumns, false);
+            paintFrame(canvas, *background_, left, top, s, allColumns, false);
     }
     if (viewport) {
         for (const std::string& name : order_) {
@@ -373,9 +303,9 @@ void MonitorScreen::render(HiResFrame& into, HiResPack& pack, const Framebuffer*
         const std::int64_t top = (onScreenRange(pointer.y) - 13 - f.hotY) * s;
         const std::string key = "monitors/" + pointerCAM_ + "/" + pointerEntry_ + "." + std::to_string(pointerFrame);
         if (const std::optional<CAMFrame> art = packFrame(key, f))
-            paint(canvas, *art, left, top, 1, allColumns, false);
+            paintFrame(canvas, *art, left, top, 1, allColumns, false);
         else
-            paint(canvas, f, left, top, s, allColumns, false);
+            paintFrame(canvas, f, left, top, s, allColumns, false);
     }
 }
 

@@ -43,6 +43,7 @@ class FlicPlayer;
 class GameResources;
 class GameSession;
 struct HiResFrame;
+class HiResPack;
 class Item;
 class ItemState;
 class Missile;
@@ -1374,6 +1375,22 @@ public:
     // The parked objects of another level: its items (with `items`' locals) and the figures parked
     // under the same level name.
     ExportedState::OtherLevel levelItemStates(const std::string& level, const std::vector<ParkedItem>& items) const;
+
+    // --- High-resolution frames (WorldHiRes.cpp) ---
+    // The high-resolution picture of this moment at the pack's scale, shown through the palette of
+    // `indexed` (the finished indexed picture), first rule that applies: the open options menu (none
+    // on its credits page) over both underlays; the running monitor screen; the film (none without
+    // a caption), enlarged; the shown picture; the current camera's room. The caption goes over the
+    // last three. None for a pack of a scale other than 2 or 4, or a camera the level lacks.
+    std::optional<HiResFrame> hiResFrame(const Framebuffer& indexed, HiResPack& pack);
+
+private:
+    // The current camera's room composed from its cels and the pack, with the caption; none
+    // without a camera or a room picture and record for it.
+    std::optional<HiResFrame> roomHiRes(HiResPack& pack, ByteView palette);
+    // The picture under the options menu: the shown picture (no caption), else the running monitor
+    // screen, else the room with the caption; a film is not drawn here.
+    std::optional<HiResFrame> optionsUnderlayHiRes(HiResPack& pack, ByteView palette);
 
 private:
     // A live sound's playback rate from now on; its handle then ends when the rest of the sample
