@@ -132,6 +132,35 @@ TEST(GameHost, TicksAndAfterBatchCallsInOrder) {
     EXPECT_EQ(game.world().frames, 1);  // the ticks are the session's: VM and world step
 }
 
+TEST(GameHost, EachTickObservesThenAutosavesThenSyncs) {
+    HostGame game;
+    World& w = game.world();
+    ASSERT_TRUE(w.figure(std::optional<std::string>("player")));
+    w.savesDir = game.harness.folder.savesDir();
+    w.autosavedLevel = MiniGame::cellar;  // arriving at TITLE is due an autosave
+    std::vector<std::string> seenAtSync;
+    game.audio->onSync = [&](int n) {
+        if (n == 1) seenAtSync.assign(game.playLog->lines().begin(), game.playLog->lines().end());
+    };
+    game.advance(0.04);
+    // By the first sync the play log has seen the level, then the autosave wrote its line.
+    const auto ends = [&](std::size_t i, const std::string& tail) {
+        return seenAtSync[i].size() >= tail.size() && seenAtSync[i].ends_with(tail);
+    };
+    std::optional<std::size_t> level, autosave;
+    for (std::size_t i = 0; i < seenAtSync.size(); ++i) {
+        if (ends(i, " level " + std::string(MiniGame::title))) level = i;
+        if (seenAtSync[i].find(" autosave ") != std::string::npos) autosave = i;
+    }
+    ASSERT_TRUE(level && autosave) << ::testing::PrintToString(seenAtSync);
+    EXPECT_LT(*level, *autosave);
+    EXPECT_EQ(w.autosavedLevel, MiniGame::title);
+    std::size_t saved = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(game.host.autosaves))
+        saved += entry.path().extension() == ".IM1";
+    EXPECT_EQ(saved, 1u);
+}
+
 TEST(GameHost, PictureHoldOnlyRedraws) {
     HostGame game;
     World& w = game.world();
