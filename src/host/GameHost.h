@@ -32,8 +32,9 @@ public:
     const std::shared_ptr<PlayLog> playLog;      // shared with the shell; observed every tick
     const std::filesystem::path autosaves;       // the autosave folder
     std::shared_ptr<HostLog> log;                // where new world warnings go; may be null
-    // The shell, held weakly: the shell owns the host and must not be kept alive by it. Once it
-    // is gone, advance does nothing.
+    // The shell, held weakly: the shell owns the host and must not be kept alive by it, so the
+    // shell lives in a std::shared_ptr and assigns itself here. Once it is gone, advance does
+    // nothing.
     std::weak_ptr<HostPlatform> platform;
     TickClock clock;
     std::size_t loggedWarnings = 0;  // entries of the current world's warnings already logged
