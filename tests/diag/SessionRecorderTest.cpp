@@ -21,6 +21,14 @@ std::string fileText(const std::filesystem::path& path) {
     return text.str();
 }
 
+TEST(SessionRecorder, FolderNames) {
+    const std::filesystem::path logs = "/tmp/logs";
+    EXPECT_EQ(SessionRecorder::directoryIn(logs), logs / "Session");
+    EXPECT_EQ(SessionRecorder::previousDirectoryOf(logs / "Session"), logs / "Session.previous");
+    EXPECT_EQ(SessionRecorder::previousDirectoryOf(logs / "Session/"), logs / "Session.previous");
+    EXPECT_EQ(SessionRecorder(logs / "Session").previousDirectory(), logs / "Session.previous");
+}
+
 TEST(SessionRecorderLines, EncodedCompactlyWithSortedKeysAndNoEmptyFields) {
     const std::vector<std::pair<Line, std::string>> cases{
         {Line{12, "keyDown", std::vector<std::int64_t>{30, 12}, {}, {}}, R"({"a":[30,12],"e":"keyDown","t":12})"},

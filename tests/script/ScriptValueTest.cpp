@@ -47,6 +47,29 @@ TEST(ScriptValue, TextFormsOfValues) {
     EXPECT_EQ(debugText(V::ofInt(-3)), "i:-3");
 }
 
+TEST(ScriptValue, GenericTextForm) {
+    const struct {
+        V value;
+        std::string text;
+    } cases[] = {
+        {V::ofInt(-3), "int(-3)"},
+        {V::ofInt(std::numeric_limits<std::int64_t>::min()), "int(-9223372036854775808)"},
+        {V::ofStr(""), "str(\"\")"},
+        {V::ofStr("it's \"x\" a\\b"), R"(str("it's \"x\" a\\b"))"},
+        {V::ofStr(std::string("\t\n\r\x01\x1f\x7f\0", 7)), R"(str("\t\n\r\u{01}\u{1f}\u{7f}\u{00}"))"},
+        {V::ofStr("\xc3\xa9\xe2\x82\xac"), "str(\"\xc3\xa9\xe2\x82\xac\")"},
+        {V::ofList({}), "list([])"},
+        {V::ofList({V::ofInt(1), V::ofStr("a"), V::ofList({V::ofInt(2), V::ofList({})})}),
+         R"(list([ScriptValue.int(1), ScriptValue.str("a"), ScriptValue.list([ScriptValue.int(2), ScriptValue.list([])])]))"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(genericText(c.value), c.text);
+    std::string zeros = "[";
+    for (int i = 0; i < 10; ++i) zeros += i ? ", ScriptValue.int(0)" : "ScriptValue.int(0)";
+    EXPECT_EQ(genericListText(V::List(10)), zeros + "]");
+    EXPECT_EQ(genericListText({V::ofList({V::ofStr("b")}), V::ofInt(0)}),
+              R"([ScriptValue.list([ScriptValue.str("b")]), ScriptValue.int(0)])");
+}
+
 TEST(ScriptValue, TruthAndEquality) {
     EXPECT_TRUE(truth(V::ofInt(-1)));
     EXPECT_FALSE(truth(V::ofInt(0)));
@@ -89,6 +112,9 @@ TEST(ScriptValue, DeepListsComparePrintAndFreeWithoutRecursion) {
     EXPECT_EQ(text.size(), 5u * kDepth + 1);
     EXPECT_EQ(text.substr(kDepth - 2, 7), "[[1, 0]");
     EXPECT_EQ(debugText(a).substr(kDepth * 3 - 3, 11), "l:[i:1,i:0]");
+    const std::string generic = genericText(a);
+    EXPECT_TRUE(generic.ends_with("ScriptValue.int(0)])"));
+    EXPECT_NE(generic.find("ScriptValue.list([ScriptValue.int(1), ScriptValue.int(0)])"), std::string::npos);
     EXPECT_EQ(a.depth(), static_cast<std::uint32_t>(kDepth));
     EXPECT_EQ(a.count(), 2u * kDepth + 1);
 }

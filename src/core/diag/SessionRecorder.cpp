@@ -6,6 +6,16 @@ namespace quarvane {
 
 SessionRecorder::SessionRecorder(std::filesystem::path directory_) : directory(std::move(directory_)) {}
 
+std::filesystem::path SessionRecorder::directoryIn(const std::filesystem::path& logsFolder) {
+    return logsFolder / folderName;
+}
+
+std::filesystem::path SessionRecorder::previousDirectoryOf(const std::filesystem::path& directory) {
+    // A trailing separator would leave an empty last name: drop it first.
+    const std::filesystem::path folder = directory.has_filename() ? directory : directory.parent_path();
+    return folder.parent_path() / (folder.filename().string() + std::string(previousSuffix));
+}
+
 std::optional<std::string> SessionRecorder::encode(const Line& line) {
     // nlohmann's objects keep their keys sorted, which is the order the format asks for.
     nlohmann::json object = nlohmann::json::object();

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quarvane {
@@ -28,6 +29,18 @@ public:
         std::optional<std::string> digest;           // the state digest of a checkpoint
         bool operator==(const Line&) const = default;
     };
+
+    // The names inside the logs folder and the recording folder.
+    static constexpr std::string_view folderName = "Session";        // the current session
+    static constexpr std::string_view previousSuffix = ".previous";  // "Session.previous"
+    static constexpr std::string_view fileName = "session.jsonl";
+    static constexpr std::string_view startSaveName = "start.d";  // copy of the start save
+    // The recording folder of a logs folder: logs + "Session".
+    static std::filesystem::path directoryIn(const std::filesystem::path& logsFolder);
+    // The folder a recording is moved to when the next one starts: the folder's parent + its last
+    // name + ".previous" ("Session" -> "Session.previous").
+    static std::filesystem::path previousDirectoryOf(const std::filesystem::path& directory);
+    std::filesystem::path previousDirectory() const { return previousDirectoryOf(directory); }
 
     // Keeps the folder; nothing is created until the first write.
     explicit SessionRecorder(std::filesystem::path directory);

@@ -236,4 +236,91 @@ std::string debugText(const ScriptValue& value) {
     });
 }
 
+namespace {
+
+void appendGenericQuoted(std::string& out, std::string_view text) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    out += '"';
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\t': out += "\\t"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            default:
+                if (c < 0x20 || c == 0x7F) {
+                    out += "\\u{";
+                    out += kHex[c >> 4];
+                    out += kHex[c & 0x0F];
+                    out += '}';
+                } else {
+                    out += ch;
+                }
+        }
+    }
+    out += '"';
+}
+
+// Appends "[" + elements + "]" without recursing once per nesting level; a nested list is
+// "ScriptValue.list([" ... "])".
+void appendGenericList(std::string& out, const ScriptValue::List& items) {
+    struct Frame {
+        const ScriptValue::List* list;
+        std::size_t next;
+    };
+    std::vector<Frame> stack{{&items, 0}};
+    out += '[';
+    while (!stack.empty()) {
+        Frame& top = stack.back();
+        if (top.next == top.list->size()) {
+            stack.pop_back();
+            out += stack.empty() ? "]" : "])";
+            continue;
+        }
+        if (top.next) out += ", ";
+        const ScriptValue& v = (*top.list)[top.next++];
+        out += "ScriptValue.";
+        switch (v.kind()) {
+            case ScriptValue::Kind::Int: (out += "int(") += std::to_string(v.asInt()) += ')'; break;
+            case ScriptValue::Kind::Str:
+                out += "str(";
+                appendGenericQuoted(out, v.asStr());
+                out += ')';
+                break;
+            case ScriptValue::Kind::List:
+                out += "list([";
+                stack.push_back({&v.asList(), 0});  // `top` is not used after this
+                break;
+        }
+    }
+}
+
+}  // namespace
+
+std::string genericText(const ScriptValue& value) {
+    std::string out;
+    switch (value.kind()) {
+        case ScriptValue::Kind::Int: (out += "int(") += std::to_string(value.asInt()) += ')'; break;
+        case ScriptValue::Kind::Str:
+            out += "str(";
+            appendGenericQuoted(out, value.asStr());
+            out += ')';
+            break;
+        case ScriptValue::Kind::List:
+            out += "list(";
+            appendGenericList(out, value.asList());
+            out += ')';
+            break;
+    }
+    return out;
+}
+
+std::string genericListText(const ScriptValue::List& items) {
+    std::string out;
+    appendGenericList(out, items);
+    return out;
+}
+
 }  // namespace quarvane

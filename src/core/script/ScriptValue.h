@@ -120,4 +120,14 @@ std::string pyRepr(std::string_view text);
 // and "]". Examples: i:-3, s:'a b', l:[i:1,s:'1',l:[]].
 std::string debugText(const ScriptValue& value);
 
+// The generic text form, the one written into state digests and position notes: "int(n)" for an
+// integer, "str(\"text\")" for a text (backslash escapes for \" and \\, \t \n \r, and \u{hh} for
+// other control characters), and "list([...])" for a list whose elements each read
+// "ScriptValue." and their own generic form, joined by ", ". Example:
+// list([ScriptValue.int(1), ScriptValue.str("a"), ScriptValue.list([])]).
+std::string genericText(const ScriptValue& value);
+// The list form inside "list(...)": "[" + the elements, each "ScriptValue." and its generic form,
+// joined by ", " + "]". A record of two zeros reads [ScriptValue.int(0), ScriptValue.int(0)].
+std::string genericListText(const ScriptValue::List& items);
+
 }  // namespace quarvane
