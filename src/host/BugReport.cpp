@@ -75,7 +75,8 @@ void BugReport::assemble(const fs::path& in, World* world, const PlayLog& playLo
                          const std::string& comment, const fs::path& logs, const std::vector<fs::path>& crashReports,
                          std::chrono::system_clock::time_point now) {
     if (world) {
-        // TODO(f69): a checkpoint in the current recording once the recorder writes them.
+        // Still to come: a checkpoint record in the current recording before it is copied, once the
+        // recorder writes checkpoints.
         saveInto(*world, in);
     }
     const std::chrono::system_clock::time_point cutoff = now - crashedRecordingAge;

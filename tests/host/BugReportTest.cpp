@@ -143,7 +143,7 @@ TEST(BugReport, TheRecordingsAreCopiedAndACrashedOneOnlyWhileRecent) {
     EXPECT_EQ(readFile(again / "Session.crashed" / "session.jsonl"), "crashed\n");
 }
 
-TEST(BugReport, AReportOfARunningGameCarriesItsSaveAndACheckpoint) {
+TEST(BugReport, AReportOfARunningGameCarriesItsSaveAndRecording) {
     ReportFolders f;
     WorldHarness h;
     World& w = h.world();
