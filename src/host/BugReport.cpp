@@ -75,8 +75,8 @@ void BugReport::assemble(const fs::path& in, World* world, const PlayLog& playLo
                          const std::string& comment, const fs::path& logs, const std::vector<fs::path>& crashReports,
                          std::chrono::system_clock::time_point now) {
     if (world) {
-        // Still to come: a checkpoint record in the current recording before it is copied, once the
-        // recorder writes checkpoints.
+        // The copied recording ends with the digest of this moment.
+        if (world->recorder) world->recorder->checkpoint(*world);
         saveInto(*world, in);
     }
     const std::chrono::system_clock::time_point cutoff = now - crashedRecordingAge;

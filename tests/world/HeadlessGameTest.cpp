@@ -13,6 +13,7 @@
 #include "render/MonitorScreen.h"
 #include "render/Options.h"
 #include "script/ScriptVM.h"
+#include "support/HeadlessInput.h"
 #include "support/MiniGame.h"
 #include "world/Figure.h"
 #include "world/GameResources.h"
@@ -30,8 +31,6 @@ using testing::MiniGameFolder;
 
 constexpr std::int64_t runTicks = 3000;
 
-// Scan codes the run presses.
-constexpr std::int64_t keyC = 46, keyO = 24, pad1 = 79;
 
 // What one run leaves behind, for comparing two runs.
 struct Outcome {
@@ -79,8 +78,7 @@ struct HeadlessRun {
     std::int64_t missileTicks = 0;
     std::int64_t monitorTicks = 0;
     std::int64_t optionTicks = 0;
-    std::vector<std::optional<std::string>> optionAnswers;
-    std::optional<std::int64_t> monitorSince;
+    testing::HeadlessInput input;  // the host's input before each tick
     std::size_t placedMost = 0;
     std::set<std::string> rivalMotions;
     bool fallerFell = false;
@@ -89,44 +87,6 @@ struct HeadlessRun {
 
     World& world() const { return session->world(); }
     ScriptVM& vm() const { return session->vm(); }
-
-    // The host's input before tick t.
-    void input(std::int64_t t) {
-        World& w = world();
-        // The fight: combat on, then the keypad swings (ATK_M1, then ATK_M2) held for a while each.
-        if (t == 5) {
-            w.keyDown(keyC, 0);
-            w.keyUp(keyC);
-        }
-        if (t >= 20 && t < 260 && t % 40 == 20) w.keyDown(pad1, 0);
-        if (t >= 20 && t < 260 && t % 40 == 30) w.keyUp(pad1);
-        if (t == 270) {
-            w.keyDown(keyC, 0);
-            w.keyUp(keyC, 0);
-        }
-        // A walk: forward, running with Shift, turning, then standing.
-        if (t == 300) w.setPlayerInput(1, 0, false, false);
-        if (t == 340) w.setKeyMods(Keys::shift);
-        if (t == 360) w.setPlayerInput(1, 1, true, false);
-        if (t == 400) {
-            w.setKeyMods(0);
-            w.setPlayerInput(0, 0, false, false);
-        }
-        // The options menu, opened by its key and closed through its entry point.
-        if (t == 450) {
-            w.keyDown(keyO, 0);
-            w.keyUp(keyO, 0);
-        }
-        if (t == 470 || (t > 470 && t % 10 == 0 && w.isOptionsOpen())) optionAnswers.push_back(w.optionKey("ESCAPE"));
-        // The monitor screen the scripts start: the pointer picks the inventory list's second row.
-        if (w.isMonitorRunning()) {
-            if (!monitorSince) monitorSince = t;
-            const std::int64_t age = t - *monitorSince;
-            if (age == 2) w.monitorPointerMove(105, 50);
-            if (age == 4) w.monitorMouseDown();
-            if (age == 5) w.monitorMouseUp();
-        }
-    }
 
     void observe(std::int64_t t) {
         World& w = world();
@@ -158,7 +118,7 @@ struct HeadlessRun {
 
     void run(std::int64_t ticks = runTicks) {
         for (std::int64_t t = 0; t < ticks; ++t) {
-            input(t);
+            input(world(), t);
             session->tick();
             observe(t);
         }
@@ -300,8 +260,8 @@ TEST(HeadlessGame, ANewGamePlaysFromTheTitleThroughThePlazaAndTheVaultToTheArena
     EXPECT_GT(r.monitorTicks, 0);
     EXPECT_FALSE(w.isMonitorRunning());
     EXPECT_TRUE(contains(said, "console 0 3"));  // the list's index and the selected item's frame
-    ASSERT_FALSE(r.optionAnswers.empty());
-    EXPECT_EQ(r.optionAnswers.front(), "return");
+    ASSERT_FALSE(r.input.optionAnswers.empty());
+    EXPECT_EQ(r.input.optionAnswers.front(), "return");
     EXPECT_EQ(w.optionActions.front().action, "return");
     // The run ends on ARENA's forced reload: the menu is up, the player's hit points gone, EXIT asked.
     EXPECT_EQ(w.level, MiniGame::arena);

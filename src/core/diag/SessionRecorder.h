@@ -9,17 +9,38 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/PyRandom.h"
+
 namespace quarvane {
 
+class GameSession;
+class World;
+
 // The recording of one game session: the folder it lives in and the file `session.jsonl`, one JSON
-// object per line, to which the world's input entry points append what reached them. A reference
-// object (std::shared_ptr), shared by the host that made it and the world it is attached to. Game
-// thread only.
-//
-// What it does not do yet: the header line, building the folder from a session (with the copy of
-// the start save and the previous recording kept aside), checkpoints and closing.
+// object per line: a header (how the session started: the start save, the generator, the
+// settings), then what reached the world's input entry points and the checkpoints, each stamped
+// with the world's frame count. A reference object (std::shared_ptr), shared by the host that made
+// it and the world it is attached to. Game thread only. The replay is the one reader.
 class SessionRecorder {
 public:
+    // The format version written in the header.
+    static constexpr std::int64_t version = 1;
+
+    // The first line. Written keys: autoDifficulty, gamma, language, music, rng, sound, start,
+    // subtitles, version; a reader requires all but "language".
+    struct Header {
+        std::int64_t version = SessionRecorder::version;
+        std::string start = "new";  // "save" when the session began from a save folder
+        PyRandom::State rng;        // the world's generator at the start
+        bool autoDifficulty = true;
+        std::int64_t sound = 100;
+        std::int64_t music = 100;
+        std::int64_t gamma = 30;
+        bool subtitles = true;
+        std::optional<std::string> language;  // a reader takes a missing one as "E"
+        bool operator==(const Header&) const = default;
+    };
+
     // One line of the recording; a field left empty is left out of the line.
     struct Line {
         std::optional<std::int64_t> t;               // the world's frame count when it was made
@@ -42,8 +63,16 @@ public:
     static std::filesystem::path previousDirectoryOf(const std::filesystem::path& directory);
     std::filesystem::path previousDirectory() const { return previousDirectoryOf(directory); }
 
-    // Keeps the folder; nothing is created until the first write.
+    // Keeps the folder; nothing is created until the first write. (A recorder without a header,
+    // for writing lines only.)
     explicit SessionRecorder(std::filesystem::path directory);
+    // Starts the recording of a session just created or loaded: creates the folder's parent; moves
+    // an existing folder to previousDirectory (replacing an older one; failures there are ignored);
+    // creates the folder; copies the save folder the session was loaded from into start.d; then
+    // starts session.jsonl afresh with the header. Throws std::filesystem::filesystem_error when the
+    // parent or the folder cannot be created or the save cannot be copied; a session.jsonl that
+    // cannot be opened only leaves the recorder silent.
+    SessionRecorder(std::filesystem::path directory, const GameSession& session);
     SessionRecorder(const SessionRecorder&) = delete;
     SessionRecorder& operator=(const SessionRecorder&) = delete;
 
@@ -58,6 +87,25 @@ public:
     // afresh (replacing one of that name) before writing. A line that cannot be encoded, or a file
     // that cannot be opened or written, is dropped silently: recording never disturbs the game.
     void write(const Line& line, bool create);
+
+    // Writes a checkpoint, whatever the depth: the world's frame count and state digest.
+    void checkpoint(const World& world);
+    // Closes session.jsonl; every later write does nothing. The destructor closes it as well.
+    void close();
+
+    // The header of a session as it stands: the world's generator and settings (the defaults when
+    // none are installed), the session's automatic difficulty, "save" when it was loaded.
+    static Header headerOf(const GameSession& session);
+    // The header line (compact, keys in ascending order). Throws nlohmann's error for a language
+    // that is not UTF-8.
+    static std::string encode(const Header& header);
+    // A header line back. Throws FormatError naming the fault when it is not a JSON object, a
+    // required key is missing or has the wrong type, or the generator state is not 624 numbers in
+    // 0 ... 2^32-1 with an index in 0 ... 624.
+    static Header decodeHeader(std::string_view text);
+    // A later line back; none when it is not a JSON object or a known key has the wrong type
+    // (numbers must be integers that fit 64 bits). Unknown keys are ignored.
+    static std::optional<Line> decodeLine(std::string_view text);
 
     // The depth rule of one recorded entry point, for the span of the call: on entry the line is
     // written when no recorded call is running, and the depth goes up; it comes down again on
@@ -79,6 +127,7 @@ public:
 
 private:
     std::ofstream handle_;
+    bool silent_ = false;  // closed, or the recording could not be opened
 };
 
 }  // namespace quarvane

@@ -1381,6 +1381,14 @@ public:
     // under the same level name.
     ExportedState::OtherLevel levelItemStates(const std::string& level, const std::vector<ParkedItem>& items) const;
 
+    // --- State digest (WorldDigest.cpp) ---
+    // The SHA-256 (64 lower-case hex digits) of stateDigestText. Reads only; same twice without a tick.
+    std::string stateDigest() const;
+    // One line for the world (frames, VM tick, level, camera, player, generator, god mode), one per
+    // figure and per item in table order, then, with a VM attached, one per global and per object
+    // record (ascending keys) and one per live process (creation order). Each line ends with "\n".
+    std::string stateDigestText() const;
+
 private:
     // A live sound's playback rate from now on; its handle then ends when the rest of the sample
     // has played at that rate (never at rate 0; a loop's handle is left alone).
