@@ -43,7 +43,11 @@ std::optional<std::string> writeAutosave(World& world, const fs::path& directory
     if (!written) return world.fileError ? world.fileError->reason : std::string("unknown");
     // One rename over the target replaces an autosave of the same name atomically.
     fs::rename(*written, target, ec);
-    if (ec) return describe("cannot move the save to", target, ec);
+    if (ec) {
+        const std::string failure = describe("cannot move the save to", target, ec);
+        fs::remove(*written, ec);  // no stray slot archive is left among the autosaves
+        return failure;
+    }
     return std::nullopt;
 }
 

@@ -15,7 +15,11 @@ namespace fs = std::filesystem;
 namespace {
 
 // The recording folders a report copies, in order; the last is copied only while recent.
-constexpr const char* recordingFolders[] = {"Session", "Session.previous", BugReport::crashedFolder};
+const std::string recordingFolders[] = {
+    std::string(SessionRecorder::folderName),
+    std::string(SessionRecorder::folderName) + std::string(SessionRecorder::previousSuffix),
+    BugReport::crashedFolder,
+};
 
 // The folder's modification time is after the cutoff; false when it cannot be read.
 bool modifiedAfter(const fs::path& folder, std::chrono::system_clock::time_point cutoff) {
@@ -42,7 +46,7 @@ void saveInto(World& world, const fs::path& folder) {
 
 void BugReport::keepCrashedRecording(const fs::path& logs) {
     std::error_code ec;
-    const fs::path session = logs / recordingFolders[0];
+    const fs::path session = SessionRecorder::directoryIn(logs);
     if (!fs::exists(session, ec)) return;
     const fs::path crashed = logs / crashedFolder;
     fs::remove_all(crashed, ec);
@@ -71,15 +75,16 @@ void BugReport::assemble(const fs::path& in, World* world, const PlayLog& playLo
                          const std::string& comment, const fs::path& logs, const std::vector<fs::path>& crashReports,
                          std::chrono::system_clock::time_point now) {
     if (world) {
-        // TODO(f69): a checkpoint in the current recording once the recorder writes them.
+        // The copied recording ends with the digest of this moment.
+        if (world->recorder) world->recorder->checkpoint(*world);
         saveInto(*world, in);
     }
     const std::chrono::system_clock::time_point cutoff = now - crashedRecordingAge;
-    for (const char* name : recordingFolders) {
+    for (const std::string& name : recordingFolders) {
         std::error_code ec;
         const fs::path source = logs / name;
         if (!fs::is_directory(source, ec)) continue;
-        if (name == std::string_view(crashedFolder) && !modifiedAfter(source, cutoff)) continue;
+        if (name == crashedFolder && !modifiedAfter(source, cutoff)) continue;
         // Links inside a recording are copied as links, never followed out of it.
         fs::copy(source, in / name, fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);
     }

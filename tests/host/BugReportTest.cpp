@@ -160,7 +160,8 @@ TEST(BugReport, AReportOfARunningGameCarriesItsSaveAndACheckpoint) {
     EXPECT_EQ(namesIn(f.report), (std::set<std::string>{"GAME1.IM1", "Session", "report.txt"}));
     EXPECT_EQ(w.savesDir, h.folder.savesDir());
     EXPECT_FALSE(fs::exists(h.folder.savesDir() / "GAME1.IM1"));
-    EXPECT_EQ(readFile(f.report / "Session" / "session.jsonl"), readFile(f.logs / "Session" / "session.jsonl"));
+    const std::string recording = readFile(f.report / "Session" / "session.jsonl");
+    EXPECT_NE(recording.find("\"digest\":\"" + w.stateDigest() + "\""), std::string::npos) << recording;
     const std::string text = readFile(f.report / "report.txt");
     EXPECT_NE(text.find("What happened:\nIt froze.\n\nWHERE YOU WERE\nLevel TITLE, camera "), std::string::npos) << text;
 

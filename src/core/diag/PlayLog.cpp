@@ -7,8 +7,10 @@
 #include <vector>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 #include <nlohmann/json.hpp>
 
+#include "formats/IntMath.h"
 #include "script/ScriptVM.h"
 #include "world/Figure.h"
 #include "world/World.h"
@@ -49,16 +51,10 @@ std::optional<std::string> readText(const fs::path& path) {
     return text;
 }
 
+// The last n lines joined with "\n".
 std::string joinLast(const auto& lines, std::size_t n) {
-    const std::size_t skip = lines.size() > n ? lines.size() - n : 0;
-    std::string joined;
-    std::size_t index = 0;
-    for (const std::string& line : lines) {
-        if (index++ < skip) continue;
-        if (index > skip + 1) joined += '\n';
-        joined += line;
-    }
-    return joined;
+    const std::size_t count = lines.size() < n ? lines.size() : n;
+    return fmt::to_string(fmt::join(lines.end() - static_cast<std::ptrdiff_t>(count), lines.end(), "\n"));
 }
 
 std::int64_t vmTick(const World& world) {
@@ -66,11 +62,6 @@ std::int64_t vmTick(const World& world) {
     return vm ? vm->tick : 0;
 }
 
-// Degrees and coordinates are noted as integers truncated toward zero.
-std::int64_t truncated(double value) {
-    if (!(value > -9.2e18 && value < 9.2e18)) return 0;
-    return static_cast<std::int64_t>(value);
-}
 
 }  // namespace
 
@@ -164,8 +155,8 @@ void PlayLog::observe(const World& world) {
     if (t >= nextPosition_ && player->pos) {
         nextPosition_ = t + 300;
         const Vec3d& p = *player->pos;
-        noteAt(fmt::format("at ({}, {}, {}) heading {}", truncated(p[0]), truncated(p[1]), truncated(p[2]),
-                           truncated(player->heading)));
+        noteAt(fmt::format("at ({}, {}, {}) heading {}", truncToInt64(p[0]), truncToInt64(p[1]), truncToInt64(p[2]),
+                           truncToInt64(player->heading)));
     }
 }
 

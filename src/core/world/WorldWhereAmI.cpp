@@ -3,44 +3,19 @@
 #include <vector>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include "formats/Latin1Case.h"
+#include "formats/IntMath.h"
 #include "script/ScriptFile.h"
 #include "script/ScriptProcess.h"
 #include "script/ScriptVM.h"
+#include "script/ScriptValue.h"
 #include "world/Figure.h"
 #include "world/Item.h"
 #include "world/World.h"
 
 namespace quarvane {
-
-namespace {
-
-// Coordinates and degrees are reported as integers truncated toward zero.
-std::int64_t truncated(double value) {
-    if (!(value > -9.2e18 && value < 9.2e18)) return 0;
-    return static_cast<std::int64_t>(value);
-}
-
-std::string joined(const std::vector<std::string>& parts, const std::string& separator) {
-    std::string text;
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-        if (i > 0) text += separator;
-        text += parts[i];
-    }
-    return text;
-}
-
-// PROVISIONAL until the script value's generic text form lands: "int(n)" or "str("text")".
-std::string genericText(const ScriptValue& value) {
-    if (value.isInt()) return "int(" + std::to_string(value.asInt()) + ")";
-    if (value.isStr()) return "str(\"" + value.asStr() + "\")";
-    std::vector<std::string> parts;
-    for (const ScriptValue& element : value.asList()) parts.push_back(genericText(element));
-    return "list(" + joined(parts, ", ") + ")";
-}
-
-}  // namespace
 
 std::vector<std::string> World::whereAmI() const {
     const ScriptVM* machine = vm();
@@ -59,17 +34,17 @@ std::vector<std::string> World::whereAmI() const {
     if (me) {
         lines.push_back(fmt::format("{}: HP {}, motion {}, combat {}, heading {}", me->name, hitPoints(*me),
                                     me->motion.value_or("none"), me->combat ? "true" : "false",
-                                    truncated(me->heading)));
+                                    truncToInt64(me->heading)));
         if (me->pos) {
             const Vec3d& p = *me->pos;
-            lines.push_back(fmt::format("Position ({}, {}, {})", truncated(p[0]), truncated(p[1]), truncated(p[2])));
+            lines.push_back(fmt::format("Position ({}, {}, {})", truncToInt64(p[0]), truncToInt64(p[1]), truncToInt64(p[2])));
         }
         std::vector<std::string> carried;
         for (const std::shared_ptr<Item>& item : items.values()) {
             if (item->owner == me->name) carried.push_back(item->name + " (" + item->slot.value_or("?") + ")");
         }
         std::sort(carried.begin(), carried.end());
-        lines.push_back("Carrying: " + (carried.empty() ? std::string("nothing") : joined(carried, ", ")));
+        lines.push_back("Carrying: " + (carried.empty() ? std::string("nothing") : fmt::to_string(fmt::join(carried, ", "))));
     } else {
         lines.push_back("No player figure.");
     }
@@ -87,25 +62,25 @@ std::vector<std::string> World::whereAmI() const {
         others.push_back(figure->name + " HP " + std::to_string(hp));
     }
     std::sort(others.begin(), others.end());
-    lines.push_back("Figures: " + (others.empty() ? std::string("none") : joined(others, ", ")));
+    lines.push_back("Figures: " + (others.empty() ? std::string("none") : fmt::to_string(fmt::join(others, ", "))));
 
     std::vector<std::string> scripts;
     if (machine) {
         for (const std::shared_ptr<ScriptProcess>& process : machine->processes()) scripts.push_back(process->block->name);
     }
     std::sort(scripts.begin(), scripts.end());
-    lines.push_back("Scripts running: " + joined(scripts, ", "));
+    lines.push_back("Scripts running: " + fmt::to_string(fmt::join(scripts, ", ")));
 
     std::vector<std::string> keys;
     const std::size_t from = keyLog.size() > 30 ? keyLog.size() - 30 : 0;
     for (std::size_t i = from; i < keyLog.size(); ++i)
         keys.push_back("t" + std::to_string(keyLog[i].tick) + " " + keyLog[i].action);
-    lines.push_back("Last keys: " + joined(keys, ", "));
+    lines.push_back("Last keys: " + fmt::to_string(fmt::join(keys, ", ")));
 
     const std::vector<std::string>& warned = warnings();
     if (!warned.empty()) {
         const std::size_t first = warned.size() > 20 ? warned.size() - 20 : 0;
-        lines.push_back("Warnings: " + joined({warned.begin() + static_cast<std::ptrdiff_t>(first), warned.end()}, " | "));
+        lines.push_back("Warnings: " + fmt::to_string(fmt::join(warned.begin() + static_cast<std::ptrdiff_t>(first), warned.end(), " | ")));
     }
     return lines;
 }
