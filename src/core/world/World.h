@@ -1348,6 +1348,12 @@ public:
     // The running world is otherwise untouched.
     std::shared_ptr<GameSession> loadNative(std::int64_t slot);
 
+    // --- Where the player is, for bug reports (WorldWhereAmI.cpp) ---
+    // The player's situation as lines of text: level, camera, tick and difficulty; god mode; the
+    // player figure's hit points, motion, position and what it carries; the other placed figures
+    // with their hit points; the running scripts; the last keys; the last warnings.
+    std::vector<std::string> whereAmI() const;
+
     // --- State export for the save writer (WorldSave.cpp) ---
     // All of these only read the world and its VM. Without a VM every value taken from it is
     // empty: no globals, no tasks, empty locals.
