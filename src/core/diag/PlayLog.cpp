@@ -135,17 +135,18 @@ void PlayLog::restart() {
 
 void PlayLog::observe(const World& world) {
     const std::int64_t t = vmTick(world);
-    const std::string at = "t" + std::to_string(t) + " ";
+    // Text is made only for what is noted: the common tick notes nothing.
+    const auto noteAt = [&](const std::string& rest) { note("t" + std::to_string(t) + " " + rest); };
     if (level_ != world.level) {
         level_ = world.level;
-        note(at + "level " + world.level);
+        noteAt("level " + world.level);
     }
     if (const std::optional<std::string> camera = world.currentCamera(); camera && camera_ != camera) {
         camera_ = camera;
-        note(at + "camera " + *camera);
+        noteAt("camera " + *camera);
     }
     const std::vector<std::string>& warnings = world.warnings();
-    for (std::size_t i = warnings_; i < warnings.size(); ++i) note(at + "warning: " + warnings[i]);
+    for (std::size_t i = warnings_; i < warnings.size(); ++i) noteAt("warning: " + warnings[i]);
     warnings_ = warnings.size();
 
     const std::shared_ptr<Figure> player = world.player();
@@ -154,17 +155,17 @@ void PlayLog::observe(const World& world) {
     if (!hp_) {
         hp_ = h;
     } else if (h != *hp_) {
-        note(at + "hp " + std::to_string(*hp_) + " -> " + std::to_string(h));
+        noteAt("hp " + std::to_string(*hp_) + " -> " + std::to_string(h));
         hp_ = h;
     }
     if (h <= 0 && !dead_)
-        note(at + playerCharacter + " is dead (motion " + player->motion.value_or("none") + ")");
+        noteAt(std::string(playerCharacter) + " is dead (motion " + player->motion.value_or("none") + ")");
     dead_ = h <= 0;
     if (t >= nextPosition_ && player->pos) {
         nextPosition_ = t + 300;
         const Vec3d& p = *player->pos;
-        note(fmt::format("{}at ({}, {}, {}) heading {}", at, truncated(p[0]), truncated(p[1]), truncated(p[2]),
-                         truncated(player->heading)));
+        noteAt(fmt::format("at ({}, {}, {}) heading {}", truncated(p[0]), truncated(p[1]), truncated(p[2]),
+                           truncated(player->heading)));
     }
 }
 
