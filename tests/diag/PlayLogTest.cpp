@@ -2,6 +2,7 @@
 // memory and on disk, what the log notes of a running world once a tick, and the report text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -48,6 +49,12 @@ std::vector<std::string> notes(const PlayLog& log) {
     std::vector<std::string> texts;
     for (const std::string& line : log.lines()) texts.push_back(line.substr(std::string(stamp).size() + 1));
     return texts;
+}
+
+// The last n note texts.
+std::vector<std::string> lastNotes(const PlayLog& log, std::size_t n) {
+    const std::vector<std::string> all = notes(log);
+    return {all.end() - static_cast<std::ptrdiff_t>(std::min(n, all.size())), all.end()};
 }
 
 TEST(PlayLog, AFirstRunHasNoPreviousLog) {
@@ -179,7 +186,7 @@ TEST(PlayLog, ObserveNotesLevelCameraHitPointsDeathAndPosition) {
     g.setRecord(g.hero->name, 0, 50);
     g.vm().tick = 308;
     log.observe(w);
-    EXPECT_EQ(std::vector<std::string>(notes(log).end() - 2, notes(log).end()),
+    EXPECT_EQ(lastNotes(log, 2),
               (std::vector<std::string>{"t308 hp 5 -> 0", "t308 Player is dead (motion DIE)"}));
     g.vm().tick = 309;
     log.observe(w);
@@ -190,19 +197,21 @@ TEST(PlayLog, ObserveNotesLevelCameraHitPointsDeathAndPosition) {
     g.hero->motion.reset();
     g.setRecord(g.hero->name, -1, 50);
     log.observe(w);
-    EXPECT_EQ(std::vector<std::string>(notes(log).end() - 3, notes(log).end()),
+    EXPECT_EQ(lastNotes(log, 3),
               (std::vector<std::string>{"t309 hp 0 -> 3", "t309 hp 3 -> -1", "t309 Player is dead (motion none)"}));
 
     // A session start notes the level and camera again, and hit points only on their next change.
+    g.setRecord(g.hero->name, 4, 50);
+    log.observe(w);
     log.restart();
     const std::size_t before = log.lines().size();
     log.observe(w);
-    EXPECT_EQ(std::vector<std::string>(notes(log).begin() + static_cast<std::ptrdiff_t>(before), notes(log).end()),
+    EXPECT_EQ(lastNotes(log, log.lines().size() - before),
               (std::vector<std::string>{"t309 level TITLE", "t309 camera " + camera,
                                         "t309 at (10, -20, 3) heading 271"}));
-    g.setRecord(g.hero->name, 4, 50);
+    g.setRecord(g.hero->name, 6, 50);
     log.observe(w);
-    EXPECT_EQ(notes(log).back(), "t309 hp -1 -> 4");
+    EXPECT_EQ(notes(log).back(), "t309 hp 4 -> 6");
 }
 
 TEST(PlayLog, NewWarningsAreNotedInListOrderAndAPlayerWithoutPlaceGivesNoPosition) {
@@ -217,7 +226,7 @@ TEST(PlayLog, NewWarningsAreNotedInListOrderAndAPlayerWithoutPlaceGivesNoPositio
     log.observe(w);
     std::vector<std::string> expected;
     for (int i = 0; i < 10; ++i) expected.push_back("t40 warning: problem " + std::to_string(i));
-    EXPECT_EQ(std::vector<std::string>(notes(log).begin() + static_cast<std::ptrdiff_t>(seen), notes(log).end()),
+    EXPECT_EQ(lastNotes(log, log.lines().size() - seen),
               expected);
 
     // The position comes on the first tick that has one.
@@ -289,6 +298,15 @@ TEST(PlayLog, WhereAmIDescribesThePlayersSituation) {
     std::string warned = "Warnings: ";
     for (int i = 5; i < 25; ++i) warned += (i > 5 ? " | w" : "w") + std::to_string(i);
     EXPECT_EQ(more.back(), warned);
+
+    // A world without a VM or a player figure.
+    const auto bare = std::make_shared<World>(g.resources, MiniGame::title, std::nullopt, std::nullopt);
+    const std::vector<std::string> plain = bare->whereAmI();
+    ASSERT_EQ(plain.size(), 5u);
+    EXPECT_EQ(plain[0], "Level TITLE, camera " + bare->currentCamera().value_or("none") + ", tick 0, difficulty ?");
+    EXPECT_EQ(plain[1], "No player figure.");
+    EXPECT_EQ(plain[3], "Scripts running: ");
+    EXPECT_EQ(plain[4], "Last keys: ");
 }
 
 }  // namespace
