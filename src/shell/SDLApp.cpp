@@ -3,30 +3,64 @@
 #include <SDL3/SDL.h>
 
 #include <cstdio>
-#include <cstdlib>
+#include <cstring>
+
+#include "host/FileSettingsStore.h"
+#include "shell/SDLLog.h"
+#include "shell/SDLShell.h"
 
 namespace quarvane {
 
-SoundFontSearch SDLApp::soundFontSearch() {
-    std::optional<std::filesystem::path> programFolder;
-    if (const char* base = SDL_GetBasePath(); base != nullptr && base[0] != '\0') {
-        std::filesystem::path folder(base);
-        // SDL ends the folder with a separator.
-        programFolder = folder.has_filename() ? folder : folder.parent_path();
-    }
+HostPaths::Environment SDLApp::environmentCopy() {
     HostPaths::Environment environment;
-    if (const char* appImage = std::getenv("APPIMAGE")) environment.emplace("APPIMAGE", appImage);
-    return SoundFontSearch::standard(programFolder, environment);
+    char** variables = SDL_GetEnvironmentVariables(SDL_GetEnvironment());
+    if (variables == nullptr) return environment;
+    for (char** entry = variables; *entry != nullptr; ++entry) {
+        const char* equals = std::strchr(*entry, '=');
+        if (equals == nullptr) continue;
+        environment.emplace(std::string(*entry, static_cast<std::size_t>(equals - *entry)), std::string(equals + 1));
+    }
+    SDL_free(variables);
+    return environment;
+}
+
+std::optional<std::filesystem::path> SDLApp::programFolder() {
+    const char* base = SDL_GetBasePath();
+    if (base == nullptr || base[0] == '\0') return std::nullopt;
+    std::filesystem::path folder(base);
+    // SDL ends the folder with a separator.
+    return folder.has_filename() ? folder : folder.parent_path();
+}
+
+SoundFontSearch SDLApp::soundFontSearch(const HostPaths::Environment& environment) {
+    return SoundFontSearch::standard(programFolder(), environment);
+}
+
+HostPaths SDLApp::folders(const HostPaths::Environment& environment) {
+#ifdef _WIN32
+    if (auto windows = HostPaths::windows(environment)) return *windows;
+#endif
+    return HostPaths::linux(environment, HostPaths::homeFolder());
 }
 
 int SDLApp::run() {
-    // Built once at start-up; the shell searches with it when it opens its audio.
-    const SoundFontSearch soundFonts = soundFontSearch();
-    (void)soundFonts;
-    const int v = SDL_GetVersion();
-    std::fprintf(stderr, "Quarvane (SDL %d.%d.%d): the game window is not available in this build yet\n",
-                 SDL_VERSIONNUM_MAJOR(v), SDL_VERSIONNUM_MINOR(v), SDL_VERSIONNUM_MICRO(v));
-    return 1;
+    const HostPaths::Environment environment = environmentCopy();
+    SDL_SetAppMetadata("Quarvane", "dev", "Quarvane");
+    if (!SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_GAMEPAD)) {
+        std::fprintf(stderr, "SDL_Init failed: %s\n", SDL_GetError());
+        return 1;
+    }
+    const HostPaths paths = folders(environment);
+    auto log = std::make_shared<SDLLog>();
+    auto store = std::make_shared<FileSettingsStore>(paths.settingsFile(), log);
+    int status = 0;
+    {
+        auto shell = SDLShell::make(paths, store, environment, log, "dev", soundFontSearch(environment), nullptr);
+        shell->start();
+        status = shell->run();
+    }
+    SDL_Quit();
+    return status;
 }
 
 }  // namespace quarvane

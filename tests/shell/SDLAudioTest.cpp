@@ -375,7 +375,7 @@ TEST(SDLAudio, ShellSequenceFromSearchToClose) {
     ASSERT_TRUE(sdl.ok) << SDL_GetError();
 
     // The program's own search: SDL's base path first.
-    const SoundFontSearch search = SDLApp::soundFontSearch();
+    const SoundFontSearch search = SDLApp::soundFontSearch({});
     ASSERT_GE(search.folders.size(), 2U);
     EXPECT_EQ(search.folders[0], std::filesystem::path(SDL_GetBasePath()).parent_path());
     EXPECT_TRUE(search.files.empty());

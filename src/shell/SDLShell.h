@@ -1,0 +1,191 @@
+#pragma once
+
+#include <SDL3/SDL_events.h>
+#include <SDL3/SDL_render.h>
+#include <SDL3/SDL_video.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "formats/CaptionFont.h"
+#include "formats/Framebuffer.h"
+#include "formats/GameData.h"
+#include "formats/GameFolder.h"
+#include "host/GameHost.h"
+#include "host/HostPaths.h"
+#include "host/HostPlatform.h"
+#include "host/InputRouter.h"
+#include "host/PictureLayout.h"
+#include "host/SoundFontSearch.h"
+#include "shell/SDLGamepad.h"
+#include "world/Settings.h"
+
+namespace quarvane {
+
+class GameResources;
+class HiResPack;
+class PlayLog;
+class SDLAudio;
+class Upscaler;
+class World;
+
+// The desktop program's one window and everything it drives: the renderer and the streaming
+// texture of the 320 x 200 picture, the game host and its session, input, audio, the play log and
+// the gamepad. Built once by SDLApp::run and held by std::shared_ptr (the host holds it weakly as
+// its platform). Its operations are split by topic: lifetime and main loop (SDLShell.cpp), window
+// and picture (SDLShellWindow.cpp), events (SDLShellEvents.cpp). Main thread only.
+class SDLShell final : public HostPlatform, public std::enable_shared_from_this<SDLShell> {
+public:
+    using UpscalerFactory = std::function<std::unique_ptr<Upscaler>()>;
+
+    // A mouse position in window coordinates.
+    struct MousePoint {
+        float x = 0;
+        float y = 0;
+        friend bool operator==(const MousePoint&, const MousePoint&) = default;
+    };
+
+    // What one main-loop iteration does with the time that passed: how many pad samples it takes,
+    // the poll time still owed afterwards and the time the host advances by.
+    struct LoopStep {
+        int padSamples = 0;
+        double padOwed = 0;
+        double hostDt = 0;
+    };
+    static constexpr double padInterval = 1.0 / 60;  // the pad is read at 60 Hz
+    static constexpr int maxPadSamples = 4;           // per iteration; owed polls beyond are dropped
+    static constexpr double maxAdvance = 0.25;        // seconds of game time per iteration at most
+
+    // The window's size at start and the picture texture's.
+    static constexpr int windowWidth = 960;
+    static constexpr int windowHeight = 720;
+
+    // Builds the shell and makes it the host's platform. Opens no window: see start.
+    static std::shared_ptr<SDLShell> make(HostPaths paths, std::shared_ptr<SettingsStore> store,
+                                          HostPaths::Environment environment, std::shared_ptr<HostLog> log,
+                                          std::string buildStamp, const SoundFontSearch& soundFonts,
+                                          UpscalerFactory upscaler);
+    ~SDLShell() override;
+    SDLShell(const SDLShell&) = delete;
+    SDLShell& operator=(const SDLShell&) = delete;
+
+    // The pure rules of the main loop and of the start-up window.
+    static LoopStep loopStep(double padOwed, double dt);
+    // FullScreen when stored, else whether the environment says SteamDeck=1.
+    static bool startsFullScreen(const SettingsStore& store, const HostPaths::Environment& environment);
+
+    // --- Lifetime and main loop ---
+    // Opens the window, its renderer and texture. Without a window or renderer it logs "sdl: no
+    // window: ...", shuts down and sets `quit`.
+    void start();
+    // The main loop until `quit`, then shutdown. 0 after a normal quit, 1 when start could make no
+    // window.
+    int run();
+    // One iteration's work after the event poll: pad samples, game time, the owed redraw.
+    void frame(double dt);
+    // Ends the play log and the audio, forgets the pad and destroys the textures, the renderer and
+    // the window. Only the first call does anything.
+    void shutdown();
+
+    // --- Window and picture ---
+    void applyAspect();
+    void setFullScreen(bool on);
+    void toggleFullScreen() { setFullScreen(!fullScreen); }
+    void redrawGame() override;
+    void drawPicture();
+    void updateTitle(World& world);
+    void saveShot(const std::filesystem::path& path);
+    // The picture's place in the renderer's current output.
+    PictureLayout layout() const;
+    // The preferred high-resolution art scale: 0 without an upscaler, else the stored ArtScale
+    // when it is 2 or 4, else 0.
+    int artScale() const;
+    // Whether the settings overlay is open (it takes the keys and stops game time).
+    bool settingsOpen() const { return false; }
+
+    // --- Events ---
+    void handle(const SDL_Event& event);
+    void handleKey(const SDL_KeyboardEvent& event, bool down);
+    void handlePointer(float x, float y, PointerPhase phase);
+    void updateSuspended();
+    void dropReleasedModifiers(World& world);
+    void syncPointer(World& world);
+
+    // --- HostPlatform ---
+    void terminate() override;
+    void startNewGame() override;
+    void startPendingLoad() override;
+    void reportFileError(World& world) override;
+    void afterTicks(World& world) override;
+    double now() override;
+
+    // Test seams: how the window and the renderer are made.
+    std::function<SDL_Window*()> makeWindow;
+    std::function<SDL_Renderer*(SDL_Window*)> makeRenderer;
+
+    // The fields, in the order of the shell's description.
+    const HostPaths paths;
+    const std::shared_ptr<SettingsStore> store;
+    const HostPaths::Environment environment;
+    const std::shared_ptr<HostLog> log;
+    const std::string buildStamp;
+    const std::shared_ptr<InputRouter> input;
+    const std::shared_ptr<PlayLog> playLog;
+    std::unique_ptr<GameHost> host;
+    std::shared_ptr<SDLAudio> audio;
+    std::shared_ptr<Settings> settings;
+    std::optional<GameFolder> game;
+    std::optional<GameDataReport> dataReport;
+    std::shared_ptr<GameResources> resources;
+    Framebuffer framebuffer;
+    Bytes rgba;
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    bool vsync = false;
+    bool quit = false;
+    bool focused = true;
+    bool hidden = false;
+    bool suspended = false;
+    bool needsRedraw = false;
+    std::string titleShown;
+    bool fullScreen = false;
+    bool keyHidden = false;
+    bool pointerHidden = false;
+    bool cursorHidden = false;
+    std::optional<CaptionFont> font;
+    SDLGamepad pad;
+    std::optional<MousePoint> lastMouse;
+    bool mouseSeen = false;
+    std::optional<double> virtualNow;
+    UpscalerFactory makeUpscaler;
+    std::map<int, std::shared_ptr<HiResPack>> artPacks;
+    std::map<int, SDL_Texture*> hiResTextures;
+    Bytes hiResRGBA;
+    SDL_Texture* shownTexture = nullptr;
+
+    // start could make no window or renderer (the run then ends with status 1).
+    bool noWindow = false;
+
+private:
+    SDLShell(HostPaths paths, std::shared_ptr<SettingsStore> store, HostPaths::Environment environment,
+             std::shared_ptr<HostLog> log, std::string buildStamp, const SoundFontSearch& soundFonts,
+             UpscalerFactory upscaler);
+
+    // Takes and routes the pad samples this iteration owes.
+    void pollPad(int samples);
+    void route(const SDLGamepad::Sample& sample);
+    // Shows or hides the system cursor, only on a change.
+    void setCursorHidden(bool hide);
+    // The running world, or null.
+    World* runningWorld() const;
+
+    bool shutDown_ = false;
+};
+
+}  // namespace quarvane

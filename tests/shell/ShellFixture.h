@@ -1,0 +1,69 @@
+#pragma once
+
+#include <SDL3/SDL.h>
+
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "host/HostPaths.h"
+#include "host/MemoryStore.h"
+#include "shell/SDLShell.h"
+#include "shell/ScopedVariable.h"
+#include "support/RecordingLog.h"
+#include "support/TempGameFolder.h"
+
+namespace quarvane::testing {
+
+// SDL with video and audio for the shell's tests: the dummy drivers and the software renderer,
+// or the video driver named by QUARVANE_TEST_VIDEO_DRIVER (x11 under xvfb-run), and a shell on
+// a memory store whose folders lie in a temporary folder. `start()` opens the window.
+struct ShellFixture {
+    ShellFixture()
+        : video("SDL_VIDEO_DRIVER", std::getenv("QUARVANE_TEST_VIDEO_DRIVER") ? std::getenv("QUARVANE_TEST_VIDEO_DRIVER")
+                                                                               : "dummy"),
+          audioDriver("SDL_AUDIO_DRIVER", "dummy"),
+          render("SDL_RENDER_DRIVER", "software") {
+        ok = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO);
+        store = std::make_shared<MemoryStore>();
+        log = std::make_shared<RecordingLog>();
+    }
+    ~ShellFixture() {
+        if (shell) shell->shutdown();
+        shell.reset();
+        if (ok) SDL_Quit();
+    }
+    ShellFixture(const ShellFixture&) = delete;
+    ShellFixture& operator=(const ShellFixture&) = delete;
+
+    HostPaths paths() const { return HostPaths(home.root() / "support", home.root() / "logs", home.root() / "config"); }
+
+    // Builds the shell (when not yet built) with the fixture's store and environment.
+    SDLShell& make() {
+        if (!shell) shell = SDLShell::make(paths(), store, environment, log, "dev", SoundFontSearch{}, nullptr);
+        return *shell;
+    }
+    SDLShell& start() {
+        make().start();
+        return *shell;
+    }
+
+    // Every pending event to the shell.
+    void pump() {
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) shell->handle(event);
+    }
+
+    ScopedVariable video;
+    ScopedVariable audioDriver;
+    ScopedVariable render;
+    bool ok = false;
+    TempGameFolder home;
+    std::shared_ptr<MemoryStore> store;
+    std::shared_ptr<RecordingLog> log;
+    HostPaths::Environment environment;
+    std::shared_ptr<SDLShell> shell;
+};
+
+}  // namespace quarvane::testing
