@@ -1,5 +1,7 @@
-// The polygon fill: each triangle is filled over its clipped bounding box by testing every pixel
-// centre against its barycentric weights, in double precision. No depth buffer, no lighting: the
+// The polygon fill: each triangle is filled row by row by testing pixel centres against its
+// barycentric weights, in double precision. Each row is first narrowed to the columns its three
+// edges can reach, with margins wider than any rounding, so the exact per-pixel test still decides
+// every pixel and only the columns that surely lie outside are skipped. No depth buffer, no lighting: the
 // callers' back-to-front order decides what is seen.
 #include "formats/TriangleFill.h"
 
@@ -20,6 +22,20 @@ int texelIndex(double t, int size) {
 
 // Pixel bounds are taken from the truncated coordinates, after holding them within +-1e9.
 int truncated(double v) { return static_cast<int>(std::clamp(v, -1e9, 1e9)); }
+
+// Narrows [lo, hi] to the columns x where a * (x + 0.5 - x2) + r >= -margin may hold; false when
+// no column can. A bound that is not a number leaves the range as it was (the per-pixel test then
+// decides alone).
+bool narrow(double a, double r, double margin, double x2, double& lo, double& hi) {
+    if (a == 0) return !(r < -margin);
+    const double edge = (-margin - r) / a - 0.5 + x2;
+    if (std::isnan(edge)) return true;
+    if (a > 0)
+        lo = std::max(lo, edge);
+    else
+        hi = std::min(hi, edge);
+    return true;
+}
 
 }  // namespace
 
@@ -55,11 +71,25 @@ void fillTriangle(std::span<std::uint8_t> pixels, int width, int height, const s
     const double tiny = size * 0x1p-1000;
     const double surelyInside = size * (1 - 0x1p-20), surelyOutside = size * (1 + 0x1p-20);
     const bool textured = texels.pixels && texels.width > 0 && texels.height > 0;
+    // Rounding in a numerator is a few units in the last place of its terms' magnitudes (dx is at
+    // most `reach` pixels, plus the rounding of x2 itself); these margins are far wider.
+    const double reach = std::max(std::abs(left + 0.5 - x2), std::abs(right + 0.5 - x2)) + 65536.0;
+    constexpr double slack = 1e-9;
     for (int y = top; y <= bottom; ++y) {
         const double dy = (y + 0.5) - y2;
         const double r0 = b0 * dy, r1 = b1 * dy;
         std::uint8_t* row = pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
-        for (int x = left; x <= right; ++x) {
+        double lo = left, hi = right;
+        // n0 + n1 <= size (a little more for the exact test's rounding) as -(n0 + n1) >= -limit.
+        const double limit = surelyOutside + slack * ((std::abs(a0) + std::abs(a1)) * reach + std::abs(r0) + std::abs(r1));
+        if (!narrow(a0, r0, tiny + slack * (std::abs(a0) * reach + std::abs(r0)), x2, lo, hi) ||
+            !narrow(a1, r1, tiny + slack * (std::abs(a1) * reach + std::abs(r1)), x2, lo, hi) ||
+            !narrow(-(a0 + a1), -(r0 + r1), limit, x2, lo, hi))
+            continue;
+        // One more column each way covers the rounding of the divisions above.
+        const int first = std::max(left, static_cast<int>(std::floor(std::clamp(lo, double(left) - 2, double(right) + 2))) - 1);
+        const int last = std::min(right, static_cast<int>(std::ceil(std::clamp(hi, double(left) - 2, double(right) + 2))) + 1);
+        for (int x = first; x <= last; ++x) {
             const double dx = (x + 0.5) - x2;
             const double n0 = a0 * dx + r0, n1 = a1 * dx + r1;
             if (n0 < -tiny || n1 < -tiny) continue;
