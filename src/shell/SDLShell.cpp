@@ -93,25 +93,9 @@ int SDLShell::run() {
 }
 
 void SDLShell::frame(double dt) {
-    const LoopStep step = loopStep(pad.owed, dt);
-    pad.owed = step.padOwed;
-    pollPad(step.padSamples);
-    if (!suspended && !settingsOpen()) host->advance(step.hostDt);
+    pollPad(dt);
+    if (!suspended && !settingsOpen()) host->advance(std::min(dt, maxAdvance));
     if (needsRedraw) redrawGame();
-}
-
-void SDLShell::pollPad(int samples) {
-    // All samples are taken first, then routed in order, as a burst of polls would have been.
-    std::vector<SDLGamepad::Sample> taken;
-    for (int i = 0; i < samples; ++i) taken.push_back(pad.poll());
-    for (const auto& sample : taken) route(sample);
-}
-
-void SDLShell::route(const SDLGamepad::Sample& sample) {
-    if (suspended || !focused || !host->session) return;
-    WorldGameInput world(host->session->sharedWorld());
-    for (const auto& event : sample.events) input->handlePad(event, world);
-    input->movePointerWithPad(sample.x, sample.y, world);
 }
 
 void SDLShell::shutdown() {
@@ -120,8 +104,7 @@ void SDLShell::shutdown() {
     playLog->quit();
     if (audio->device() != 0) audio->stop();
     audio->close();
-    if (pad.pad != nullptr) SDL_CloseGamepad(pad.pad);
-    pad.pad = nullptr;
+    pad.close();
     for (auto& [scale, made] : hiResTextures) SDL_DestroyTexture(made);
     hiResTextures.clear();
     shownTexture = nullptr;

@@ -81,6 +81,8 @@ void SDLShell::handle(const SDL_Event& event) {
     case SDL_EVENT_MOUSE_BUTTON_UP:
         if (event.button.button == SDL_BUTTON_LEFT) handlePointer(event.button.x, event.button.y, PointerPhase::up);
         break;
+    case SDL_EVENT_GAMEPAD_ADDED: pad.openFirst(); break;
+    case SDL_EVENT_GAMEPAD_REMOVED: padRemoved(event.gdevice.which); break;
     default: break;
     }
 }
@@ -91,9 +93,18 @@ void SDLShell::handleKey(const SDL_KeyboardEvent& event, bool down) {
     key.kind = down ? KeyEvent::Kind::down : KeyEvent::Kind::up;
     key.isRepeat = event.repeat;
     key.command = (event.mod & guiMods) != 0;
+    // While the settings overlay is open it takes every key, and no shell key works.
+    if (settingsOpen()) {
+        screenKey(key);
+        return;
+    }
     if (down && !event.repeat) {
         if ((key.usage == usageReturn && (event.mod & altMods) != 0) || key.usage == usageF11) {
             toggleFullScreen();
+            return;
+        }
+        if (key.usage == usageF1 && host->session) {
+            openSettings();
             return;
         }
     }
