@@ -142,6 +142,28 @@ public:
     static constexpr std::uint16_t usageF1 = 58;
     std::unique_ptr<SettingsScreen> screen;
 
+    // --- Game folder and sessions (SDLShellFolder.cpp) ---
+    // The folder choice at the end of start: QUARVANE_DATA, else the stored GameFolderPath, else
+    // the prompt.
+    void chooseFolderAtStart();
+    void askForFolder(const std::optional<std::string>& problem);
+    void folderChosen(const std::optional<std::string>& path);
+    // False when the folder was refused (the shell is then unchanged).
+    bool open(const GameFolder& folder);
+    void offerUnknownDataNotice(const GameDataReport& report, const GameFolder& folder);
+    // Starts a session from a save folder or a save file (.IM1).
+    void loadSave(const std::filesystem::path& url, bool fallBackToNewGame);
+    // Makes the session the running one.
+    void start(std::shared_ptr<GameSession> session);
+    void newGame() { startNewGame(); }
+    // Test seams: the answer of a message box (by default Dialogs::box over the window), the
+    // folder picker (by default the system's), and the known-file table (none: the built-in one).
+    using BoxAnswer = std::function<int(std::string_view message, std::string_view info,
+                                        const std::vector<std::string>& buttons, bool warning)>;
+    BoxAnswer showBox;
+    std::function<void()> showFolderPicker;
+    std::optional<std::vector<KnownFile>> knownFiles;
+
     // Test seams: how the window and the renderer are made.
     std::function<SDL_Window*()> makeWindow;
     std::function<SDL_Renderer*(SDL_Window*)> makeRenderer;
