@@ -13,6 +13,7 @@
 #include "shell/SettingsAdapter.h"
 #include "shell/ShellFixture.h"
 #include "support/SettingsFonts.h"
+#include "support/MiniGame.h"
 #include "support/WorldHarness.h"
 #include "world/GameSession.h"
 #include "world/World.h"
@@ -257,6 +258,32 @@ TEST(SettingsAdapter, OnlyStraightStickDirectionsMoveTheCursor) {
     // b goes back from the main page, which closes the overlay.
     shell.screenPad(Event::buttonEvent(PadButton::b, true));
     EXPECT_FALSE(shell.settingsOpen());
+}
+
+TEST(SettingsAdapter, F1OpensTheOverlayOverAMiniGameStartedFromItsFolder) {
+    ShellFixture sdl;
+    ASSERT_TRUE(sdl.ok) << SDL_GetError();
+    testing::MiniGameFolder game;
+    sdl.environment.emplace("QUARVANE_DATA", game.folder.path().string());
+    SDLShell& shell = sdl.start();
+    sdl.pump();
+    ASSERT_TRUE(shell.host->session);
+    ASSERT_TRUE(shell.font);  // the game's own overlay font
+    shell.frame(0.1);
+    shell.redrawGame();
+    const Bytes plain = shell.rgba;
+
+    SDL_Event f1{};
+    f1.type = SDL_EVENT_KEY_DOWN;
+    f1.key.windowID = SDL_GetWindowID(shell.window);
+    f1.key.scancode = SDL_SCANCODE_F1;
+    f1.key.down = true;
+    shell.handle(f1);
+    ASSERT_TRUE(shell.settingsOpen());
+    EXPECT_NE(shell.rgba, plain);  // drawn over the picture
+    shell.handle(f1);
+    EXPECT_FALSE(shell.settingsOpen());
+    EXPECT_EQ(shell.rgba, plain);
 }
 
 TEST(SettingsAdapter, TheOverlayNeedsASessionAndItsFont) {
