@@ -7,6 +7,7 @@
 
 #include "diag/PlayLog.h"
 #include "host/WorldGameInput.h"
+#include "shell/Dialogs.h"
 #include "shell/SDLAudio.h"
 #include "world/GameSession.h"
 #include "world/World.h"
@@ -53,6 +54,9 @@ SDLShell::SDLShell(HostPaths paths, std::shared_ptr<SettingsStore> store, HostPa
       playLog(std::make_shared<PlayLog>(this->paths.logFile(), 2000)),
       settings(defaultSettings()),
       makeUpscaler(std::move(upscaler)) {
+    showBox = [this](std::string_view message, std::string_view info, const std::vector<std::string>& buttons,
+                     bool warning) { return Dialogs::box(message, info, buttons, window, warning); };
+    showFolderPicker = [this] { Dialogs::chooseFolder(window); };
     const auto soundFont = soundFonts.find(*this->store, this->paths.support);
     const std::string help = SDLAudio::soundFontHelp(this->paths.support, this->paths.settingsFile());
     audio = std::make_shared<SDLAudio>(this->log, soundFont, help,
@@ -93,25 +97,9 @@ int SDLShell::run() {
 }
 
 void SDLShell::frame(double dt) {
-    const LoopStep step = loopStep(pad.owed, dt);
-    pad.owed = step.padOwed;
-    pollPad(step.padSamples);
-    if (!suspended && !settingsOpen()) host->advance(step.hostDt);
+    pollPad(dt);
+    if (!suspended && !settingsOpen()) host->advance(std::min(dt, maxAdvance));
     if (needsRedraw) redrawGame();
-}
-
-void SDLShell::pollPad(int samples) {
-    // All samples are taken first, then routed in order, as a burst of polls would have been.
-    std::vector<SDLGamepad::Sample> taken;
-    for (int i = 0; i < samples; ++i) taken.push_back(pad.poll());
-    for (const auto& sample : taken) route(sample);
-}
-
-void SDLShell::route(const SDLGamepad::Sample& sample) {
-    if (suspended || !focused || !host->session) return;
-    WorldGameInput world(host->session->sharedWorld());
-    for (const auto& event : sample.events) input->handlePad(event, world);
-    input->movePointerWithPad(sample.x, sample.y, world);
 }
 
 void SDLShell::shutdown() {
@@ -120,8 +108,7 @@ void SDLShell::shutdown() {
     playLog->quit();
     if (audio->device() != 0) audio->stop();
     audio->close();
-    if (pad.pad != nullptr) SDL_CloseGamepad(pad.pad);
-    pad.pad = nullptr;
+    pad.close();
     for (auto& [scale, made] : hiResTextures) SDL_DestroyTexture(made);
     hiResTextures.clear();
     shownTexture = nullptr;
@@ -136,12 +123,6 @@ void SDLShell::shutdown() {
 World* SDLShell::runningWorld() const { return host->session ? &host->session->world() : nullptr; }
 
 void SDLShell::terminate() { quit = true; }
-
-// Starting games and swapping in loads come with the game folder handling; until then the shell
-// runs without a session and the world's requests are left standing.
-void SDLShell::startNewGame() {}
-void SDLShell::startPendingLoad() {}
-void SDLShell::reportFileError(World&) {}
 
 void SDLShell::afterTicks(World& world) {
     dropReleasedModifiers(world);

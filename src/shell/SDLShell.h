@@ -21,6 +21,7 @@
 #include "host/HostPlatform.h"
 #include "host/InputRouter.h"
 #include "host/PictureLayout.h"
+#include "host/SettingsScreen.h"
 #include "host/SoundFontSearch.h"
 #include "shell/SDLGamepad.h"
 #include "world/Settings.h"
@@ -106,7 +107,7 @@ public:
     // when it is 2 or 4, else 0.
     int artScale() const;
     // Whether the settings overlay is open (it takes the keys and stops game time).
-    bool settingsOpen() const { return false; }
+    bool settingsOpen() const;
 
     // --- Events ---
     void handle(const SDL_Event& event);
@@ -123,6 +124,45 @@ public:
     void reportFileError(World& world) override;
     void afterTicks(World& world) override;
     double now() override;
+
+    // --- Gamepad and settings overlay (SDLShellSettings.cpp) ---
+    // Adds dt to the time owed to the 60 Hz pad poll, then takes and routes the samples owed.
+    void pollPad(double dt);
+    // One pad sample to the overlay while it is open, else to the game.
+    void route(const SDLGamepad::Sample& sample);
+    // A gamepad was removed: when it is ours, close it, release what it held and open the next.
+    void padRemoved(SDL_JoystickID which);
+    // The overlay, made on first use (needs a session and the overlay font).
+    void openSettings();
+    void closeSettings();
+    // A key or a pad event while the overlay is open.
+    void screenKey(const KeyEvent& event);
+    void screenPad(const PadTracker::Event& event);
+    // The keys the overlay refuses to bind: F1 opens and closes it, F11 toggles full screen.
+    static constexpr std::uint16_t usageF1 = 58;
+    std::unique_ptr<SettingsScreen> screen;
+
+    // --- Game folder and sessions (SDLShellFolder.cpp) ---
+    // The folder choice at the end of start: QUARVANE_DATA, else the stored GameFolderPath, else
+    // the prompt.
+    void chooseFolderAtStart();
+    void askForFolder(const std::optional<std::string>& problem);
+    void folderChosen(const std::optional<std::string>& path);
+    // False when the folder was refused (the shell is then unchanged).
+    bool open(const GameFolder& folder);
+    void offerUnknownDataNotice(const GameDataReport& report, const GameFolder& folder);
+    // Starts a session from a save folder or a save file (.IM1).
+    void loadSave(const std::filesystem::path& url, bool fallBackToNewGame);
+    // Makes the session the running one.
+    void start(std::shared_ptr<GameSession> session);
+    void newGame() { startNewGame(); }
+    // Test seams: the answer of a message box (by default Dialogs::box over the window), the
+    // folder picker (by default the system's), and the known-file table (none: the built-in one).
+    using BoxAnswer = std::function<int(std::string_view message, std::string_view info,
+                                        const std::vector<std::string>& buttons, bool warning)>;
+    BoxAnswer showBox;
+    std::function<void()> showFolderPicker;
+    std::optional<std::vector<KnownFile>> knownFiles;
 
     // Test seams: how the window and the renderer are made.
     std::function<SDL_Window*()> makeWindow;
@@ -177,9 +217,6 @@ private:
              std::shared_ptr<HostLog> log, std::string buildStamp, const SoundFontSearch& soundFonts,
              UpscalerFactory upscaler);
 
-    // Takes and routes the pad samples this iteration owes.
-    void pollPad(int samples);
-    void route(const SDLGamepad::Sample& sample);
     // Shows or hides the system cursor, only on a change.
     void setCursorHidden(bool hide);
     // The running world, or null.

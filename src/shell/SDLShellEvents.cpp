@@ -38,8 +38,7 @@ constexpr std::array<std::pair<std::uint16_t, SDL_Keymod>, 6> modifierKeys{{
 void SDLShell::handle(const SDL_Event& event) {
     const std::uint32_t folderChosen = Dialogs::folderChosenEvent.load();
     if (folderChosen != 0 && event.type == folderChosen) {
-        // Choosing the game folder is not wired in yet: the answer is only taken off the queue.
-        (void)Dialogs::takeChosenPath(event);
+        SDLShell::folderChosen(Dialogs::takeChosenPath(event));
         return;
     }
     switch (event.type) {
@@ -81,6 +80,8 @@ void SDLShell::handle(const SDL_Event& event) {
     case SDL_EVENT_MOUSE_BUTTON_UP:
         if (event.button.button == SDL_BUTTON_LEFT) handlePointer(event.button.x, event.button.y, PointerPhase::up);
         break;
+    case SDL_EVENT_GAMEPAD_ADDED: pad.openFirst(); break;
+    case SDL_EVENT_GAMEPAD_REMOVED: padRemoved(event.gdevice.which); break;
     default: break;
     }
 }
@@ -91,9 +92,18 @@ void SDLShell::handleKey(const SDL_KeyboardEvent& event, bool down) {
     key.kind = down ? KeyEvent::Kind::down : KeyEvent::Kind::up;
     key.isRepeat = event.repeat;
     key.command = (event.mod & guiMods) != 0;
+    // While the settings overlay is open it takes every key, and no shell key works.
+    if (settingsOpen()) {
+        screenKey(key);
+        return;
+    }
     if (down && !event.repeat) {
         if ((key.usage == usageReturn && (event.mod & altMods) != 0) || key.usage == usageF11) {
             toggleFullScreen();
+            return;
+        }
+        if (key.usage == usageF1 && host->session) {
+            openSettings();
             return;
         }
     }

@@ -74,6 +74,7 @@ void SDLShell::start() {
     texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STREAMING, Framebuffer::width,
                                 Framebuffer::height);
     if (texture != nullptr) SDL_SetTextureScaleMode(texture, pictureScaleMode);
+    pad.openFirst();
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
     SDL_RenderPresent(renderer);
@@ -81,6 +82,7 @@ void SDLShell::start() {
     SDL_StopTextInput(window);
     audio->setMuted(store->boolean("Muted"));
     if (startsFullScreen(*store, environment)) fullScreen = SDL_SetWindowFullscreen(window, true);
+    chooseFolderAtStart();
 }
 
 void SDLShell::applyAspect() {
@@ -121,6 +123,7 @@ void SDLShell::redrawGame() {
     Framebuffer shown = framebuffer;
     world.applyPresentation(shown, nullptr);
     FrameRGBA::convert(shown, rgba);
+    if (settingsOpen() && font) screen->render(rgba, *font);
     SDL_UpdateTexture(texture, nullptr, rgba.data(), Framebuffer::width * 4);
     shownTexture = texture;
     drawPicture();
