@@ -244,6 +244,24 @@ TEST(ShellSessions, QuarvaneLoadOfASaveFolderOrFile) {
         EXPECT_EQ(testing::readFile(inside), archive);
     }
     {
+        SCOPED_TRACE("no saves folder: a private temporary folder");
+        ShellFixture sdl;
+        ASSERT_TRUE(sdl.ok) << SDL_GetError();
+        testing::writeFile(sdl.paths().support, Bytes{0});  // a file where the support folder goes
+        sdl.environment.emplace("QUARVANE_DATA", game.folder.path().string());
+        sdl.environment.emplace("QUARVANE_LOAD", saveFile.string());
+        SDLShell& shell = sdl.start();
+        ASSERT_TRUE(shell.host->session);
+        ASSERT_TRUE(shell.host->session->loadedFrom());
+        const fs::path unpacked = *shell.host->session->loadedFrom();
+        const fs::path own = unpacked.parent_path().parent_path();
+        EXPECT_EQ(unpacked.filename(), "GAME1.d");
+        EXPECT_EQ(own.parent_path(), fs::temp_directory_path());
+        EXPECT_TRUE(own.filename().string().starts_with("quarvane-"));
+        EXPECT_EQ(fs::status(own).permissions() & fs::perms::all, fs::perms::owner_all);
+        fs::remove_all(own);
+    }
+    {
         SCOPED_TRACE("a missing file");
         ShellFixture sdl;
         ASSERT_TRUE(sdl.ok) << SDL_GetError();
