@@ -37,10 +37,6 @@ const std::vector<std::string> okButton{"OK"};
 constexpr std::string_view folderPrompt =
     "Quarvane needs your own copy of the game. Choose the folder that contains QUARVANE.EXE and a ROOMS folder.";
 
-bool isGameFolder(const GameFolder& folder) {
-    return folder.resolve("QUARVANE.EXE").has_value() && folder.resolve("ROOMS").has_value();
-}
-
 // The user's words for a failure: the system's text for a file-system error (the paths are the
 // caller's to name), else the exception's own.
 std::string describe(const std::exception_ptr& failure) {
@@ -110,7 +106,7 @@ void SDLShell::chooseFolderAtStart() {
     else if (stored) candidate = stored;
     if (candidate) {
         const GameFolder folder{fs::path(*candidate)};
-        if (isGameFolder(folder)) {
+        if (folder.isValid()) {
             if (!open(folder)) askForFolder(std::nullopt);
             return;
         }

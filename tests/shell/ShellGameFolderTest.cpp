@@ -170,6 +170,44 @@ TEST(ShellGameFolder, PickedFolders) {
     EXPECT_FALSE(shell.quit);
 }
 
+TEST(ShellGameFolder, UnreadableDataAndAFailedNewGame) {
+    {
+        SCOPED_TRACE("unreadable game data: refused");
+        MiniGame broken = MiniGame::standard();
+        broken.font.reset();  // DATA/1.FNT, which the resources read
+        MiniGameFolder game(broken);
+        ShellFixture sdl;
+        ASSERT_TRUE(sdl.ok) << SDL_GetError();
+        SDLShell& shell = sdl.make();
+        EXPECT_FALSE(shell.open(game.game()));
+        const auto lines = sdl.log->messages("game");
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_TRUE(lines[0].starts_with("game data: ")) << lines[0];
+        ASSERT_EQ(sdl.boxes.size(), 1u);
+        EXPECT_TRUE(sdl.boxes[0].warning);
+        EXPECT_EQ(sdl.boxes[0].message,
+                  HostText::unreadableAlert(lines[0].substr(11), displayPath(game.folder.path())).message);
+        EXPECT_FALSE(shell.resources);
+        EXPECT_FALSE(shell.game);
+    }
+    {
+        SCOPED_TRACE("no title level: no new game, the folder stays open");
+        MiniGameFolder game;
+        fs::remove(game.folder.path() / "INITGAME" / "TITLE.IFF");
+        ShellFixture sdl;
+        ASSERT_TRUE(sdl.ok) << SDL_GetError();
+        SDLShell& shell = sdl.make();
+        EXPECT_TRUE(shell.open(game.game()));
+        EXPECT_FALSE(shell.host->session);
+        const auto lines = sdl.log->messages("game");
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_TRUE(lines[0].starts_with("new game: ")) << lines[0];
+        ASSERT_EQ(sdl.boxes.size(), 1u);
+        EXPECT_EQ(sdl.boxes[0].message, "A new game couldn’t be started.");
+        EXPECT_EQ(sdl.boxes[0].info, lines[0].substr(10));
+    }
+}
+
 TEST(ShellGameFolder, UnknownFilesNoticeIsShownOnce) {
     MiniGameFolder game;
     ShellFixture sdl;
@@ -242,6 +280,24 @@ TEST(ShellSessions, QuarvaneLoadOfASaveFolderOrFile) {
         ASSERT_TRUE(shell.host->session->loadedFrom());
         EXPECT_NE(*shell.host->session->loadedFrom(), unpacked);
         EXPECT_EQ(testing::readFile(inside), archive);
+    }
+    {
+        SCOPED_TRACE("no saves folder: a private temporary folder");
+        ShellFixture sdl;
+        ASSERT_TRUE(sdl.ok) << SDL_GetError();
+        testing::writeFile(sdl.paths().support, Bytes{0});  // a file where the support folder goes
+        sdl.environment.emplace("QUARVANE_DATA", game.folder.path().string());
+        sdl.environment.emplace("QUARVANE_LOAD", saveFile.string());
+        SDLShell& shell = sdl.start();
+        ASSERT_TRUE(shell.host->session);
+        ASSERT_TRUE(shell.host->session->loadedFrom());
+        const fs::path unpacked = *shell.host->session->loadedFrom();
+        const fs::path own = unpacked.parent_path().parent_path();
+        EXPECT_EQ(unpacked.filename(), "GAME1.d");
+        EXPECT_EQ(own.parent_path(), fs::temp_directory_path());
+        EXPECT_TRUE(own.filename().string().starts_with("quarvane-"));
+        EXPECT_EQ(fs::status(own).permissions() & fs::perms::all, fs::perms::owner_all);
+        fs::remove_all(own);
     }
     {
         SCOPED_TRACE("a missing file");
