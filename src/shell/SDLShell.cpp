@@ -7,6 +7,7 @@
 
 #include "diag/PlayLog.h"
 #include "host/WorldGameInput.h"
+#include "shell/Dialogs.h"
 #include "shell/SDLAudio.h"
 #include "world/GameSession.h"
 #include "world/World.h"
@@ -53,6 +54,9 @@ SDLShell::SDLShell(HostPaths paths, std::shared_ptr<SettingsStore> store, HostPa
       playLog(std::make_shared<PlayLog>(this->paths.logFile(), 2000)),
       settings(defaultSettings()),
       makeUpscaler(std::move(upscaler)) {
+    showBox = [this](std::string_view message, std::string_view info, const std::vector<std::string>& buttons,
+                     bool warning) { return Dialogs::box(message, info, buttons, window, warning); };
+    showFolderPicker = [this] { Dialogs::chooseFolder(window); };
     const auto soundFont = soundFonts.find(*this->store, this->paths.support);
     const std::string help = SDLAudio::soundFontHelp(this->paths.support, this->paths.settingsFile());
     audio = std::make_shared<SDLAudio>(this->log, soundFont, help,
@@ -141,12 +145,6 @@ void SDLShell::shutdown() {
 World* SDLShell::runningWorld() const { return host->session ? &host->session->world() : nullptr; }
 
 void SDLShell::terminate() { quit = true; }
-
-// Starting games and swapping in loads come with the game folder handling; until then the shell
-// runs without a session and the world's requests are left standing.
-void SDLShell::startNewGame() {}
-void SDLShell::startPendingLoad() {}
-void SDLShell::reportFileError(World&) {}
 
 void SDLShell::afterTicks(World& world) {
     dropReleasedModifiers(world);

@@ -125,6 +125,28 @@ public:
     void afterTicks(World& world) override;
     double now() override;
 
+    // --- Game folder and sessions (SDLShellFolder.cpp) ---
+    // The folder choice at the end of start: QUARVANE_DATA, else the stored GameFolderPath, else
+    // the prompt.
+    void chooseFolderAtStart();
+    void askForFolder(const std::optional<std::string>& problem);
+    void folderChosen(const std::optional<std::string>& path);
+    // False when the folder was refused (the shell is then unchanged).
+    bool open(const GameFolder& folder);
+    void offerUnknownDataNotice(const GameDataReport& report, const GameFolder& folder);
+    // Starts a session from a save folder or a save file (.IM1).
+    void loadSave(const std::filesystem::path& url, bool fallBackToNewGame);
+    // Makes the session the running one.
+    void start(std::shared_ptr<GameSession> session);
+    void newGame() { startNewGame(); }
+    // Test seams: the answer of a message box (by default Dialogs::box over the window), the
+    // folder picker (by default the system's), and the known-file table (none: the built-in one).
+    using BoxAnswer = std::function<int(std::string_view message, std::string_view info,
+                                        const std::vector<std::string>& buttons, bool warning)>;
+    BoxAnswer showBox;
+    std::function<void()> showFolderPicker;
+    std::optional<std::vector<KnownFile>> knownFiles;
+
     // --- Smoke tests (SDLShellSmoke.cpp) ---
     // QUARVANE_SDL_SMOKE of the environment copy as a frame count: present when it holds a whole
     // decimal number; a negative one counts as 0. While present, start-up asks the player nothing.

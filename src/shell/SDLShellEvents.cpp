@@ -38,8 +38,7 @@ constexpr std::array<std::pair<std::uint16_t, SDL_Keymod>, 6> modifierKeys{{
 void SDLShell::handle(const SDL_Event& event) {
     const std::uint32_t folderChosen = Dialogs::folderChosenEvent.load();
     if (folderChosen != 0 && event.type == folderChosen) {
-        // Choosing the game folder is not wired in yet: the answer is only taken off the queue.
-        (void)Dialogs::takeChosenPath(event);
+        SDLShell::folderChosen(Dialogs::takeChosenPath(event));
         return;
     }
     switch (event.type) {

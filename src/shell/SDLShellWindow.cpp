@@ -82,6 +82,7 @@ void SDLShell::start() {
     SDL_StopTextInput(window);
     audio->setMuted(store->boolean("Muted"));
     if (startsFullScreen(*store, environment)) fullScreen = SDL_SetWindowFullscreen(window, true);
+    chooseFolderAtStart();
 }
 
 void SDLShell::applyAspect() {

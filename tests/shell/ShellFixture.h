@@ -6,6 +6,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "host/HostPaths.h"
 #include "host/MemoryStore.h"
@@ -40,8 +42,21 @@ struct ShellFixture {
     HostPaths paths() const { return HostPaths(home.root() / "support", home.root() / "logs", home.root() / "config"); }
 
     // Builds the shell (when not yet built) with the fixture's store and environment.
+    // Message boxes are answered from `answers` (then 0) and recorded in `boxes`; the folder
+    // picker only counts its openings.
     SDLShell& make() {
-        if (!shell) shell = SDLShell::make(paths(), store, environment, log, "dev", SoundFontSearch{}, nullptr);
+        if (!shell) {
+            shell = SDLShell::make(paths(), store, environment, log, "dev", SoundFontSearch{}, nullptr);
+            shell->showBox = [this](std::string_view message, std::string_view info, const std::vector<std::string>&,
+                                    bool warning) {
+                boxes.push_back({std::string(message), std::string(info), warning});
+                if (answers.empty()) return 0;
+                const int answer = answers.front();
+                answers.erase(answers.begin());
+                return answer;
+            };
+            shell->showFolderPicker = [this] { ++pickers; };
+        }
         return *shell;
     }
     SDLShell& start() {
@@ -64,6 +79,15 @@ struct ShellFixture {
     std::shared_ptr<RecordingLog> log;
     HostPaths::Environment environment;
     std::shared_ptr<SDLShell> shell;
+
+    struct Box {
+        std::string message;
+        std::string info;
+        bool warning = false;
+    };
+    std::vector<Box> boxes;
+    std::vector<int> answers;
+    int pickers = 0;
 };
 
 }  // namespace quarvane::testing

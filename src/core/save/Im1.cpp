@@ -1,12 +1,36 @@
 #include "save/Im1.h"
 
 #include <algorithm>
+#include <set>
+#include <system_error>
 
+#include "formats/GameFolder.h"
 #include "save/SaveFiles.h"
 
 namespace quarvane {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+fs::path fileIn(const fs::path& folder, const std::string& name) {
+    return folder / fs::path(std::u8string(name.begin(), name.end()));
+}
+
+// Both a file's name in the folder and a member's name are plain names of one folder; on a file
+// system that ignores case they may differ in case and still be one file.
+bool isMember(const fs::path& file, const std::set<std::string>& members, const fs::path& folder) {
+    const std::u8string raw = file.filename().u8string();
+    const std::string name(raw.begin(), raw.end());
+    if (members.contains(name)) return true;
+    for (const std::string& member : members) {
+        std::error_code ec;
+        if (namesEqualIgnoringCase(name, member) && fs::equivalent(file, fileIn(folder, member), ec)) return true;
+    }
+    return false;
+}
+
+}  // namespace
 
 static_assert(Im1::comment.size() == 62 && Im1::commentWithoutPicture == 28);
 
@@ -93,5 +117,28 @@ Im1::Written Im1::unpackTo(ByteView bytes, const fs::path& directory) {
     for (const auto& [name, data] : unpacked.files) writeWholeFile(directory / fs::path(std::u8string(name.begin(), name.end())), data);
     return {std::move(unpacked.names), std::move(unpacked.picture)};
 }
+
+void Im1::unpackExactly(ByteView bytes, const fs::path& folder) {
+    const Im1::Unpacked archive = Im1::unpack(bytes);
+    const std::set<std::string> members(archive.names.begin(), archive.names.end());
+    bool plain = true;
+    for (const std::string& name : members) plain = plain && isPlainFileName(name);
+    if (plain) {
+        for (const std::string& name : members) {
+            const fs::path at = fileIn(folder, name);
+            std::error_code ec;
+            if (fs::is_symlink(fs::symlink_status(at, ec))) fs::remove(at);
+        }
+    }
+    unpackTo(bytes, folder);  // refuses a name that is not plain before writing anything
+
+    std::vector<fs::path> stale;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+        if (entry.symlink_status().type() != fs::file_type::regular) continue;
+        if (!isMember(entry.path(), members, folder)) stale.push_back(entry.path());
+    }
+    for (const fs::path& file : stale) fs::remove(file);
+}
+
 
 }  // namespace quarvane

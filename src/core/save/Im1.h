@@ -58,6 +58,11 @@ struct Im1 {
     // leaving other files alone. A faulty archive, or a member name that is not a plain file name,
     // writes nothing.
     static Written unpackTo(ByteView bytes, const std::filesystem::path& directory);
+    // Unpacks the archive so that the folder holds exactly its files: a level file left by an earlier
+    // load must never be read as part of this save. Only regular files directly in the folder are
+    // removed; a symbolic link is never followed (one standing where a member goes is replaced, not
+    // written through, and others stay), nothing is recursed into and no folder is removed.
+    static void unpackExactly(ByteView bytes, const std::filesystem::path& directory);
 };
 
 }  // namespace quarvane

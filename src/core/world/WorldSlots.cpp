@@ -33,45 +33,6 @@ fs::path fileIn(const fs::path& folder, const std::string& name) {
     return folder / fs::path(std::u8string(name.begin(), name.end()));
 }
 
-// Both a file's name in the folder and a member's name are plain names of one folder; on a file
-// system that ignores case they may differ in case and still be one file.
-bool isMember(const fs::path& file, const std::set<std::string>& members, const fs::path& folder) {
-    const std::u8string raw = file.filename().u8string();
-    const std::string name(raw.begin(), raw.end());
-    if (members.contains(name)) return true;
-    for (const std::string& member : members) {
-        std::error_code ec;
-        if (namesEqualIgnoringCase(name, member) && fs::equivalent(file, fileIn(folder, member), ec)) return true;
-    }
-    return false;
-}
-
-// Unpacks the archive so that the folder holds exactly its files: a level file left by an earlier
-// load must never be read as part of this save. Only regular files directly in the folder are
-// removed; a symbolic link is never followed (one standing where a member goes is replaced, not
-// written through, and others stay), nothing is recursed into and no folder is removed.
-void unpackSlot(ByteView bytes, const fs::path& folder) {
-    const Im1::Unpacked archive = Im1::unpack(bytes);
-    const std::set<std::string> members(archive.names.begin(), archive.names.end());
-    bool plain = true;
-    for (const std::string& name : members) plain = plain && isPlainFileName(name);
-    if (plain) {
-        for (const std::string& name : members) {
-            const fs::path at = fileIn(folder, name);
-            std::error_code ec;
-            if (fs::is_symlink(fs::symlink_status(at, ec))) fs::remove(at);
-        }
-    }
-    Im1::unpackTo(bytes, folder);  // refuses a name that is not plain before writing anything
-
-    std::vector<fs::path> stale;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
-        if (entry.symlink_status().type() != fs::file_type::regular) continue;
-        if (!isMember(entry.path(), members, folder)) stale.push_back(entry.path());
-    }
-    for (const fs::path& file : stale) fs::remove(file);
-}
-
 // The PLAY record a level file without one gives the player: the first of the shipped template
 // level GAMEDAT/CHAOS.IFF. None without the folder, the file or the record; a file that cannot be
 // read or parsed fails the save.
@@ -155,7 +116,7 @@ std::shared_ptr<GameSession> World::loadNative(std::int64_t slot) {
     }
     try {
         const fs::path folder = *savesDir / slotFolder(slot);
-        unpackSlot(readWholeFile(*savesDir / slotArchive(slot)), folder);
+        Im1::unpackExactly(readWholeFile(*savesDir / slotArchive(slot)), folder);
         std::shared_ptr<GameSession> loaded = GameSession::fromNativeState(resources, folder);
         World& next = loaded->world();
         next.savesDir = savesDir;
