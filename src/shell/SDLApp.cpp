@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <string>
 
 #include "host/FileSettingsStore.h"
 #include "shell/SDLLog.h"
@@ -45,6 +47,13 @@ HostPaths SDLApp::folders(const HostPaths::Environment& environment) {
 
 int SDLApp::run() {
     const HostPaths::Environment environment = environmentCopy();
+    // The high-resolution smoke test runs before SDL starts and opens no window.
+    if (const auto textures = smokeCount(environment, "QUARVANE_HD_SMOKE")) {
+        const auto data = environment.find("QUARVANE_DATA");
+        const std::map<std::string, std::string> copy(environment.begin(), environment.end());
+        return hdSmoke(*textures, OnnxUpscaler::locate(copy, programFolder()),
+                       data != environment.end() ? std::optional<std::string>(data->second) : std::nullopt);
+    }
     SDL_SetAppMetadata("Quarvane", "dev", "Quarvane");
     if (!SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_GAMEPAD)) {
         std::fprintf(stderr, "SDL_Init failed: %s\n", SDL_GetError());

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
 
 #include "host/HostPaths.h"
 #include "host/SoundFontSearch.h"
+#include "shell/OnnxUpscaler.h"
 
 namespace quarvane {
 
@@ -12,8 +15,20 @@ namespace quarvane {
 class SDLApp {
 public:
     // The whole life of the program: 0 after a normal quit, 1 when SDL cannot be initialised or no
-    // window can be made.
+    // window can be made, else the result of a smoke test (QUARVANE_HD_SMOKE, QUARVANE_SDL_SMOKE).
     static int run();
+
+    // The high-resolution smoke test: builds `textures` mesh textures at 2x with the upscaler of
+    // `files` from the game folder `data` into a private temporary folder, prints "hd smoke:
+    // provider CPU frames N" (or DirectML) and removes the folder. 0 when N equals `textures`;
+    // 1 then, or after writing "hd smoke: " and the reason to standard error.
+    static int hdSmoke(std::int64_t textures, const std::optional<OnnxUpscaler::Files>& files,
+                       const std::optional<std::string>& data);
+    // A smoke count from the environment: present when the variable holds a whole decimal number
+    // (optional sign, digits, no overflow); a negative one counts as 0.
+    static std::optional<std::int64_t> smokeCount(const HostPaths::Environment& environment, const char* name);
+    // Seconds from the start of this process (as the system records it) to now.
+    static double secondsSinceStart();
 
     // A copy of the process environment, taken once at start.
     static HostPaths::Environment environmentCopy();

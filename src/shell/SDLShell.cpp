@@ -82,6 +82,11 @@ SDLShell::LoopStep SDLShell::loopStep(double padOwed, double dt) {
 }
 
 int SDLShell::run() {
+    if (const auto ticks = smokeTicks()) {
+        const int result = smoke(*ticks);
+        shutdown();
+        return result;
+    }
     std::uint64_t last = SDL_GetTicksNS();
     while (!quit) {
         SDL_Event event;

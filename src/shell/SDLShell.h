@@ -29,6 +29,7 @@
 namespace quarvane {
 
 class GameResources;
+class GameSession;
 class HiResPack;
 class PlayLog;
 class SDLAudio;
@@ -163,6 +164,21 @@ public:
     BoxAnswer showBox;
     std::function<void()> showFolderPicker;
     std::optional<std::vector<KnownFile>> knownFiles;
+
+    // --- Smoke tests (SDLShellSmoke.cpp) ---
+    // QUARVANE_SDL_SMOKE of the environment copy as a frame count: present when it holds a whole
+    // decimal number; a negative one counts as 0. While present, start-up asks the player nothing.
+    std::optional<std::int64_t> smokeTicks() const;
+    // Runs `ticks` frames back to back on the virtual clock and prints the smoke line with the
+    // digest of the last picture (and saves the shot QUARVANE_SDL_SHOT names): 0, or 1 when no
+    // game runs.
+    int smoke(std::int64_t ticks);
+    // The frame digest: 64-bit FNV-1a over the bytes.
+    static std::uint64_t frameDigest(ByteView bytes);
+    // "smoke: level ... tick ... camera ... frame ..." for a session and a digest (no line feed).
+    static std::string smokeLine(const GameSession& session, std::uint64_t digest);
+    // The time from process start to the first presented game picture, once one was presented.
+    std::optional<double> firstFrameSeconds;
 
     // Test seams: how the window and the renderer are made.
     std::function<SDL_Window*()> makeWindow;

@@ -116,6 +116,7 @@ void SDLShell::chooseFolderAtStart() {
 }
 
 void SDLShell::askForFolder(const std::optional<std::string>& problem) {
+    if (smokeTicks()) return;  // a smoke run asks no one: without a folder it ends with no game
     const int answer = showBox(problem ? std::string_view(*problem) : folderPrompt, "", chooseOrQuit, false);
     if (answer == 0) showFolderPicker();
     else quit = true;
@@ -187,7 +188,7 @@ bool SDLShell::open(const GameFolder& folder) {
 }
 
 void SDLShell::offerUnknownDataNotice(const GameDataReport& report, const GameFolder& folder) {
-    if (report.unknown.empty()) return;
+    if (report.unknown.empty() || smokeTicks()) return;
     const std::string fingerprint = HostText::unknownDataFingerprint(folder.url().string(), report.unknown);
     if (store->string("DataNoticeShown") == fingerprint) return;
     store->set(SettingsValue(fingerprint), "DataNoticeShown");

@@ -12,6 +12,7 @@
 #include "host/FrameRGBA.h"
 #include "render/MonitorScreen.h"
 #include "shell/Dialogs.h"
+#include "shell/SDLApp.h"
 #include "shell/SDLAudio.h"
 #include "world/GameSession.h"
 #include "world/World.h"
@@ -128,6 +129,7 @@ void SDLShell::redrawGame() {
     shownTexture = texture;
     drawPicture();
     SDL_RenderPresent(renderer);
+    if (!firstFrameSeconds) firstFrameSeconds = SDLApp::secondsSinceStart();
     needsRedraw = false;
     updateTitle(world);
 }

@@ -1,14 +1,8 @@
 #include "diag/SessionReplay.h"
 
 #include <array>
-#include <random>
-#include <system_error>
 
-#ifndef _WIN32
-#include <sys/stat.h>
-#include <cerrno>
-#endif
-
+#include "diag/PrivateFolder.h"
 #include "diag/SessionRecorder.h"
 #include "save/SaveFiles.h"
 #include "world/GameResources.h"
@@ -60,41 +54,9 @@ std::vector<std::string_view> lines(std::string_view text) {
     return out;
 }
 
-// A version 4 UUID in its usual text form with upper-case digits, from the system's entropy; the
-// world's generator is never drawn from.
-std::string newUUID() {
-    std::random_device device;
-    std::array<std::uint8_t, 16> bytes{};
-    for (std::size_t i = 0; i < bytes.size(); i += 4) {
-        const std::uint32_t word = device();
-        for (std::size_t k = 0; k < 4; ++k) bytes[i + k] = static_cast<std::uint8_t>(word >> (8 * k));
-    }
-    bytes[6] = static_cast<std::uint8_t>((bytes[6] & 0x0F) | 0x40);
-    bytes[8] = static_cast<std::uint8_t>((bytes[8] & 0x3F) | 0x80);
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (i == 4 || i == 6 || i == 8 || i == 10) out += '-';
-        out += kHex[bytes[i] >> 4];
-        out += kHex[bytes[i] & 0x0F];
-    }
-    return out;
-}
-
 }  // namespace
 
-fs::path SessionReplay::makeScratchFolder(const fs::path& parent) {
-    const fs::path folder = parent / ("QuarvaneReplay-" + newUUID());
-#ifdef _WIN32
-    if (!fs::create_directory(folder))
-        throw fs::filesystem_error("cannot create replay folder", folder, std::make_error_code(std::errc::file_exists));
-#else
-    // Made here or not at all: an existing folder (or link) of that name is never taken over.
-    if (::mkdir(folder.c_str(), 0700) != 0)
-        throw fs::filesystem_error("cannot create replay folder", folder, std::error_code(errno, std::generic_category()));
-#endif
-    return folder;
-}
+fs::path SessionReplay::makeScratchFolder(const fs::path& parent) { return makePrivateFolder(parent, "QuarvaneReplay-"); }
 
 bool SessionReplay::apply(std::string_view name, const std::vector<std::int64_t>& a, const std::string& s, World* world) {
     const Event* event = nullptr;
