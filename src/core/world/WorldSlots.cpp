@@ -29,10 +29,6 @@ namespace {
 std::string slotArchive(std::int64_t slot) { return "GAME" + std::to_string(slot) + ".IM1"; }
 std::string slotFolder(std::int64_t slot) { return "GAME" + std::to_string(slot) + ".d"; }
 
-fs::path fileIn(const fs::path& folder, const std::string& name) {
-    return folder / fs::path(std::u8string(name.begin(), name.end()));
-}
-
 // The PLAY record a level file without one gives the player: the first of the shipped template
 // level GAMEDAT/CHAOS.IFF. None without the folder, the file or the record; a file that cannot be
 // read or parsed fails the save.
