@@ -5,9 +5,12 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 
 #include "host/FileSettingsStore.h"
+#include "shell/OnnxUpscaler.h"
 #include "shell/SDLLog.h"
 #include "shell/SDLShell.h"
 
@@ -45,8 +48,29 @@ HostPaths SDLApp::folders(const HostPaths::Environment& environment) {
     return HostPaths::linux(environment, HostPaths::homeFolder());
 }
 
+namespace {
+
+// The art build's upscaler, when its model and runtime are there. It asks for DirectML; where the
+// upscaler runs on the processor instead, that is said once a run.
+SDLShell::UpscalerFactory upscalerFactory(const HostPaths::Environment& environment, std::shared_ptr<HostLog> log) {
+    const std::map<std::string, std::string> copy(environment.begin(), environment.end());
+    const auto files = OnnxUpscaler::locate(copy, SDLApp::programFolder());
+    if (!files) return nullptr;
+    auto told = std::make_shared<std::once_flag>();
+    return [files = *files, log = std::move(log), told]() -> std::unique_ptr<Upscaler> {
+        auto upscaler = std::make_unique<OnnxUpscaler>(files, OnnxUpscaler::Provider::directML);
+        if (upscaler->provider() == OnnxUpscaler::Provider::cpu)
+            std::call_once(*told, [&] { log->info("art", "DirectML is not available here; the upscaler runs on the CPU"); });
+        return upscaler;
+    };
+}
+
+}  // namespace
+
 int SDLApp::run() {
     const HostPaths::Environment environment = environmentCopy();
+    auto log = std::make_shared<SDLLog>();
+    SDLShell::UpscalerFactory upscaler = upscalerFactory(environment, log);
     // The high-resolution smoke test runs before SDL starts and opens no window.
     if (const auto textures = smokeCount(environment, "QUARVANE_HD_SMOKE")) {
         const auto data = environment.find("QUARVANE_DATA");
@@ -60,11 +84,11 @@ int SDLApp::run() {
         return 1;
     }
     const HostPaths paths = folders(environment);
-    auto log = std::make_shared<SDLLog>();
     auto store = std::make_shared<FileSettingsStore>(paths.settingsFile(), log);
     int status = 0;
     {
-        auto shell = SDLShell::make(paths, store, environment, log, "dev", soundFontSearch(environment), nullptr);
+        auto shell = SDLShell::make(paths, store, environment, log, "dev", soundFontSearch(environment),
+                                     std::move(upscaler));
         shell->start();
         status = shell->run();
     }

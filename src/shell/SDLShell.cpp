@@ -57,6 +57,9 @@ SDLShell::SDLShell(HostPaths paths, std::shared_ptr<SettingsStore> store, HostPa
     showBox = [this](std::string_view message, std::string_view info, const std::vector<std::string>& buttons,
                      bool warning) { return Dialogs::box(message, info, buttons, window, warning); };
     showFolderPicker = [this] { Dialogs::chooseFolder(window); };
+    makeHiResTexture = [](SDL_Renderer* on, int width, int height) {
+        return SDL_CreateTexture(on, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STREAMING, width, height);
+    };
     const auto soundFont = soundFonts.find(*this->store, this->paths.support);
     const std::string help = SDLAudio::soundFontHelp(this->paths.support, this->paths.settingsFile());
     audio = std::make_shared<SDLAudio>(this->log, soundFont, help,
@@ -65,6 +68,9 @@ SDLShell::SDLShell(HostPaths paths, std::shared_ptr<SettingsStore> store, HostPa
 }
 
 SDLShell::~SDLShell() {
+    // A build thread still running uses the pack reader and the game folder: it is stopped and
+    // joined before anything goes.
+    endArtBuild();
     // The host goes first: it holds the session, whose world the audio back end may still read.
     host.reset();
 }
@@ -103,6 +109,7 @@ int SDLShell::run() {
 
 void SDLShell::frame(double dt) {
     pollPad(dt);
+    pollArtBuild();
     if (!suspended && !settingsOpen()) host->advance(std::min(dt, maxAdvance));
     if (needsRedraw) redrawGame();
 }
@@ -110,6 +117,7 @@ void SDLShell::frame(double dt) {
 void SDLShell::shutdown() {
     if (shutDown_) return;
     shutDown_ = true;
+    endArtBuild();
     playLog->quit();
     if (audio->device() != 0) audio->stop();
     audio->close();

@@ -2,6 +2,7 @@
 
 #include <SDL3/SDL_events.h>
 #include <SDL3/SDL_render.h>
+#include <SDL3/SDL_version.h>
 #include <SDL3/SDL_video.h>
 
 #include <cstdint>
@@ -23,6 +24,7 @@
 #include "host/PictureLayout.h"
 #include "host/SettingsScreen.h"
 #include "host/SoundFontSearch.h"
+#include "shell/ArtBuild.h"
 #include "shell/SDLGamepad.h"
 #include "world/Settings.h"
 
@@ -43,7 +45,7 @@ class World;
 // and picture (SDLShellWindow.cpp), events (SDLShellEvents.cpp). Main thread only.
 class SDLShell final : public HostPlatform, public std::enable_shared_from_this<SDLShell> {
 public:
-    using UpscalerFactory = std::function<std::unique_ptr<Upscaler>()>;
+    using UpscalerFactory = ArtBuild::UpscalerFactory;
 
     // A mouse position in window coordinates.
     struct MousePoint {
@@ -66,6 +68,13 @@ public:
     // The window's size at start and the picture texture's.
     static constexpr int windowWidth = 960;
     static constexpr int windowHeight = 720;
+    // Sharp pixels at any window size: the pixel-art mode where the SDL in use has it, else nearest.
+    static constexpr SDL_ScaleMode pictureScaleMode =
+#if SDL_VERSION_ATLEAST(3, 4, 0)
+        SDL_SCALEMODE_PIXELART;
+#else
+        SDL_SCALEMODE_NEAREST;
+#endif
 
     // Builds the shell and makes it the host's platform. Opens no window: see start.
     static std::shared_ptr<SDLShell> make(HostPaths paths, std::shared_ptr<SettingsStore> store,
@@ -165,6 +174,37 @@ public:
     std::function<void()> showFolderPicker;
     std::optional<std::vector<KnownFile>> knownFiles;
 
+    // --- High-resolution art (SDLShellArt.cpp) ---
+    // The art pack reader of a scale, opened on first use (opening touches no file).
+    std::shared_ptr<HiResPack> artPack(int scale);
+    // The pack folder of a scale: "HD/<scale>x" in the support folder.
+    std::filesystem::path artFolder(int scale) const;
+    // The streaming texture of a scale, made on first use; null without a renderer or when it
+    // cannot be made (then the next redraw tries again).
+    SDL_Texture* hiResTexture(int scale);
+    // The player's choice of scale (0 for off): stored, noted, shown, and for 2 or 4 the offer to
+    // build that pack.
+    void chooseArtScale(int scale);
+    // Offers to build (or update) the pack of a scale when it is not complete and no build of that
+    // scale runs.
+    void offerArtBuild(int scale);
+    // The one-time offer after a game folder opens.
+    void offerFirstArtBuild();
+    // Starts the background build of a scale; a running build of the other scale is asked to stop
+    // and kept until its thread has ended.
+    void startArtBuild(int scale);
+    // Asks the running build to stop; the poll drops it once its thread has ended.
+    void stopArtBuild();
+    // Once per main-loop iteration: the title while a build runs, its end (note, box, a fresh
+    // pack reader) once it has finished, and the joining of a finished stopping build.
+    void pollArtBuild();
+    // At shutdown: asks every build to stop and waits for its thread.
+    void endArtBuild();
+    // The window title's art text while a build runs: "Preparing 2x Art", "Building 2x Art 37%".
+    std::optional<std::string> artTitle() const;
+    // Test seam: how a high-resolution texture is made (by default a streaming ABGR8888 texture).
+    std::function<SDL_Texture*(SDL_Renderer*, int width, int height)> makeHiResTexture;
+
     // --- Smoke tests (SDLShellSmoke.cpp) ---
     // QUARVANE_SDL_SMOKE of the environment copy as a frame count: present when it holds a whole
     // decimal number; a negative one counts as 0. While present, start-up asks the player nothing.
@@ -223,7 +263,12 @@ public:
     std::map<int, std::shared_ptr<HiResPack>> artPacks;
     std::map<int, SDL_Texture*> hiResTextures;
     Bytes hiResRGBA;
+    std::shared_ptr<ArtBuild> artBuild;
+    ArtBuildLimits artBuildLimits;
     SDL_Texture* shownTexture = nullptr;
+    // A build a choice of the other scale replaced: asked to stop, no longer polled, joined once its
+    // thread has ended (or at shutdown).
+    std::shared_ptr<ArtBuild> stoppingArtBuild;
 
     // start could make no window or renderer (the run then ends with status 1).
     bool noWindow = false;

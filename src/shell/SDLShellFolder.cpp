@@ -184,6 +184,7 @@ bool SDLShell::open(const GameFolder& folder) {
     if (load != environment.end() && !load->second.empty()) loadSave(fs::path(load->second), true);
     else startNewGame();
     offerUnknownDataNotice(report, folder);
+    offerFirstArtBuild();
     return true;
 }
 

@@ -9,6 +9,8 @@
 #include "diag/PlayLog.h"
 #include "host/BindingsMigration.h"
 #include "host/BugReport.h"
+#include "hires/HiResFrame.h"
+#include "hires/HiResPack.h"
 #include "host/FrameRGBA.h"
 #include "render/MonitorScreen.h"
 #include "shell/Dialogs.h"
@@ -20,14 +22,6 @@
 namespace quarvane {
 
 namespace {
-
-// Sharp pixels at any window size: the pixel-art mode where the SDL in use has it, else nearest.
-constexpr SDL_ScaleMode pictureScaleMode =
-#if SDL_VERSION_ATLEAST(3, 4, 0)
-    SDL_SCALEMODE_PIXELART;
-#else
-    SDL_SCALEMODE_NEAREST;
-#endif
 
 // CorrectAspect is on unless stored false.
 bool correctAspect(const SettingsStore& store) {
@@ -122,11 +116,24 @@ void SDLShell::redrawGame() {
     World& world = host->session->world();
     world.renderPresentation(framebuffer);
     Framebuffer shown = framebuffer;
-    world.applyPresentation(shown, nullptr);
+    // The high-resolution picture, at the largest pack scale that fits the window; the overlay
+    // draws only into the 320 x 200 picture, so it is shown plain while open.
+    std::optional<HiResFrame> hiRes;
+    if (!settingsOpen() && artScale() != 0)
+        if (const int fitting = layout().fittingArtScale(artScale()); fitting != 0)
+            hiRes = world.hiResFrame(framebuffer, *artPack(fitting));
+    world.applyPresentation(shown, hiRes ? &*hiRes : nullptr);
     FrameRGBA::convert(shown, rgba);
     if (settingsOpen() && font) screen->render(rgba, *font);
-    SDL_UpdateTexture(texture, nullptr, rgba.data(), Framebuffer::width * 4);
-    shownTexture = texture;
+    SDL_Texture* hiResShown = hiRes ? hiResTexture(hiRes->scale) : nullptr;
+    if (hiResShown != nullptr) {
+        FrameRGBA::convert(hiRes->pixels, shown.palette, hiResRGBA);
+        SDL_UpdateTexture(hiResShown, nullptr, hiResRGBA.data(), hiRes->width() * 4);
+        shownTexture = hiResShown;
+    } else {
+        SDL_UpdateTexture(texture, nullptr, rgba.data(), Framebuffer::width * 4);
+        shownTexture = texture;
+    }
     drawPicture();
     SDL_RenderPresent(renderer);
     if (!firstFrameSeconds) firstFrameSeconds = SDLApp::secondsSinceStart();
@@ -151,6 +158,7 @@ void SDLShell::updateTitle(World& world) {
     if (const auto& monitor = world.monitor()) title += monitor->name();
     else if (const auto camera = world.currentCamera()) title += *camera;
     else title += "—";
+    if (const auto art = artTitle()) title += " — " + *art;
     if (title == titleShown) return;
     titleShown = title;
     if (window != nullptr) SDL_SetWindowTitle(window, title.c_str());

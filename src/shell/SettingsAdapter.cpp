@@ -92,6 +92,28 @@ void SettingsAdapter::setReadableText(bool on) {
     if (shell.host->session) shell.host->session->world().setReadableText(on);
 }
 
+std::optional<std::int64_t> SettingsAdapter::artScale() const {
+    if (!shell.makeUpscaler) return std::nullopt;
+    return shell.artScale();
+}
+
+void SettingsAdapter::setArtScale(std::optional<std::int64_t> scale) {
+    const std::int64_t chosen = scale.value_or(0);
+    shell.chooseArtScale(chosen == 2 || chosen == 4 ? static_cast<int>(chosen) : 0);
+}
+
+bool SettingsAdapter::artBuilding() const { return shell.artBuild != nullptr; }
+
+std::optional<std::string> SettingsAdapter::artNote() const {
+    if (!shell.artBuild) return std::nullopt;
+    const ArtBuild::State state = shell.artBuild->state();
+    const int scale = shell.artBuild->scale;
+    if (state.preparing) return fmt::format("Preparing {}x art. Return stops.", scale);
+    return fmt::format("Building {}x art: {}%. Return stops.", scale, state.percent);
+}
+
+void SettingsAdapter::stopArtBuild() { shell.stopArtBuild(); }
+
 KeyBindings SettingsAdapter::keyBindings() const { return shell.input->bindings(); }
 
 void SettingsAdapter::setKeyBindings(const KeyBindings& bindings) {

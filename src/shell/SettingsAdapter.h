@@ -30,6 +30,13 @@ public:
     void setLanguage(const std::string& language) override;
     bool readableText() const override;
     void setReadableText(bool on) override;
+    // None without an upscaler; else the stored scale when it is 2 or 4, else 0.
+    std::optional<std::int64_t> artScale() const override;
+    void setArtScale(std::optional<std::int64_t> scale) override;
+    bool artBuilding() const override;
+    // "Preparing 2x art. Return stops." or "Building 2x art: 37%. Return stops." while a build runs.
+    std::optional<std::string> artNote() const override;
+    void stopArtBuild() override;
     KeyBindings keyBindings() const override;
     void setKeyBindings(const KeyBindings& bindings) override;
     PadBindings padBindings() const override;
