@@ -48,13 +48,10 @@ HostPaths SDLApp::folders(const HostPaths::Environment& environment) {
     return HostPaths::linux(environment, HostPaths::homeFolder());
 }
 
-namespace {
-
-// The art build's upscaler, when its model and runtime are there. It asks for DirectML; where the
-// upscaler runs on the processor instead, that is said once a run.
-SDLShell::UpscalerFactory upscalerFactory(const HostPaths::Environment& environment, std::shared_ptr<HostLog> log) {
+SDLShell::UpscalerFactory SDLApp::upscalerFactory(const HostPaths::Environment& environment,
+                                                  std::shared_ptr<HostLog> log) {
     const std::map<std::string, std::string> copy(environment.begin(), environment.end());
-    const auto files = OnnxUpscaler::locate(copy, SDLApp::programFolder());
+    const auto files = OnnxUpscaler::locate(copy, programFolder());
     if (!files) return nullptr;
     auto told = std::make_shared<std::once_flag>();
     return [files = *files, log = std::move(log), told]() -> std::unique_ptr<Upscaler> {
@@ -64,8 +61,6 @@ SDLShell::UpscalerFactory upscalerFactory(const HostPaths::Environment& environm
         return upscaler;
     };
 }
-
-}  // namespace
 
 int SDLApp::run() {
     const HostPaths::Environment environment = environmentCopy();

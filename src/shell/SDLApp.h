@@ -2,9 +2,12 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "host/HostLog.h"
 #include "host/HostPaths.h"
 #include "host/SoundFontSearch.h"
 #include "shell/OnnxUpscaler.h"
@@ -37,6 +40,11 @@ public:
     // Where this program looks for a SoundFont: its own folder, and the AppImage it runs from
     // (APPIMAGE in the environment).
     static SoundFontSearch soundFontSearch(const HostPaths::Environment& environment);
+    // The art build's upscaler factory: none unless the model and the runtime are found (see
+    // OnnxUpscaler::locate). Its upscalers ask for DirectML; the first that runs on the CPU instead
+    // logs "art: DirectML is not available here; the upscaler runs on the CPU", once per factory.
+    static std::function<std::unique_ptr<Upscaler>()> upscalerFactory(const HostPaths::Environment& environment,
+                                                                      std::shared_ptr<HostLog> log);
     // The per-user folders: the APPDATA convention on Windows when APPDATA names a folder, else the
     // XDG convention. Other systems never look at APPDATA, which compatibility shells set too.
     static HostPaths folders(const HostPaths::Environment& environment);

@@ -46,7 +46,7 @@ struct ShellFixture {
     // picker only counts its openings.
     SDLShell& make() {
         if (!shell) {
-            shell = SDLShell::make(paths(), store, environment, log, "dev", SoundFontSearch{}, nullptr);
+            shell = SDLShell::make(paths(), store, environment, log, "dev", SoundFontSearch{}, upscaler);
             shell->showBox = [this](std::string_view message, std::string_view info, const std::vector<std::string>&,
                                     bool warning) {
                 boxes.push_back({std::string(message), std::string(info), warning});
@@ -78,6 +78,7 @@ struct ShellFixture {
     std::shared_ptr<MemoryStore> store;
     std::shared_ptr<RecordingLog> log;
     HostPaths::Environment environment;
+    SDLShell::UpscalerFactory upscaler;  // none: no art features
     std::shared_ptr<SDLShell> shell;
 
     struct Box {
