@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "diag/PlayLog.h"
+#include "hires/HiResPack.h"
 #include "hires/PixelPackBuilder.h"
 #include "shell/ArtBuild.h"
 #include "shell/SDLApp.h"
@@ -559,6 +560,42 @@ TEST(ArtBuild, TheProgramsFactoryAsksForDirectMLGetsTheProcessorAndSaysSoOnce) {
     }
     EXPECT_EQ(log->messages("art"),
               std::vector<std::string>{"DirectML is not available here; the upscaler runs on the CPU"});
+}
+
+TEST(ArtBuild, TheProgramsUpscalerBuildsTheRoomInViewAndTheRedrawReadsIt) {
+    ArtShell art(Factory{});
+    HostPaths::Environment models;
+    models["QUARVANE_HD_MODEL"] = (fs::path(QUARVANE_TEST_MODELS) / "x4.onnx").string();
+    models["QUARVANE_ORT_DIR"] = QUARVANE_ORT_LIBRARY_DIR;
+    art.sdl.upscaler = SDLApp::upscalerFactory(models, art.sdl.log);
+    art.sdl.shell.reset();
+    art.sdl.store->set(SettingsValue(std::int64_t{2}), "ArtScale");
+    SDLShell& shell = art.start();
+    ASSERT_TRUE(shell.host->session);
+    const std::string room = *shell.host->session->world().currentCamera();
+    shell.artBuildLimits = ArtBuildLimits{std::vector<std::string>{room}, std::vector<std::string>{}, 0};
+    shell.redrawGame();
+    ASSERT_TRUE(shell.hiResTextures.contains(2));
+
+    shell.startArtBuild(2);
+    ASSERT_TRUE(art.pollUntilEnded());
+    EXPECT_TRUE(art.sdl.boxes.empty()) << art.sdl.boxes[0].info;
+    EXPECT_EQ(art.notes("art build 2x finished"), 1);
+    EXPECT_TRUE(PixelPackBuilder::isComplete(shell.artFolder(2)));
+    int cels = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(shell.artFolder(2) / "rooms"))
+        if (entry.path().extension() == ".frm") ++cels;
+    EXPECT_GT(cels, 0);
+
+    // The next redraw opens the finished pack: every cel of the room reads at twice its size.
+    shell.redrawGame();
+    EXPECT_EQ(shell.shownTexture, shell.hiResTextures.at(2));
+    const std::shared_ptr<HiResPack> pack = shell.artPacks.at(2);
+    for (const auto& entry : fs::recursive_directory_iterator(shell.artFolder(2) / "rooms")) {
+        if (entry.path().extension() != ".frm") continue;
+        const std::string key = fs::relative(entry.path(), shell.artFolder(2)).replace_extension().generic_string();
+        EXPECT_TRUE(pack->frame(key)) << key;
+    }
 }
 #endif
 
