@@ -8,6 +8,9 @@
 #include <SDL3/SDL.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <map>
 #include <filesystem>
 #include <iostream>
 #include <regex>
@@ -17,9 +20,11 @@
 
 #include <sys/wait.h>
 
+#include "hires/PixelPackBuilder.h"
 #include "host/PictureLayout.h"
 #include "shell/SDLShell.h"
 #include "support/Command.h"
+#include "support/StubUpscaler.h"
 #include "support/TempGameFolder.h"
 
 namespace quarvane {
@@ -54,9 +59,12 @@ struct ProgramRun {
     fs::path temp() const { return place.root() / "tmp"; }
 
     // Runs the program with `variables` set; `prefix` goes before it on the command line.
-    explicit ProgramRun(const Variables& variables, const std::string& prefix = "") {
+    // `prepare` gets the run's folder before the program starts.
+    explicit ProgramRun(const Variables& variables, const std::string& prefix = "",
+                        const std::function<void(const fs::path&)>& prepare = {}) {
         const fs::path root = place.root();
         for (const char* folder : {"home", "data", "state", "config", "tmp"}) fs::create_directories(root / folder);
+        if (prepare) prepare(root);
         std::string command = "cd " + testing::shellQuoted(root) +
                               " && env -u APPDATA -u QUARVANE_DATA -u QUARVANE_LOAD -u QUARVANE_SDL_SHOT"
                               " -u QUARVANE_HD_MODEL -u QUARVANE_ORT_DIR -u SDL_RENDER_DRIVER";
@@ -174,6 +182,86 @@ TEST(SDLSmoke, TheShotRebuildsThePrintedPicture) {
     char digest[17];
     std::snprintf(digest, sizeof digest, "%llX", static_cast<unsigned long long>(SDLShell::frameDigest(rgba)));
     EXPECT_EQ(std::string(digest), printed);
+}
+
+// The colours of a shot at the centres of the game's pixels, row by row.
+std::vector<std::uint32_t> shotPixels(const fs::path& file) {
+    SDL_Surface* picture = SDL_LoadBMP(file.string().c_str());
+    if (picture == nullptr) return {};
+    const PictureLayout layout(picture->w, picture->h, true);
+    std::vector<std::uint32_t> colours;
+    for (int y = 0; y < 200; ++y) {
+        for (int x = 0; x < 320; ++x) {
+            const auto centre = layout.windowPoint(x, y);
+            std::uint8_t r = 0, g = 0, b = 0;
+            if (centre)
+                SDL_ReadSurfacePixel(picture, static_cast<int>(centre->x), static_cast<int>(centre->y), &r, &g, &b,
+                                     nullptr);
+            colours.push_back(std::uint32_t{r} << 16 | std::uint32_t{g} << 8 | b);
+        }
+    }
+    SDL_DestroySurface(picture);
+    return colours;
+}
+
+// A complete 2x art pack for the MiniGame in which every cel of every room is one palette index.
+void writeFlatRoomPack(const fs::path& root, std::uint8_t index) {
+    const PixelPackBuilder builder(GameFolder(gameFolder()), root, 2, std::make_shared<testing::StubUpscaler>(),
+                                   std::nullopt, std::nullopt, std::vector<std::string>{}, 0, 0, 24);
+    const PixelPackBuilder::RoomNames names = builder.roomNames();
+    std::vector<std::string> rooms = names.first;
+    rooms.insert(rooms.end(), names.rest.begin(), names.rest.end());
+    for (const std::string& room : rooms) {
+        for (const auto& entry : builder.roomEntries(room).entries) {
+            for (std::size_t f = 0; f < entry.frames.size(); ++f) {
+                const int w = 2 * entry.frames[f].width;
+                const int h = 2 * entry.frames[f].height;
+                const std::size_t area = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+                if (area == 0) continue;
+                builder.writeCel("rooms/" + room + "/" + entry.name + "." + std::to_string(f), w, h, Bytes(area, index),
+                                 Bytes(area, 1));
+            }
+        }
+    }
+    std::ofstream(root / "complete") << "3\n";
+}
+
+TEST(SDLSmoke, AStoredArtScaleShowsTheRoomsFromTheArtPack) {
+    const std::string shot = "shot.bmp";  // in the run's own folder
+    Variables variables = sdlSmoke("90");
+    variables.emplace_back("QUARVANE_SDL_SHOT", shot);
+    const ProgramRun plain(variables);
+    ASSERT_EQ(plain.status, 0) << plain.err;
+
+    // With a model (so art can be shown), ArtScale 2 and a pack whose room cels are all one colour.
+    variables.emplace_back("QUARVANE_ORT_DIR", QUARVANE_ORT_LIBRARY_DIR);
+    variables.emplace_back("QUARVANE_HD_MODEL", (fs::path(QUARVANE_TEST_MODELS) / "x4.onnx").string());
+    const ProgramRun art(variables, "", [](const fs::path& root) {
+        fs::create_directories(root / "config" / "Quarvane");
+        std::ofstream(root / "config" / "Quarvane" / "settings.json") << "{\"ArtScale\": 2}\n";
+        writeFlatRoomPack(root / "data" / "Quarvane" / "HD" / "2x", 77);
+    });
+    ASSERT_EQ(art.status, 0) << art.err;
+    // The game and its 320 x 200 picture are the same; only the window shows the pack.
+    EXPECT_EQ(art.out, plain.out);
+
+    const auto before = shotPixels(plain.place.root() / shot);
+    const auto after = shotPixels(art.place.root() / shot);
+    ASSERT_EQ(before.size(), 320u * 200u);
+    ASSERT_EQ(after.size(), before.size());
+    std::map<std::uint32_t, int> changedTo;
+    int changed = 0;
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        if (before[i] == after[i]) continue;
+        ++changed;
+        ++changedTo[after[i]];
+    }
+    // The rooms' sprites now show the one colour of the pack's cels.
+    ASSERT_FALSE(changedTo.empty());
+    const auto flat = std::max_element(changedTo.begin(), changedTo.end(),
+                                       [](const auto& a, const auto& b) { return a.second < b.second; });
+    EXPECT_GT(changed, 320 * 200 / 20);
+    EXPECT_GT(flat->second, changed * 9 / 10) << changed;
 }
 
 // ---- The high-resolution smoke test ----
