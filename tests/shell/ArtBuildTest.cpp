@@ -12,6 +12,13 @@
 #include <mutex>
 #include <thread>
 
+#if defined(__linux__)
+#include <pthread.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
 #include "diag/PlayLog.h"
 #include "hires/HiResPack.h"
 #include "hires/PixelPackBuilder.h"
@@ -62,6 +69,9 @@ struct Gate {
 struct Probe {
     std::atomic<int> alive = 0;
     std::atomic<int> calls = 0;
+    // The calling thread's stack size and nice value at the first call (Linux).
+    std::atomic<std::size_t> stack = 0;
+    std::atomic<int> nice = 0;
 };
 
 // The stub upscaler behind an optional gate (at every call) and an optional pause per call.
@@ -75,6 +85,18 @@ public:
     ~ProbedUpscaler() override { --probe_->alive; }
 
     std::vector<float> upscale(ByteView rgb, int width, int height) override {
+#if defined(__linux__)
+        if (probe_->calls == 0) {
+            pthread_attr_t attributes;
+            if (pthread_getattr_np(pthread_self(), &attributes) == 0) {
+                std::size_t size = 0;
+                pthread_attr_getstacksize(&attributes, &size);
+                probe_->stack = size;
+                pthread_attr_destroy(&attributes);
+            }
+            probe_->nice = getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)));
+        }
+#endif
         ++probe_->calls;
         if (gate_) gate_->pass();
         if (pause_.count() > 0) std::this_thread::sleep_for(pause_);
@@ -406,6 +428,11 @@ TEST(ArtBuild, AStoppedBuildNotesItsStopOnceAndEndsWithoutFinishedNoteOrBox) {
     EXPECT_EQ(art.notes("art build 2x finished"), 0);
     EXPECT_TRUE(art.sdl.boxes.empty());
     EXPECT_FALSE(PixelPackBuilder::isComplete(shell.artFolder(2)));
+#if defined(__linux__)
+    // The build ran on a thread of its own with an 8 MiB stack, at a lower priority than the game.
+    EXPECT_EQ(factory.probe->stack, ArtBuild::stackSize);
+    EXPECT_EQ(factory.probe->nice, std::min(getpriority(PRIO_PROCESS, 0) + 10, 19));
+#endif
 }
 
 TEST(ArtBuild, AFailedBuildGivesOneWarningBoxOneLogLineAndOneNote) {
