@@ -3,6 +3,8 @@
 // high-resolution render against the enlarged indexed picture.
 #include <gtest/gtest.h>
 
+#include "TestPaths.h"
+
 #include <memory>
 #include <stdexcept>
 

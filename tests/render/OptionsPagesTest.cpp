@@ -2,6 +2,8 @@
 // with their golden pictures.
 #include <gtest/gtest.h>
 
+#include "TestPaths.h"
+
 #include <filesystem>
 
 #include "render/OptionsFixture.h"

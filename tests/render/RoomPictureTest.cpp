@@ -2,6 +2,8 @@
 // against a golden picture (tests/render/golden, 8-bit indexed PNG; see tests/support/GoldenPicture.h).
 #include <gtest/gtest.h>
 
+#include "TestPaths.h"
+
 #include <cstdlib>
 
 #include "render/Compositor.h"

@@ -3,6 +3,8 @@
 // during a build, and the redraw from the pack that fits the window.
 #include <gtest/gtest.h>
 
+#include "TestPaths.h"
+
 #include <atomic>
 #include <chrono>
 #include <cmath>

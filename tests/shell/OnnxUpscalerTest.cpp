@@ -1,5 +1,7 @@
 // The ONNX upscaler: its files, the checks of the runtime library (with a fake loader), and runs of
 // small generated models through the real runtime that scripts/setup-deps installs.
+#include "TestPaths.h"
+
 #if defined(QUARVANE_TEST_MODELS)
 
 #include <gtest/gtest.h>

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "TestPaths.h"
+
 #include <SDL3/SDL.h>
 
 #include <fstream>

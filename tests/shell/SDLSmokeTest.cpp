@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "TestPaths.h"
+
 #include <SDL3/SDL.h>
 
 #include <filesystem>

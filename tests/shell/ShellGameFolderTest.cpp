@@ -2,6 +2,8 @@
 // answered by the fixture.
 #include <gtest/gtest.h>
 
+#include "TestPaths.h"
+
 #include <fstream>
 #include <sstream>
 

@@ -2,6 +2,8 @@
 // real session.
 #include <gtest/gtest.h>
 
+#include "TestPaths.h"
+
 #include <filesystem>
 
 #include "hires/HiResFrame.h"

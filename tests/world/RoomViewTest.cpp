@@ -2,6 +2,8 @@
 // itself, on MiniGame's STUDIO.
 #include <gtest/gtest.h>
 
+#include "TestPaths.h"
+
 #include <algorithm>
 #include <cmath>
 
