@@ -27,7 +27,11 @@ Bytes executableWithCosineTable(const std::array<std::uint8_t, 361>& table) {
     return exe;
 }
 
-Bytes executableWithCosineTable() { return executableWithCosineTable(plausibleCosineBytes()); }
+Bytes executableWithCosineTable() {
+    // Built once per process: the game folders of the tests all carry the same executable.
+    static const Bytes built = executableWithCosineTable(plausibleCosineBytes());
+    return built;
+}
 
 Bytes executableWithClassNames(const std::map<std::uint16_t, std::string>& namesByPointer, std::string_view signature) {
     Bytes exe = executableWithCosineTable();

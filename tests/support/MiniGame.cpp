@@ -645,6 +645,12 @@ SoundBankSpec MiniGame::languageBank(char language) {
 }
 
 MiniGame MiniGame::standard() {
+    // Built once per test process and handed out as copies, so that a test changes only its own.
+    static const MiniGame built = buildStandard();
+    return built;
+}
+
+MiniGame MiniGame::buildStandard() {
     MiniGame game;
     game.scripts = ScriptLibraryBuilder::small();
     game.scripts->defs.sounds = {"_BOOM", "_HISS"};

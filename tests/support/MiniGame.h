@@ -142,7 +142,8 @@ struct MiniGame {
     std::vector<std::pair<std::string, Bytes>> extraFiles;
     std::map<std::string, Bytes> saves;  // files of the saves folder, by name
 
-    // Every part filled as listed above.
+    // Every part filled as listed above. The description is built once per process; each call
+    // returns a fresh copy of it.
     static MiniGame standard();
     // The standard game without the textures of animatedTextures(): HERO's mesh holds only STONE and
     // BLANK; and without the studio (its room, level and figure type MODEL) (for tests that count
@@ -662,6 +663,10 @@ struct MiniGame {
 
     // Writes every present part into the folder.
     void writeTo(TempGameFolder& folder) const;
+
+private:
+    static MiniGame buildStandard();
+    static MiniGame buildHeadless();
 };
 
 // Pieces the MiniGame files share (MiniGame.cpp).

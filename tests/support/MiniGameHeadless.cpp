@@ -412,6 +412,11 @@ void MiniGame::addHeadless() {
 }
 
 MiniGame MiniGame::headless() {
+    static const MiniGame built = buildHeadless();
+    return built;
+}
+
+MiniGame MiniGame::buildHeadless() {
     MiniGame game = standard();
     // The types, their figure blocks and the room join only here, so that the tests that count
     // the standard game's types, extents, textures and rooms stay as they are.
