@@ -111,6 +111,8 @@ TEST(AdLibDriver, PitchBend) {
     EXPECT_EQ(f.sent({0xE1, 127, 127}), (Writes{{0xA0, 0x42}, {0xB0, 0x36}}));  // F 578, block 5
     EXPECT_EQ(f.sent({0xE1, 0, 0}), (Writes{{0xA0, 0x44}, {0xB0, 0x2E}}));      // 220 Hz: F 580, block 3
     EXPECT_EQ(f.sent({0xE1, 0, 64}), (Writes{{0xA0, 0x44}, {0xB0, 0x32}}));
+    // A bend of 3/4 of a sixteenth of a semitone rounds up to the next step: F 582.
+    EXPECT_EQ(f.sent({0xE1, 32, 64}), (Writes{{0xA0, 0x46}, {0xB0, 0x32}}));
     EXPECT_TRUE(f.sent({0xE2, 0, 0}).empty());  // another channel
 }
 
@@ -242,6 +244,23 @@ TEST(AdLibDriver, RebalanceGivesAWaitingNoteAVoice) {
     EXPECT_TRUE(f.driver.writes.empty());
     f.driver.serve();
     EXPECT_EQ(f.driver.writes, concat({{0xB8, 0x32 & 0xDF}}, noteWrites(8, 0x67, 0x32)));
+}
+
+TEST(AdLibDriver, RebalanceTieBetweenWaitingNotesGoesToTheLaterSlot) {
+    Fixture f;
+    f.sent({0xC2, 5});
+    f.sent({0xB2, 112, 127});
+    for (int key = 60; key < 69; ++key) f.sent({0x92, key, 127});
+    f.sent({0x91, 70, 127});  // slot 9
+    f.sent({0x91, 71, 127});  // slot 10, the same priority
+    f.sent({0xB2, 112, 0});
+    for (int i = 0; i < 23; ++i) f.driver.serve();
+    f.driver.writes.clear();
+    f.driver.serve();
+    // The later waiting note (key 71) goes first and takes the voice of the highest voiced slot;
+    // key 70 then takes the next one.
+    EXPECT_EQ(f.driver.writes, concat(concat({{0xB8, 0x12}}, noteWrites(8, 0x8B, 0x32)),
+                                      concat({{0xB7, 0x12}}, noteWrites(7, 0x67, 0x32))));
 }
 
 TEST(AdLibDriver, SustainPedal) {

@@ -218,6 +218,19 @@ TEST(SessionRecorder, TheSessionBeforeIsKeptAsPreviousReplacingAnOlderOne) {
     EXPECT_EQ(fileLines(directory / "session.jsonl").size(), 1u);
 }
 
+TEST(SessionRecorder, AStaleStartSaveGoesWhenTheOldRecordingCannotBeMovedAside) {
+    WorldHarness h;
+    testing::TempGameFolder logs;
+    // A folder name so long that its ".previous" name cannot exist: the old recording stays.
+    const std::string name(250, 'S');
+    logs.write(name + "/session.jsonl", "older\n");
+    logs.write(name + "/start.d/MISC.DAT", "older");
+    const fs::path directory = logs.path() / name;
+    const SessionRecorder recorder(directory, *h.session);
+    EXPECT_FALSE(fs::exists(directory / "start.d"));  // the new game has none
+    EXPECT_EQ(fileLines(directory / "session.jsonl").size(), 1u);
+}
+
 TEST(SessionRecorder, WhenTheFolderCannotBeMadeTheSessionPlaysUnrecorded) {
     WorldHarness h(testing::MiniGame::standard(), WorldHarness::Start::newGame);
     testing::TempGameFolder logs;

@@ -82,6 +82,12 @@ TEST(SessionReplay, EventsApplyAtTheirFrameAndNotAfterUntil) {
     EXPECT_FALSE(early.session->world().godMode());
     fs::remove_all(*early.session->world().savesDir);
 
+    // An event at exactly until is still applied.
+    SessionReplay::Result atUntil = replay(r, h, 50);
+    EXPECT_EQ(atUntil.session->world().frames, 50);
+    EXPECT_TRUE(atUntil.session->world().godMode());
+    fs::remove_all(*atUntil.session->world().savesDir);
+
     SessionReplay::Result middle = replay(r, h, 55);
     EXPECT_EQ(middle.session->world().frames, 55);
     EXPECT_TRUE(middle.session->world().godMode());

@@ -188,6 +188,18 @@ TEST(GameHost, PictureHoldOnlyRedraws) {
     EXPECT_EQ(game.host.clock.gameClock, 0);
 }
 
+TEST(GameHost, HoldBeforeTheFirstTickStillRedraws) {
+    HostGame game;
+    World& w = game.world();
+    w.shownPicture = MiniGame::still;
+    w.openOptions(1);
+    game.advance(0.04);  // one tick sees the menu open
+    w.options()->closed = true;
+    // The hold is due before this advance's only tick: nothing runs, but the held picture is shown.
+    EXPECT_EQ(game.advance(0.04), afterBatch + redraw);
+    EXPECT_TRUE(game.host.clock.holding());
+}
+
 TEST(GameHost, RequestsEndTheAdvance) {
     struct Case {
         const char* name;

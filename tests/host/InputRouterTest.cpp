@@ -89,6 +89,8 @@ TEST(InputRouter, KeysInEachMode) {
          {"setKeyMods(12)", "keyDown(72, 12)", "setKeyMods(60)"}},
         {"a repeat in play", play, {press(up), press(up, true)}, {"keyDown(72, 0)"}},
         {"escape in play", play, {press(escape), press(escape, true), release(escape)}, {"keyDown(24, 0)", "keyUp(24, 0)"}},
+        {"escape in play with shift held", play, {press(leftShift), press(escape)},
+         {"setKeyMods(12)", "keyDown(24, 0)", "keyUp(24, 0)"}},
         {"an unbound key in play", play, {press(57), release(57)}, {}},
         {"options menu", options, {press(escape), press(escape, true), press(keyQ)}, {"optionKey(ESCAPE)", "keyDown(16, 0)"}},
         {"options menu releases", options, {release(keyQ), release(up)}, {"keyUp(16, 0)", "keyUp(72, 0)", "keyUp(72, 0)"}},

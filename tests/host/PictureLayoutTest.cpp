@@ -1,6 +1,8 @@
 // Placing the game picture in a window and mapping positions both ways.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "host/PictureLayout.h"
 
 namespace quarvane {
@@ -71,6 +73,10 @@ TEST(PictureLayout, GamePoint) {
     EXPECT_EQ(corrected.gamePoint(0, 7.19), (GamePoint{0, 0}));
     EXPECT_EQ(corrected.gamePoint(0, 7.2), (GamePoint{0, 1}));
     EXPECT_EQ(corrected.gamePoint(1919.9999999, 1439.9999999), (GamePoint{319, 199}));
+
+    // Just inside the right edge, dx / scale rounds up to 320: still the last column.
+    const PictureLayout narrow(323, 207, false);  // scale 1.009375, rect (0, 2.5625, 323, 201.875)
+    EXPECT_EQ(narrow.gamePoint(std::nextafter(323.0, 0.0), 100), (GamePoint{319, 96}));
 
     EXPECT_EQ(PictureLayout(0, 0, true).gamePoint(0, 0), std::nullopt);
     EXPECT_EQ(PictureLayout(640, 0, false).gamePoint(0, 0), std::nullopt);

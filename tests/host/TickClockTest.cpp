@@ -38,6 +38,7 @@ TEST(TickClock, AccumulatesAndCapsTheBacklog) {
     const Case cases[] = {
         {"short advance", {0.02}, 0, 0.02, 0},
         {"two short advances", {0.02, 0.02}, 1, 0.04 - tick, 1},
+        {"two 60 Hz frames make exactly one tick", {1.0 / 60.0, 1.0 / 60.0}, 1, 0, 1},
         {"three ticks", {0.1}, 3, ((0.1 - tick) - tick) - tick, 3},
         {"long stall", {1.0}, 8, 0, 8},
         {"nine ticks' worth", {0.3}, 8, 0, 8},

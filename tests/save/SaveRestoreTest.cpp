@@ -8,6 +8,7 @@
 #include "script/ScriptCode.h"
 #include "script/ScriptVM.h"
 #include "support/Errors.h"
+#include "support/FlexWriter.h"
 #include "support/LevelFileWriter.h"
 #include "support/MiniGame.h"
 #include "support/SaveFolderBuilder.h"
@@ -371,6 +372,10 @@ TEST(SaveRestore, ProcessesResumeWhereTheyStood) {
     slots.push_back(testing::waitTaskSlot(7, 22, 4, 6));
     // A timed wait of its own, out of time.
     slots.push_back(testing::waitTaskSlot(8, 23, 0, 0));
+    // The ticks left are the word at 64; the word after it is not (the game's saves can hold
+    // something else there).
+    testing::putU16(slots[slots.size() - 2].a, 66, 100);
+    testing::putU16(slots.back().a, 66, 30);
     // A script the level does not load, about the second potion.
     testing::ProcessSlot later;
     later.index = 9;

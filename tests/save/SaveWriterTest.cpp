@@ -252,17 +252,24 @@ TEST(SaveWriter, SaveOfALoadedGameKeepsTheBase) {
 
 TEST(SaveWriter, TasksOfALoadedGameKeepTheFirstSixSerials) {
     const LoadedGame loaded;
-    SaveWriteInputs in = loaded.inputs();
-    Task wait(600);
-    wait.timed = 2;
-    in.tasks = std::vector<Task>{wait};
-    const Misc misc(SaveWrite::buildFiles(in).at("MISC.DAT"));
-    // The base's task serials (106 to 111 in slots 6 to 11) are gone.
-    std::vector<std::int64_t> serials(100, 0);
-    for (std::size_t i = 0; i < 6; ++i) serials[i] = static_cast<std::int64_t>(100 + i);
-    serials[6] = 600;
-    EXPECT_EQ(misc.serials, serials);
-    EXPECT_EQ(misc.nextSerial, 601);
+    struct Case {
+        std::int64_t handle;
+        std::int64_t nextSerial;  // the base's 500 or the task writer's, whichever is larger
+    };
+    for (const Case c : {Case{600, 601}, Case{40, 500}}) {
+        SCOPED_TRACE(c.handle);
+        SaveWriteInputs in = loaded.inputs();
+        Task wait(c.handle);
+        wait.timed = 2;
+        in.tasks = std::vector<Task>{wait};
+        const Misc misc(SaveWrite::buildFiles(in).at("MISC.DAT"));
+        // The base's task serials (106 to 111 in slots 6 to 11) are gone.
+        std::vector<std::int64_t> serials(100, 0);
+        for (std::size_t i = 0; i < 6; ++i) serials[i] = static_cast<std::int64_t>(100 + i);
+        serials[6] = c.handle;
+        EXPECT_EQ(misc.serials, serials);
+        EXPECT_EQ(misc.nextSerial, c.nextSerial);
+    }
 }
 
 struct LevelFolder {

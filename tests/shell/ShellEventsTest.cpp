@@ -2,8 +2,16 @@
 
 #include <SDL3/SDL.h>
 
+#include <fstream>
+#include <string>
+
+#include "diag/SessionRecorder.h"
+#include "render/MonitorScreen.h"
+#include "shell/SDLAudio.h"
 #include "shell/SDLShell.h"
 #include "shell/ShellFixture.h"
+#include "support/SettingsFonts.h"
+#include "support/TempGameFolder.h"
 #include "support/WorldHarness.h"
 #include "world/GameSession.h"
 #include "script/ScriptVM.h"
@@ -138,6 +146,55 @@ TEST(ShellEvents, FocusLossAndMinimisingSuspendTheHost) {
     sdl.windowEvent(SDL_EVENT_WINDOW_SHOWN);
     sdl.pump();
     EXPECT_FALSE(shell.suspended);
+    shell.host->session.reset();
+}
+
+TEST(ShellEvents, FocusRegainedBehindTheOverlayKeepsTheGameSuspended) {
+    Started sdl;
+    ASSERT_NE(sdl.shell->window, nullptr);
+    SDLShell& shell = *sdl.shell;
+    testing::WorldHarness game;
+    shell.settings = game.world().settings;
+    shell.host->session = game.session;
+    shell.font = testing::settingsFont(9, false);
+    shell.audio->newGame(game.folder.game(), 100, std::nullopt);
+    ASSERT_NE(shell.audio->device(), 0U);
+    shell.openSettings();
+    ASSERT_TRUE(shell.settingsOpen());
+    EXPECT_FALSE(shell.audio->wanted());
+
+    sdl.windowEvent(SDL_EVENT_WINDOW_FOCUS_LOST);
+    sdl.windowEvent(SDL_EVENT_WINDOW_FOCUS_GAINED);
+    sdl.pump();
+    EXPECT_FALSE(shell.suspended);
+    EXPECT_FALSE(shell.audio->wanted());  // the audio waits behind the overlay
+    shell.closeSettings();
+    EXPECT_TRUE(shell.audio->wanted());
+    shell.host->session.reset();
+}
+
+TEST(ShellEvents, AnUnmovedMouseSendsNoPointerMoveAfterATick) {
+    Started sdl;
+    ASSERT_NE(sdl.shell->window, nullptr);
+    SDLShell& shell = *sdl.shell;
+    testing::WorldHarness game;
+    shell.host->session = game.session;
+    World& w = game.world();
+    w.openOptions(1);
+    ASSERT_TRUE(w.isOptionsOpen());  // the game draws its own pointer
+    w.takeMouseWarp();               // no warp: the first sync reports where the mouse is
+    SDL_WarpMouseInWindow(shell.window, 480, 360);
+    shell.mouseSeen = true;
+    testing::TempGameFolder logs;
+    w.recorder = std::make_shared<SessionRecorder>(logs.path());
+    shell.syncPointer(w);
+    shell.syncPointer(w);
+    w.recorder = nullptr;
+
+    std::ifstream recording(logs.path() / SessionRecorder::fileName);
+    int moves = 0;
+    for (std::string line; std::getline(recording, line);) moves += line.find("\"optionPointerMove\"") != std::string::npos;
+    EXPECT_EQ(moves, 1);
     shell.host->session.reset();
 }
 
