@@ -84,6 +84,22 @@ TEST(MonitorPointer, APressAnimatesThroughThePointerFramesAndReleasesAfterTheHol
     EXPECT_EQ(polls(screen, 2), (std::vector<ScreenPoll>{{"OKAB_RELEASED", 0}, {std::nullopt, 0}}));
 }
 
+TEST(MonitorPointer, APressDoesNotActWhileThePointerGlides) {
+    MonitorScreen screen("DESK", inputFolder().game());
+    deskOnOK(screen);
+    int presses = 0;
+    screen.pressAction = [&] { ++presses; return true; };
+    screen.mouseDown();
+    for (int i = 0; i < 4; ++i) screen.update();
+    ASSERT_EQ(screen.pointerFrame, 3);
+    // The update that would act finds the pointer gliding: the hold begins without the press.
+    screen.glideTo(200, 150);
+    screen.update();
+    EXPECT_TRUE(screen.gliding);
+    EXPECT_EQ(screen.pointerState, 2);
+    EXPECT_EQ(presses, 0);
+}
+
 TEST(MonitorPointer, AOneFramePointerPressesAndReleasesAtOnce) {
     MonitorScreen screen("DESK", inputFolder().game());
     screen.setPointer("ptr1.cam");

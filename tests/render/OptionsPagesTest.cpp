@@ -236,6 +236,12 @@ TEST(OptionsPages, GammaStepsInTens) {
     EXPECT_EQ(menu.activate("OK"), "gamma:5");
     EXPECT_EQ(f.settings->gamma, 5);
     EXPECT_EQ(f.changes, 1);
+
+    // From exactly 90 a step up still reaches 100.
+    f.settings->gamma = 90;
+    menu.activate("GAMMA");
+    EXPECT_EQ(menu.activate("GAMMA+"), "gamma:100");
+    EXPECT_EQ(f.frame("GMAQ"), 11);
 }
 
 TEST(OptionsPages, DifficultyIsLeftOnlyByAChoice) {

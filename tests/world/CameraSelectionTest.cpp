@@ -321,6 +321,10 @@ TEST(CameraSelection, VisibilityRules) {
     w.follow = MiniGame::galleryWatcher;
     w.updateHidden(*watcher, w.camera);
     EXPECT_FALSE(watcher->hidden);
+    // The player is not hidden by its list either while the camera follows another figure.
+    g.hero->viewCams = std::vector<std::string>{"D02"};
+    w.updateHidden(*g.hero, w.camera);
+    EXPECT_FALSE(g.hero->hidden);
     // A held figure shown again keeps its AI suspended.
     w.follow = "PLAYER";
     watcher->hidden = true;

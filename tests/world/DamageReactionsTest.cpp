@@ -258,11 +258,13 @@ TEST(DamageReactions, AnEliteAttackerLeavesHitPointsAlone) {
 TEST(DamageReactions, ABouncyTargetIsKnockedBackAlongTheAttackersFacing) {
     Dojo d;
     d.target->bouncy = true;
+    d.attacker->heading = 30;  // a facing with both x and y parts
     const FixedMat3 rows = d.world().orientation(*d.attacker);
     d.world().damage(*d.target, d.attacker.get(), 12, 0, zoneMR, false);
     EXPECT_EQ(d.target->vx, -rows[1][0]);
     EXPECT_EQ(d.target->vy, -rows[1][1]);
     EXPECT_EQ(d.target->vz, -rows[1][2]);
+    EXPECT_NE(d.target->vx, 0);
     EXPECT_NE(d.target->vy, 0);
 }
 

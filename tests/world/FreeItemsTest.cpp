@@ -148,14 +148,31 @@ TEST(FreeItems, LongStepIsTestedAtEachSubStep) {
 }
 
 TEST(FreeItems, BouncyItemComesToRestOnTheFloor) {
-    Room room;
-    auto ball = room.loose("BALL", {5000, 0, 150}, {100, 100, 100}, true, true);
-    ball->vel = {0, 0, -198};  // -300 once gravity has pulled
-    room.samples["_BALL_BOUNCE"] = 2;
-    room.tick();
-    EXPECT_EQ(*ball->pos, (Vec3d{5000, 0, 150}));
-    EXPECT_EQ(ball->vel, (IntVec3{0, 0, 0}));
-    EXPECT_EQ(room.played(), (std::vector<std::int64_t>{2}));
+    // -300 once gravity has pulled rebounds at 66; -466 rebounds at exactly 102, still at rest.
+    for (const std::int64_t vz : {-198, -364}) {
+        Room room;
+        auto ball = room.loose("BALL", {5000, 0, 150}, {100, 100, 100}, true, true);
+        ball->vel = {0, 0, vz};
+        room.samples["_BALL_BOUNCE"] = 2;
+        room.tick();
+        EXPECT_EQ(*ball->pos, (Vec3d{5000, 0, 150})) << vz;
+        EXPECT_EQ(ball->vel, (IntVec3{0, 0, 0})) << vz;
+        EXPECT_EQ(room.played(), (std::vector<std::int64_t>{2})) << vz;
+    }
+}
+
+TEST(FreeItems, GravityStopsAddingBelowTheTerminalFallSpeed) {
+    struct Case {
+        std::int64_t vz, after;
+    };
+    for (const Case c : {Case{-1279, -1381}, Case{-1280, -1280}, Case{-1381, -1381}}) {
+        Room room;
+        auto stone = room.loose("STONE", {0, 5000, 10000}, {}, true, false);
+        stone->vel = {0, 0, c.vz};
+        room.tick();
+        EXPECT_EQ(stone->vel[2], c.after) << c.vz;
+        EXPECT_EQ((*stone->pos)[2], static_cast<double>(10000 + c.after)) << c.vz;
+    }
 }
 
 TEST(FreeItems, FastBouncyItemBouncesOffTheFloor) {

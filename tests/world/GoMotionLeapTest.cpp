@@ -104,6 +104,11 @@ TEST(GoStatement, GoalHeights) {
         // No floor under coordinates: the height as given.
         runLines(h, "GO 100 100 5\n", MiniGame::guard1);
         EXPECT_EQ(*h.guard->pos, (Vec3d{25600, 25600, 1280}));
+        // A named target outside every box: no floor, so the lowest height plus the foot.
+        h.world().data.waypoints["FAR"] = h.world().data.points["FAR"] = Vec3d{-25600, 25600, 1280};
+        h.guard->footOverride.reset();
+        runLines(h, "GO FAR\n", MiniGame::guard1);
+        EXPECT_EQ(*h.guard->pos, (Vec3d{-25600, 25600, static_cast<double>(foot - 819200)}));
     }
     // Without gravity: the height less the current root height, the applied one while a motion's
     // first root is pending, else that of the frame (the last one past the end).

@@ -138,11 +138,13 @@ TEST(KeyEntry, QueuedSaveKeyReachesTheHookAndTheGameUnlessAltOrAShow) {
         bool film;
         std::int64_t mods;
         std::int64_t score;  // 1 when the game saw S (it cannot save while captured)
+        bool seen;           // the game's key handling got the press (and took its modifiers)
     };
-    for (const Case& c : std::vector<Case>{{{keyS}, false, 0, 1},
-                                           {{keyS, 0, alt}, false, alt, 0},
-                                           {{keyS + 256, 1, 2, 4, 8, 16, 32}, false, 31, 1},  // five mods at most
-                                           {{keyS}, true, 0, 0}}) {
+    for (const Case& c : std::vector<Case>{{{keyS}, false, 0, 1, true},
+                                           {{keyS, 0, alt}, false, alt, 0, false},
+                                           {{keyS, 0, 0x80}, false, 0x80, 0, false},  // the other Alt bit
+                                           {{keyS + 256, 1, 2, 4, 8, 16, 32}, false, 31, 1, true},  // five mods at most
+                                           {{keyS}, true, 0, 0, false}}) {
         KeyGame g;
         g.capture("HOOK");
         if (c.film) g.w().startFlic(MiniGame::countFilm);
@@ -156,6 +158,7 @@ TEST(KeyEntry, QueuedSaveKeyReachesTheHookAndTheGameUnlessAltOrAShow) {
         EXPECT_EQ(g.hook()->locals[0], I(keyS));
         EXPECT_EQ(g.hook()->locals[1], I(c.mods));
         EXPECT_EQ(g.score(), c.score) << c.numbers.size() << c.film;
+        EXPECT_EQ(g.w().keyMods, c.seen ? c.mods : 0) << c.mods;
         EXPECT_TRUE(g.lines().empty());  // queued presses are not recorded
     }
 }

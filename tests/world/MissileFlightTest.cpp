@@ -83,6 +83,31 @@ TEST(MissileFlight, MissileWithoutSpeedEndsAtItsFirstTest) {
     EXPECT_EQ(lane.world().items.get("DART"), nullptr);
 }
 
+TEST(MissileFlight, AFlightLengthUsedUpExactlyFliesOneMoreStep) {
+    Lane lane;
+    auto m = lane.dart({}, {100, 0, 0});
+    m->dist = 200;
+    lane.tick(2);
+    EXPECT_EQ(m->dist, 0);
+    EXPECT_FALSE(m->dead);
+    lane.tick();
+    EXPECT_TRUE(m->dead);
+    EXPECT_EQ(*m->pos, (Vec3d{300, 0, 1000}));
+}
+
+TEST(MissileFlight, TheHullBelowAFigureFloorIsNotHit) {
+    // A figure sunk 100 below the floor by its root: its hull reaches from -100 to 104, but only
+    // the part above the floor at 0 can be hit.
+    Lane lane;
+    auto m = lane.dart({}, {0, 0, 0});
+    auto sunk = boxFigure(Vec3d{0, 3000, 0}, -100);
+    lane.world().figures.set(sunk->name, sunk);
+    lane.world().missileTouch(*m, {0, 3000, -50});
+    EXPECT_EQ(m->hit, nullptr);
+    lane.world().missileTouch(*m, {0, 3000, 0});
+    EXPECT_EQ(m->hit, sunk);
+}
+
 TEST(MissileFlight, DestroyingTwiceDoesTheWorkOnce) {
     Lane lane;
     auto m = lane.dart({}, {100, 0, 0});
@@ -204,11 +229,16 @@ TEST(MissileFlight, FinishedMissileRunsItsWallBlockAtTheFirstTest) {
     m->dist = Missile::finishedBeforeFlight;
     m->noCollide = true;
     const std::int64_t handle = m->handle;
+    const std::int64_t travel = m->sound;
     ASSERT_NE(g.vm().process(handle), nullptr);
+    ASSERT_NE(g.vm().process(travel), nullptr);
     g.tick();
     EXPECT_TRUE(m->dead);
     EXPECT_EQ(g.local("BOLT", 1), 3);  // BOLT_HIT_WALL, with the missile as current item
     EXPECT_EQ(g.vm().process(handle), nullptr);  // the placeholder is finished
+    EXPECT_EQ(g.vm().process(travel), nullptr);  // and the looping travel sound stopped
+    ASSERT_FALSE(w.soundStops.empty());
+    EXPECT_EQ(w.soundStops.back().handle, travel);
 }
 
 TEST(MissileFlight, StandingMissileEndsWithItsWallBlockUnlessItTouchesAFigure) {

@@ -213,6 +213,18 @@ TEST(PlayerControl, AUseThatStartsNothingLetsTheQueueAndTheLocomotionGoOn) {
     EXPECT_EQ(g.hero->motion, "ATK_M6");
 }
 
+TEST(PlayerControl, AUseWhoseBlockStartsAMotionEndsTheQueue) {
+    PlayerGame g;
+    World& w = g.w();
+    g.vm().blocks.erase("LEVER_USE");
+    g.addScript("{ LEVER_USE\n\tMOTION ATK_M8 CONTINUE\n}\n");
+    w.keyPending = {KeyAction::use(), KeyAction::oneshot("atk_m6")};
+    w.applyPlayerInput();
+    EXPECT_EQ(g.logged("use").size(), 1u);
+    EXPECT_EQ(g.hero->motion, "ATK_M8");  // the queued move after the use is dropped
+    EXPECT_TRUE(w.keyPending.empty());
+}
+
 TEST(PlayerControl, LocomotionFollowsTheInput) {
     PlayerGame g;
     World& w = g.w();

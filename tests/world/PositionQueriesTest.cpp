@@ -61,6 +61,8 @@ TEST(PositionQueries, ScriptDistancesOfWaypointsCoordinatesAndBoxes) {
         {{0, 0, 0}, "2DDISTFROMWAYPOINT CURFIG POST", 100},
         {{0, 2028, 0}, "DISTFROMWAYPOINT CURFIG post", 1},  // (2000 + 128) / 2048
         {{0, 2028.5, 0}, "DISTFROMWAYPOINT CURFIG POST", 1},  // -19.5 rounds to -20, not -19
+        {{0, 2029, 0}, "DISTFROMWAYPOINT CURFIG POST", 0},    // (1900 + 128) / 2048
+        {{0, 1824, 0}, "DISTFROMWAYPOINT CURFIG POST", 11},   // (22400 + 128) / 2048, exactly 11
         {{0, 2048, 2048}, "DISTFROMWAYPOINT FIGHTER POST", 100},
         {{0, 2048, 2048}, "2DDISTFROMWAYPOINT FIGHTER POST", 0},
         {{256, 0, 0}, "2DDISTFROMCOORDS CURFIG 1 0", 0},

@@ -280,6 +280,12 @@ TEST(WorldOptions, GammaStepsAreUnboundedButStopAtTheEnds) {
     EXPECT_EQ(changes, 2);
     EXPECT_TRUE(cacheReset());
 
+    w.settings->gamma = 100;  // at exactly 100 a further step up is ignored too
+    w.adjustGamma(10);
+    EXPECT_EQ(w.settings->gamma, 100);
+    EXPECT_EQ(changes, 2);
+    w.settings->gamma = 105;
+
     w.adjustGamma(-110);
     EXPECT_EQ(w.gamma, -5);
     w.adjustGamma(-1);
