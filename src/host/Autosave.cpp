@@ -20,34 +20,15 @@ std::string describe(const std::string& what, const fs::path& path, const std::e
     return what + " " + path.string() + ": " + ec.message();
 }
 
-// Puts the world's saves folder back on every way out.
-class SavesDirRestorer {
-public:
-    explicit SavesDirRestorer(World& world) : world_(world), saved_(world.savesDir) {}
-    ~SavesDirRestorer() { world_.savesDir = saved_; }
-    SavesDirRestorer(const SavesDirRestorer&) = delete;
-    SavesDirRestorer& operator=(const SavesDirRestorer&) = delete;
-
-private:
-    World& world_;
-    std::optional<fs::path> saved_;
-};
-
-// Saves and moves the archive into place; the failure's description, or none on success.
+// Saves the archive under its own name; the failure's description, or none on success.
 std::optional<std::string> writeAutosave(World& world, const fs::path& directory, const fs::path& target) {
     std::error_code ec;
     fs::create_directories(directory, ec);
     if (ec) return describe("cannot create folder", directory, ec);
-    world.savesDir = directory;
-    const std::optional<fs::path> written = world.saveNative(1);
-    if (!written) return world.fileError ? world.fileError->reason : std::string("unknown");
-    // One rename over the target replaces an autosave of the same name atomically.
-    fs::rename(*written, target, ec);
-    if (ec) {
-        const std::string failure = describe("cannot move the save to", target, ec);
-        fs::remove(*written, ec);  // no stray slot archive is left among the autosaves
-        return failure;
-    }
+    // Straight to the target through a temporary file of the program's own, which replaces an
+    // autosave of the same name atomically: a file the player keeps in the folder (a slot archive
+    // "GAME1.IM1", say) is never written over or moved.
+    if (!world.saveNative(1, target)) return world.fileError ? world.fileError->reason : std::string("unknown");
     return std::nullopt;
 }
 
@@ -101,7 +82,6 @@ void Autosave::saveIfDue(World& world, const fs::path& directory, const std::fun
     // Set before trying, so that a failed autosave is not retried in the same level.
     world.autosavedLevel = world.level;
     const fs::path target = directory / fileName(now, world.level);
-    SavesDirRestorer restorer(world);
 
     std::optional<std::string> failure = writeAutosave(world, directory, target);
     if (!failure) {

@@ -4,6 +4,8 @@
 #include <ctime>
 #include <fmt/chrono.h>
 #include <fmt/format.h>
+#include <optional>
+#include <string>
 #include <system_error>
 
 #include "formats/GameFolder.h"
@@ -19,6 +21,26 @@ constexpr std::string_view category = "settings";
 
 std::string describe(const fs::filesystem_error& error) { return error.code().message(); }
 
+// Only a regular file is settings: a named pipe would block the start for ever, and a folder or a
+// device is nothing this store may read, replace or move.
+constexpr std::string_view notRegular = "not a regular file";
+
+// The file a symbolic link at `path` leads to, through any links after it; `path` itself when it
+// is no link. None, with the error in `ec`, when a link cannot be read or the links go round.
+std::optional<fs::path> throughLinks(fs::path path, std::error_code& ec) {
+    for (int hop = 0; hop < 40; ++hop) {
+        if (!fs::is_symlink(fs::symlink_status(path, ec))) {
+            ec.clear();
+            return path;
+        }
+        const fs::path next = fs::read_symlink(path, ec);
+        if (ec) return std::nullopt;
+        path = next.is_absolute() ? next : path.parent_path() / next;
+    }
+    ec = std::make_error_code(std::errc::too_many_symbolic_link_levels);
+    return std::nullopt;
+}
+
 }  // namespace
 
 FileSettingsStore::FileSettingsStore(fs::path file, std::shared_ptr<HostLog> log)
@@ -26,12 +48,15 @@ FileSettingsStore::FileSettingsStore(fs::path file, std::shared_ptr<HostLog> log
     std::error_code ec;
     const fs::file_status status = fs::status(file_, ec);
     if (status.type() == fs::file_type::not_found) return;
-    // A file that cannot be read (permissions, a folder of that name) starts an empty store
-    // without a word, but whatever is there is kept when the first change would replace it.
+    if (fs::exists(status) && !fs::is_regular_file(status)) {
+        report("Ignoring unreadable " + displayPath(file_) + ":" + std::string(notRegular));
+        return;
+    }
+    // A file that cannot be read (permissions) starts an empty store without a word, but whatever
+    // is there is kept when the first change would replace it.
     Bytes bytes;
     try {
-        if (status.type() != fs::file_type::directory) bytes = readWholeFile(file_);
-        else keepAside_ = true;
+        bytes = readWholeFile(file_);
     } catch (const std::exception&) {
         keepAside_ = true;
     }
@@ -95,12 +120,18 @@ void FileSettingsStore::writeLocked() {
     } catch (const SettingsFileError& error) {
         return fault(error.what());
     }
+    // A link is written through: the file it leads to is replaced, the link stays.
+    std::error_code ec;
+    const std::optional<fs::path> target = throughLinks(file_, ec);
+    if (!target) return fault(ec.message());
+    const fs::file_status there = fs::symlink_status(*target, ec);
+    if (fs::exists(there) && !fs::is_regular_file(there)) return fault(std::string(notRegular));
     if (keepAside_) {
         std::string problem;
-        if (!keepUnreadableAside(problem)) return fault(problem);
+        if (!keepUnreadableAside(*target, problem)) return fault(problem);
     }
     try {
-        writeFileAtomically(file_, bytes);
+        writeFileAtomically(*target, bytes);
     } catch (const fs::filesystem_error& error) {
         return fault(describe(error));
     } catch (const std::exception& error) {
@@ -108,14 +139,14 @@ void FileSettingsStore::writeLocked() {
     }
 }
 
-bool FileSettingsStore::keepUnreadableAside(std::string& problem) {
+bool FileSettingsStore::keepUnreadableAside(const fs::path& target, std::string& problem) {
     const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-    const std::string stem = file_.filename().string() + ".unreadable-" + fmt::format("{:%Y-%m-%dT%H.%M.%SZ}", fmt::gmtime(now));
+    const std::string stem = target.filename().string() + ".unreadable-" + fmt::format("{:%Y-%m-%dT%H.%M.%SZ}", fmt::gmtime(now));
     for (int copy = 1; copy < 1000; ++copy) {
-        const fs::path aside = file_.parent_path() / (copy == 1 ? stem : stem + "-" + std::to_string(copy));
+        const fs::path aside = target.parent_path() / (copy == 1 ? stem : stem + "-" + std::to_string(copy));
         std::error_code ec;
         if (fs::exists(fs::symlink_status(aside, ec))) continue;
-        fs::rename(file_, aside, ec);
+        fs::rename(target, aside, ec);
         if (ec == std::errc::no_such_file_or_directory) {
             // The file went away meanwhile: nothing is left to keep.
             keepAside_ = false;

@@ -18,7 +18,9 @@ public:
     // Reads the file. A missing file gives an empty store silently; a file that does not decode
     // is reported ("Ignoring unreadable ...") and gives an empty store. Such a file, or one that
     // exists but cannot be read, is renamed aside before the first write would replace it.
-    // Without a log nothing is reported.
+    // Anything that is not a regular file (a named pipe, a folder) is never read, moved or
+    // written over: it is reported as unreadable, and every write fails. A symbolic link is read
+    // and written through. Without a log nothing is reported.
     FileSettingsStore(std::filesystem::path file, std::shared_ptr<HostLog> log);
 
     std::optional<SettingsValue> object(std::string_view forKey) const override;
@@ -38,8 +40,9 @@ public:
 
 private:
     void writeLocked();
-    // Renames the unreadable file aside, never over an earlier copy; false when it could not.
-    bool keepUnreadableAside(std::string& fault);
+    // Renames the unreadable file (at `target`, where the links lead) aside, never over an earlier
+    // copy; false when it could not.
+    bool keepUnreadableAside(const std::filesystem::path& target, std::string& fault);
     void report(const std::string& message) const;
 
     std::filesystem::path file_;

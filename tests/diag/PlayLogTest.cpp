@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <sys/stat.h>
+
 #include "diag/PlayLog.h"
 #include "script/ScriptVM.h"
 #include "support/MiniGame.h"
@@ -100,12 +102,29 @@ TEST(PlayLog, ThePreviousRunEndedCleanlyOnlyWithItsQuitLine) {
         EXPECT_EQ(readFile(file), "");
     }
 
-    // A log that is not UTF-8 text counts as a clean end and gives no previous tail.
+    // A byte that is not UTF-8 (a Latin-1 folder name in a path) hides neither a crash nor the
+    // lines: it reads as U+FFFD.
+    {
+        TempGameFolder dir;
+        writeFile(dir.root() / "Quarvane.log",
+                  "2026-12-14T10:00:00Z autosave failed: cannot create folder /home/R\xe9mi/Autosaves\n"
+                  "2026-12-14T10:00:01Z t30 level TITLE\n");
+        PlayLog log(dir.root() / "Quarvane.log", 2000, fixedClock());
+        EXPECT_TRUE(log.previousEndedUnexpectedly());
+        EXPECT_EQ(log.previousTail(10), "2026-12-14T10:00:00Z autosave failed: cannot create folder /home/R\uFFFDmi/Autosaves\n"
+                                        "2026-12-14T10:00:01Z t30 level TITLE");
+        writeFile(dir.root() / "Quarvane.log", "2026-12-14T10:00:00Z \xff\xfe\n2026-12-14T10:05:00Z quit\n");
+        EXPECT_FALSE(PlayLog(dir.root() / "Quarvane.log", 2000, fixedClock()).previousEndedUnexpectedly());
+    }
+
+    // A log that is a named pipe is never read: it would hold up the start for ever.
     TempGameFolder dir;
-    writeFile(dir.root() / "Quarvane.log", "2026-12-14T10:00:00Z \xff\xfe broken\n");
+    ASSERT_EQ(mkfifo((dir.root() / "Quarvane.log").c_str(), 0600), 0);
     PlayLog log(dir.root() / "Quarvane.log", 2000, fixedClock());
     EXPECT_FALSE(log.previousEndedUnexpectedly());
     EXPECT_EQ(log.previousTail(10), std::nullopt);
+    log.note("hello");
+    EXPECT_EQ(readFile(dir.root() / "Quarvane.log"), std::string(stamp) + " hello\n");
 }
 
 TEST(PlayLog, MemoryKeepsTheNewestLinesAndTheFileAll) {

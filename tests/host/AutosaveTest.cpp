@@ -144,6 +144,19 @@ TEST(Autosave, TheFiveNewestAutosavesStayAndOtherSavesAreLeftAlone) {
     EXPECT_GT(fs::file_size(g.directory / "2026-12-15 16.03.02 TITLE.IM1"), 1u);
 }
 
+TEST(Autosave, APlayersOwnSlotArchiveInTheFolderIsNeverWrittenOverOrMoved) {
+    FixedZone zone;
+    AutosaveGame g;
+    fs::create_directories(g.directory);
+    std::ofstream(g.directory / "GAME1.IM1") << "mine";
+    touch(g.directory / ".2026-12-14 09.00.00 ARENA.IM1.77.tmp");  // what a killed autosave left
+    g.check();
+    EXPECT_EQ(g.log, (std::vector<std::string>{"autosave 2026-12-15 16.03.02 TITLE.IM1"}));
+    EXPECT_EQ(namesIn(g.directory), (std::set<std::string>{"GAME1.IM1", "2026-12-15 16.03.02 TITLE.IM1"}));
+    std::ifstream mine(g.directory / "GAME1.IM1");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(mine), {}), "mine");
+}
+
 TEST(Autosave, AFailedSaveIsLoggedNotShownAndNotRetried) {
     FixedZone zone;
     AutosaveGame g;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <limits>
 #include <nlohmann/json.hpp>
 
@@ -10,6 +12,8 @@
 #include "support/Command.h"
 #include "support/RecordingLog.h"
 #include "support/TempGameFolder.h"
+
+#include <sys/stat.h>
 
 namespace quarvane {
 namespace {
@@ -272,16 +276,72 @@ TEST(SettingsStore, AnUnreadableFileIsKeptAsideBeforeTheFirstWrite) {
     EXPECT_EQ(f.json(), nlohmann::json::parse(R"({"A": 1, "B": 2})"));
 }
 
-TEST(SettingsStore, AFileThatCannotBeReadIsKeptAsideSilently) {
+TEST(SettingsStore, AnythingButARegularFileIsNeverReadMovedOrWrittenOver) {
+    const struct {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+        fs::file_type type;
+    } cases[] = {
+        {"named pipe", [](const fs::path& file) { ASSERT_EQ(mkfifo(file.c_str(), 0600), 0); }, fs::file_type::fifo},
+        {"folder", [](const fs::path& file) { fs::create_directories(file / "inside"); }, fs::file_type::directory},
+        {"link to a named pipe",
+         [](const fs::path& file) {
+             ASSERT_EQ(mkfifo((file.parent_path() / "pipe").c_str(), 0600), 0);
+             fs::create_symlink("pipe", file);
+         },
+         fs::file_type::fifo},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        StoreFixture f;
+        fs::create_directories(f.file.parent_path());
+        c.make(f.file);
+        const std::vector<std::string> names = f.folderNames();
+        auto store = f.open();  // a pipe without a writer would block a read for ever
+        EXPECT_EQ(store->object("Gamma"), std::nullopt);
+        store->set(SettingsValue(45), "Gamma");
+        EXPECT_EQ(store->integer("Gamma"), 45);
+        EXPECT_EQ(fs::status(f.file).type(), c.type);
+        EXPECT_EQ(f.folderNames(), names);
+        ASSERT_EQ(f.log->lines.size(), 2u);
+        EXPECT_EQ(f.log->lines[0].message, "Ignoring unreadable " + displayPath(f.file) + ":not a regular file");
+        EXPECT_EQ(f.log->lines[1].message, "Could not write " + displayPath(f.file) + ":not a regular file");
+    }
+}
+
+TEST(SettingsStore, ASymbolicLinkIsReadAndWrittenThrough) {
     StoreFixture f;
-    fs::create_directories(f.file / "inside");  // a folder where the file should be
+    fs::create_directories(f.file.parent_path());
+    const fs::path real = f.temp.root() / "dotfiles" / "settings.json";
+    fs::create_directories(real.parent_path());
+    testing::writeFile(real, bytesOf(R"({"Gamma": 5})"));
+    fs::create_symlink("../dotfiles/settings.json", f.file);
     auto store = f.open();
-    EXPECT_TRUE(f.log->lines.empty());
-    store->set(SettingsValue(2), "ArtScale");
-    EXPECT_EQ(f.json()["ArtScale"], 2);
-    EXPECT_EQ(f.folderNames().size(), 2u);
-    ASSERT_EQ(f.log->lines.size(), 1u);
-    EXPECT_EQ(f.log->lines[0].message.rfind("Kept unreadable settings as ", 0), 0u);
+    EXPECT_EQ(store->integer("Gamma"), 5);
+    store->set(SettingsValue(true), "Muted");
+    EXPECT_TRUE(fs::is_symlink(f.file));
+    EXPECT_EQ(nlohmann::json::parse(textOf(testing::readFile(real))), nlohmann::json::parse(R"({"Gamma": 5, "Muted": true})"));
+
+    // An unreadable target is kept aside beside itself; the link stays and leads to the new file.
+    testing::writeFile(real, bytesOf("{"));
+    store = f.open();
+    store->set(SettingsValue(1), "A");
+    EXPECT_TRUE(fs::is_symlink(f.file));
+    EXPECT_EQ(f.json(), nlohmann::json::parse(R"({"A": 1})"));
+    EXPECT_EQ(f.folderNames(), std::vector<std::string>{"settings.json"});
+    std::vector<std::string> beside;
+    for (const auto& entry : fs::directory_iterator(real.parent_path())) beside.push_back(entry.path().filename().string());
+    std::sort(beside.begin(), beside.end());
+    ASSERT_EQ(beside.size(), 2u);
+    EXPECT_EQ(beside[1].rfind("settings.json.unreadable-", 0), 0u) << beside[1];
+    EXPECT_EQ(textOf(testing::readFile(real.parent_path() / beside[1])), "{");
+
+    // A link to a file not yet there makes it.
+    fs::remove(real);
+    store = f.open();
+    store->set(SettingsValue(2), "B");
+    EXPECT_TRUE(fs::is_symlink(f.file));
+    EXPECT_EQ(nlohmann::json::parse(textOf(testing::readFile(real))), nlohmann::json::parse(R"({"B": 2})"));
 }
 
 TEST(SettingsStore, EveryKeyOfTheProgramRoundTripsWithItsJsonType) {

@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
+#include <set>
+
+#include <sys/resource.h>
 
 #include "formats/FormatError.h"
+#include "formats/GameFolder.h"
 #include "render/FlicPlayer.h"
 #include "save/Im1.h"
 #include "save/SaveFiles.h"
@@ -108,6 +113,7 @@ TEST(SaveSlots, ALoadUnpacksTheSlotAndParksTheSessionLeavingTheRunningGame) {
     World& next = loaded->world();
     EXPECT_EQ(next.level, MiniGame::title);
     EXPECT_EQ(loaded->loadedFrom(), folder);
+    EXPECT_EQ(next.stateDirectory, folder);
     EXPECT_EQ(next.savesDir, saves);
     EXPECT_EQ(next.settings, w.settings);
     EXPECT_EQ(next.sfxLog.front().sfx, 40);
@@ -147,6 +153,105 @@ TEST(SaveSlots, ADamagedArchiveFailsWithTheReadersTextAndKeepsThePendingLoad) {
     EXPECT_EQ(w.fileError, (FileError{true, 7, system}));
     EXPECT_EQ(w.warnings().back().rfind("load: slot 7: ", 0), 0u);
     EXPECT_EQ(w.pendingLoad, first);
+}
+
+// Every regular file directly in a folder, by name.
+std::map<std::string, Bytes> filesIn(const fs::path& folder) {
+    std::map<std::string, Bytes> files;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+        if (entry.is_regular_file()) files[entry.path().filename().string()] = fileBytes(entry.path());
+    return files;
+}
+
+// Every name in a folder.
+std::set<std::string> namesIn(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+    return names;
+}
+
+// Writes beyond `bytes` fail with EFBIG ("File too large") while it lives, as on a full disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        previous_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = saved_;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previous_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit saved_{};
+    void (*previous_)(int) = SIG_DFL;
+};
+
+TEST(SaveSlots, ARefusedLoadLeavesTheRunningGamesFolderForItsNextSave) {
+    WorldHarness h;
+    const fs::path saves = h.folder.savesDir();
+    h.world().savesDir = saves;
+    fs::copy_file(saves / "GAME3.IM1", saves / "GAME7.IM1");
+    const std::shared_ptr<GameSession> running = h.world().loadNative(7);
+    ASSERT_NE(running, nullptr) << h.world().warnings().back();
+    World& w = running->world();
+    const fs::path folder = saves / "GAME7.d";
+    ASSERT_EQ(w.stateDirectory, folder);
+    const std::map<std::string, Bytes> own = filesIn(folder);
+    const std::optional<fs::path> before = w.saveNative(8);
+    ASSERT_TRUE(before) << w.warnings().back();
+    const Bytes expected = fileBytes(*before);
+    fs::remove(*before);
+
+    // A well-formed archive whose MISC.DAT is one byte short: the load is refused.
+    Im1::Unpacked archive = Im1::unpack(fileBytes(saves / "GAME7.IM1"));
+    archive.files.at("MISC.DAT").pop_back();
+    writeWholeFile(saves / "GAME7.IM1", Im1::pack(archive.files, ByteView(archive.picture)));
+    // What a load killed part-way left, beside what is not such a leftover.
+    fs::create_directories(saves / ".GAME7.d.123.tmp" / "DEEP");
+    writeWholeFile(saves / ".GAME7.d.123.tmp" / "DEEP" / "MISC.DAT", Bytes{1});
+    fs::create_directories(saves / ".GAME7.d.x.tmp");
+    fs::create_directories(saves / ".GAME8.d.5.tmp");
+    const std::set<std::string> names = namesIn(saves);
+
+    EXPECT_EQ(w.loadNative(7), nullptr);
+    ASSERT_TRUE(w.fileError);
+    EXPECT_TRUE(w.fileError->load);
+    EXPECT_EQ(w.warnings().back().rfind("load: slot 7: ", 0), 0u) << w.warnings().back();
+    EXPECT_EQ(w.warnings().back().find(".tmp"), std::string::npos) << w.warnings().back();
+    EXPECT_EQ(w.pendingLoad, nullptr);
+    EXPECT_EQ(filesIn(folder), own);
+    std::set<std::string> left = names;
+    left.erase(".GAME7.d.123.tmp");
+    EXPECT_EQ(namesIn(saves), left);
+
+    // A save without its MISC.DAT names the slot's folder, not the fresh one it was unpacked into.
+    archive.files.erase("MISC.DAT");
+    writeWholeFile(saves / "GAME7.IM1", Im1::pack(archive.files, ByteView(archive.picture)));
+    EXPECT_EQ(w.loadNative(7), nullptr);
+    EXPECT_EQ(w.warnings().back(), "load: slot 7: MISC.DAT not found in " + displayPath(folder));
+    EXPECT_EQ(filesIn(folder), own);
+    EXPECT_EQ(namesIn(saves), left);
+
+    // A disk that fills up part-way through the unpack leaves the folder as whole.
+    writeWholeFile(saves / "GAME7.IM1", Im1::pack({{"CELLAR.IFF", Bytes{1}}, {"MISC.DAT", Bytes(4096, 7)}}, std::nullopt));
+    {
+        FileSizeLimit full(1024);
+        EXPECT_EQ(w.loadNative(7), nullptr);
+    }
+    EXPECT_EQ(w.fileError, (FileError{true, 7, std::make_error_code(std::errc::file_too_large).message()}));
+    EXPECT_EQ(filesIn(folder), own);
+    EXPECT_EQ(namesIn(saves), left);
+
+    // The running game still saves from its own files.
+    const std::optional<fs::path> after = w.saveNative(8);
+    ASSERT_TRUE(after) << w.warnings().back();
+    EXPECT_EQ(fileBytes(*after), expected);
 }
 
 // A save folder for CHAOS written beside the game.
@@ -315,6 +420,27 @@ TEST(SaveSlots, AFailedSaveKeepsTheSlotsArchive) {
     EXPECT_EQ(g.lastWarning(), "save: slot 1: INITGAME not found");
     EXPECT_EQ(w.saveNative(-1), std::nullopt);
     EXPECT_EQ(fileBytes(*archive), before);
+}
+
+TEST(SaveSlots, ASaveRemovesOnlyTheTemporaryArchivesKilledSavesLeft) {
+    SlotGame g;
+    const fs::path saves = g.folder.savesDir();
+    std::set<std::string> kept = namesIn(saves);
+    kept.insert("GAME1.IM1");
+    for (const char* leftover : {".GAME1.IM1.123456.tmp", ".GAME9.IM1.7.tmp", ".2026-12-15 16.03.02 TITLE.IM1.42.tmp"})
+        writeWholeFile(saves / leftover, Bytes(64, 1));
+    for (const char* other : {".GAME1.IM1.tmp", "GAME1.IM1.5.tmp", ".notes.txt.5.tmp", ".GAME1.IM1.1234567.tmp",
+                              ".GAME1.IM1.5x.tmp", ".GAME1.IM1.5.TMP", ".GAME1.IM1..tmp"}) {
+        writeWholeFile(saves / other, Bytes{2});
+        kept.insert(other);
+    }
+    fs::create_directories(saves / ".GAME2.IM1.12.tmp");  // a folder is no archive of a save
+    fs::create_symlink(saves / "GAME3.IM1", saves / ".GAME4.IM1.3.tmp");
+    kept.insert({".GAME2.IM1.12.tmp", ".GAME4.IM1.3.tmp"});
+
+    ASSERT_TRUE(g.world().saveNative(1)) << g.lastWarning();
+    EXPECT_EQ(namesIn(saves), kept);
+    EXPECT_TRUE(fs::exists(saves / "GAME3.IM1"));
 }
 
 TEST(SaveSlots, TheThumbnailIsTheOpenShowsFrameElseTheRoom) {

@@ -8,9 +8,9 @@
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
-#include <nlohmann/json.hpp>
 
 #include "formats/IntMath.h"
+#include "formats/Latin1Case.h"
 #include "script/ScriptVM.h"
 #include "world/Figure.h"
 #include "world/World.h"
@@ -34,20 +34,21 @@ std::vector<std::string> nonEmptyLines(const std::string& text) {
     return pieces;
 }
 
-// The whole file as text; none when it cannot be read or is not UTF-8.
+// The whole file as text, every byte that is not part of well-formed UTF-8 shown as U+FFFD (a
+// path in a line is enough to bring in one); none when it cannot be read or is not a regular file,
+// which could block the start for ever (a named pipe).
 std::optional<std::string> readText(const fs::path& path) {
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) return std::nullopt;
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
     std::ostringstream buffer;
     buffer << in.rdbuf();
     if (in.bad()) return std::nullopt;
-    std::string text = std::move(buffer).str();
-    try {
-        // The strict JSON encoder refuses malformed UTF-8; nothing else is asked of it.
-        (void)nlohmann::json(text).dump();
-    } catch (const nlohmann::json::exception&) {
-        return std::nullopt;
-    }
+    const std::string bytes = std::move(buffer).str();
+    std::string text;
+    text.reserve(bytes.size());
+    for (std::size_t i = 0; i < bytes.size();) appendUtf8(text, nextUtf8Scalar(bytes, i));
     return text;
 }
 

@@ -57,8 +57,9 @@ public:
 
     // The last n in-memory lines joined with "\n".
     std::string tail(std::size_t n) const;
-    // The last n non-empty lines of the previous run's file joined with "\n"; none without a
-    // previous file or when it cannot be read as UTF-8 text.
+    // The last n non-empty lines of the previous run's file joined with "\n", any byte that is
+    // not part of well-formed UTF-8 shown as U+FFFD; none without a previous file or when it
+    // cannot be read.
     std::optional<std::string> previousTail(std::size_t n) const;
     // The text of a bug report: the application line, the comment, where the player was (or that
     // no game was running), this session's last 400 lines and the end of the previous run's log.

@@ -1,6 +1,7 @@
 #include "save/SaveFiles.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <random>
 #include <string>
 #include <system_error>
@@ -10,6 +11,7 @@
 
 #ifndef _WIN32
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -98,12 +100,72 @@ void writeWholeFile(const fs::path& path, ByteView bytes) {
     writeAndFlush(path, bytes, false, created);
 }
 
+namespace {
+
+constexpr std::string_view temporarySuffix = ".tmp";
+constexpr std::size_t temporaryDigits = 6;
+
+fs::path temporaryBeside(const fs::path& path, std::random_device& entropy) {
+    std::uint32_t bound = 1;
+    for (std::size_t i = 0; i < temporaryDigits; ++i) bound *= 10;
+    return path.parent_path() /
+           ("." + path.filename().string() + "." + std::to_string(entropy() % bound) + std::string(temporarySuffix));
+}
+
+}  // namespace
+
+std::optional<std::string> temporaryNameBase(std::string_view name) {
+    if (!name.starts_with('.') || !name.ends_with(temporarySuffix)) return std::nullopt;
+    name.remove_prefix(1);
+    name.remove_suffix(temporarySuffix.size());
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0) return std::nullopt;
+    const std::string_view number = name.substr(dot + 1);
+    if (number.empty() || number.size() > temporaryDigits) return std::nullopt;
+    for (const char c : number)
+        if (c < '0' || c > '9') return std::nullopt;
+    return std::string(name.substr(0, dot));
+}
+
+fs::path makeTemporaryFolderBeside(const fs::path& path) {
+    std::random_device entropy;
+    for (int attempt = 0;; ++attempt) {
+        const fs::path folder = temporaryBeside(path, entropy);
+#ifdef _WIN32
+        std::error_code ec;
+        if (fs::create_directory(folder, ec)) return folder;
+        if (ec) throw fs::filesystem_error("cannot create folder", folder, ec);
+        if (attempt == 100) fail("cannot create folder", folder, EEXIST);
+#else
+        // Made here or not at all: an existing entry of that name is never taken over.
+        if (::mkdir(folder.c_str(), 0755) == 0) return folder;
+        if (errno != EEXIST || attempt == 100) fail("cannot create folder", folder, errno);
+#endif
+    }
+}
+
+void removeTemporaryLeftovers(const fs::path& folder, fs::file_type type,
+                              const std::function<bool(std::string_view base)>& ours) {
+    std::error_code ec;
+    std::vector<fs::path> leftovers;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::optional<std::string> base = temporaryNameBase(it->path().filename().string());
+        std::error_code kind;
+        if (base && ours(*base) && it->symlink_status(kind).type() == type) leftovers.push_back(it->path());
+    }
+    for (const fs::path& leftover : leftovers) {
+        std::error_code ignored;
+        if (type == fs::file_type::directory) fs::remove_all(leftover, ignored);
+        else fs::remove(leftover, ignored);
+    }
+}
+
 void writeFileAtomically(const fs::path& path, ByteView bytes) {
     const fs::path folder = path.parent_path();
     std::random_device entropy;
     fs::path temporary;
     for (int attempt = 0;; ++attempt) {
-        temporary = folder / ("." + path.filename().string() + "." + std::to_string(entropy() % 1000000) + ".tmp");
+        temporary = temporaryBeside(path, entropy);
         std::error_code ec;
         if (!fs::exists(temporary, ec) || attempt == 100) break;
     }

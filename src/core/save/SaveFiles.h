@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "formats/Bytes.h"
@@ -23,6 +25,21 @@ void writeWholeFile(const std::filesystem::path& path, ByteView bytes);
 // flushed. On any failure the temporary file is removed and the error passed on
 // (std::filesystem::filesystem_error for the file system's own failures).
 void writeFileAtomically(const std::filesystem::path& path, ByteView bytes);
+
+// The program's own temporary names beside a file or folder named B: "." + B + "." + a number of
+// one to six digits + ".tmp". The B a name of that form stands for; none for any other name.
+std::optional<std::string> temporaryNameBase(std::string_view name);
+
+// Makes a new, empty folder under a temporary name beside `path` (never taking over an existing
+// entry of that name). Throws std::filesystem::filesystem_error when it cannot be made.
+std::filesystem::path makeTemporaryFolderBeside(const std::filesystem::path& path);
+
+// Removes what writes killed part-way left in `folder`: the entries of the given type (regular
+// files, or folders with everything in them; links are never followed or removed) whose names
+// are temporary names of a B for which `ours` holds. Failures are ignored; a leftover that stays
+// is tried again the next time.
+void removeTemporaryLeftovers(const std::filesystem::path& folder, std::filesystem::file_type type,
+                              const std::function<bool(std::string_view base)>& ours);
 
 // Test seam: when set, called with the temporary file's path after it is written and flushed and
 // before it is renamed into place; whatever it throws fails the write.

@@ -262,8 +262,9 @@ struct SaveWrite {
     static Bytes thumbnail(const Framebuffer& frame);
 
     // Packs the files and the picture's thumbnail and writes them atomically to `to`, creating its
-    // folder: on any failure the slot's previous archive stays whole. Throws the file system's error
-    // or a packing error.
+    // folder: on any failure the slot's previous archive stays whole. The temporary archives that
+    // saves killed part-way left in that folder (".<name>.IM1.<number>.tmp") are removed first.
+    // Throws the file system's error or a packing error.
     static void writeIM1(const std::filesystem::path& to, const std::map<std::string, Bytes>& files,
                          const Framebuffer& frame);
 

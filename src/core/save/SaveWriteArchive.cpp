@@ -34,6 +34,9 @@ Bytes SaveWrite::thumbnail(const Framebuffer& frame) {
 void SaveWrite::writeIM1(const std::filesystem::path& to, const std::map<std::string, Bytes>& files,
                          const Framebuffer& frame) {
     if (to.has_parent_path()) std::filesystem::create_directories(to.parent_path());
+    // Each such leftover is as large as a whole save; only the program's own names are touched.
+    removeTemporaryLeftovers(to.parent_path(), std::filesystem::file_type::regular,
+                             [](std::string_view base) { return base.ends_with(".IM1"); });
     const Bytes picture = thumbnail(frame);
     writeFileAtomically(to, Im1::pack(files, ByteView(picture)));
 }

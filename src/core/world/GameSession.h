@@ -66,6 +66,9 @@ public:
     ScriptVM& vm() const { return *vm_; }
     // The save folder the session was loaded from; none for a new game.
     const std::optional<std::filesystem::path>& loadedFrom() const { return loadedFrom_; }
+    // The save folder the session was built on now stands at `to`: its level files are read there
+    // from now on, and it is the folder the session was loaded from.
+    void saveFolderMoved(const std::filesystem::path& to);
     // Whether the options screen was open at the last pictureHoldDue.
     bool dialogWasOpen() const { return dialogWasOpen_; }
 

@@ -72,4 +72,9 @@ std::shared_ptr<GameSession> GameSession::fromNativeState(std::shared_ptr<GameRe
     return session;
 }
 
+void GameSession::saveFolderMoved(const std::filesystem::path& to) {
+    loadedFrom_ = to;
+    world_->stateDirectory = to;
+}
+
 }  // namespace quarvane

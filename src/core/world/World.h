@@ -112,8 +112,10 @@ public:
 
     // --- Fixed for the world's life ---
     const std::shared_ptr<GameResources> resources;  // shared with the folder's other sessions
-    // The folder of an unpacked save: level files are looked up there instead of in INITGAME.
-    const std::optional<std::filesystem::path> stateDirectory;
+    // The folder of an unpacked save: level files are looked up there instead of in INITGAME. Set
+    // at construction; only GameSession::saveFolderMoved changes it, when a load has moved the
+    // folder it built the session on into the slot's place.
+    std::optional<std::filesystem::path> stateDirectory;
     const std::shared_ptr<ItemState> itemState;
 
     // --- Warnings ---
@@ -1343,10 +1345,14 @@ public:
     // Writes the running game into slot "GAME<slot>.IM1" of the saves folder and answers its
     // location; on failure it warns, sets fileError and answers none.
     std::optional<std::filesystem::path> saveNative(std::int64_t slot);
-    // Unpacks the slot's archive into "GAME<slot>.d" of the saves folder (which then holds exactly
-    // its files), builds a session from it with this world's saves folder and settings and parks it
-    // in pendingLoad. On failure it warns, sets fileError and answers null, pendingLoad unchanged.
-    // The running world is otherwise untouched.
+    // The same save of that slot, written to `archive` in place of the slot's file (the autosave
+    // names its own files); no saves folder is needed.
+    std::optional<std::filesystem::path> saveNative(std::int64_t slot, const std::filesystem::path& archive);
+    // Unpacks the slot's archive into a fresh folder, builds a session from it with this world's
+    // saves folder and settings, and only then puts that folder in the place of "GAME<slot>.d" of
+    // the saves folder (which then holds exactly the save's files) and parks the session in
+    // pendingLoad. On failure it warns, sets fileError and answers null, pendingLoad unchanged, and
+    // "GAME<slot>.d" stays as it was. The running world is otherwise untouched.
     std::shared_ptr<GameSession> loadNative(std::int64_t slot);
 
     // --- Where the player is, for bug reports (WorldWhereAmI.cpp) ---

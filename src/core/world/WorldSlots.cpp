@@ -10,12 +10,12 @@
 #include "formats/Framebuffer.h"
 #include "formats/GameFolder.h"
 #include "save/ExportedState.h"
-#include "save/Im1.h"
 #include "save/LevelIff.h"
 #include "save/SaveFiles.h"
 #include "save/SaveState.h"
 #include "save/SaveWrite.h"
 #include "save/SaveWriteFiles.h"
+#include "save/StagedSaveFolder.h"
 #include "world/GameResources.h"
 #include "world/GameSession.h"
 #include "world/World.h"
@@ -66,6 +66,10 @@ std::optional<fs::path> World::saveNative(std::int64_t slot) {
         fileFailure(false, slot, "save: no saves folder", "There is no saves folder.");
         return std::nullopt;
     }
+    return saveNative(slot, *savesDir / slotArchive(slot));
+}
+
+std::optional<fs::path> World::saveNative(std::int64_t slot, const fs::path& archive) {
     try {
         // Slot numbers are never negative, so that every archive a save writes can be loaded.
         if (slot < 0) throw FormatError("no save slot has a negative number");
@@ -94,7 +98,6 @@ std::optional<fs::path> World::saveNative(std::int64_t slot) {
 
         Framebuffer picture;
         render(picture);  // the open show's frame, else the current camera's room
-        const fs::path archive = *savesDir / slotArchive(slot);
         SaveWrite::writeIM1(archive, files, picture);
         return archive;
     } catch (const std::exception&) {
@@ -111,12 +114,25 @@ std::shared_ptr<GameSession> World::loadNative(std::int64_t slot) {
         return nullptr;
     }
     try {
-        const fs::path folder = *savesDir / slotFolder(slot);
-        Im1::unpackExactly(readWholeFile(*savesDir / slotArchive(slot)), folder);
-        std::shared_ptr<GameSession> loaded = GameSession::fromNativeState(resources, folder);
+        // The slot's folder may be the running game's own (loaded from this slot, it reads its other
+        // levels there and bases its saves on it): it changes only once the new session is built.
+        StagedSaveFolder staged(readWholeFile(*savesDir / slotArchive(slot)), *savesDir / slotFolder(slot));
+        std::shared_ptr<GameSession> loaded;
+        try {
+            loaded = GameSession::fromNativeState(resources, staged.path());
+        } catch (const FormatError& e) {
+            // The player knows the slot's folder, not the fresh one beside it.
+            std::string text = e.what();
+            const std::string fresh = displayPath(staged.path()), shown = displayPath(staged.folder());
+            for (std::size_t at = text.find(fresh); at != std::string::npos; at = text.find(fresh, at + shown.size()))
+                text.replace(at, fresh.size(), shown);
+            throw FormatError(text);
+        }
         World& next = loaded->world();
         next.savesDir = savesDir;
         if (settings) next.configureSettings(settings);
+        staged.commit();
+        loaded->saveFolderMoved(staged.folder());
         pendingLoad = loaded;
         return loaded;
     } catch (const std::exception&) {
