@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "formats/IntMath.h"
 #include "script/ScriptParser.h"
 #include "script/ScriptText.h"
 #include "script/ScriptVM.h"
+#include "support/RandomScript.h"
 #include "support/ScriptMachine.h"
 
 namespace quarvane {
@@ -429,6 +432,137 @@ TEST(ScriptVMScheduling, ListsTooDeepToUseAreNotBuilt) {
     wide.spawn("WIDE");
     EXPECT_LE(wide.vm.globals.at("_g").count(), ScriptVM::kMaxListCount);
     EXPECT_EQ(wide.vm.warnings.at(0), "tick 0: WIDE:3: list nested deeper than 64 levels or holding more than 4096 values; 0 used");
+}
+
+TEST(ScriptVMScheduling, ProcessKilledByAProcessItStartsEndsWithThatStatement) {
+    // B wakes in tick 1 and starts C, which kills B: nothing after the starting statement runs,
+    // however the statement reaches C.
+    const char* starts[] = {"~3 = PROCESS C", "IF PROCESS(C) THEN MUSIC 4", "_g = PROCESS C", "~3 = CALL C",
+                            "IF CALL(C) = 0 THEN MUSIC 4", "PROCESS(C)"};
+    for (const bool fast : {true, false}) {
+        for (const char* start : starts) {
+            SCOPED_TRACE(std::string(start) + (fast ? "" : ", fast paths off"));
+            ScriptMachine m({{"_h", 0}, {"_g", 0}, {"_n", 0}});
+            m.vm.fastPaths = fast;
+            m.load(std::string("{A\n_h = PROCESS B\n}\n{B\nWAIT 1\n") + start +
+                   "\n_n += 1\nMUSIC 5\n}\n{C\nKILLPROCESS _h\n}\n");
+            const auto a = m.spawn("A");
+            const auto b = m.vm.procs.get(2);
+            ASSERT_TRUE(a->done && b);
+            m.vm.runTicks(2);
+            EXPECT_TRUE(b->done);
+            EXPECT_TRUE(testing::changesOf(m.vm, "_n").empty());
+            EXPECT_TRUE(m.engine->log().empty());
+            EXPECT_TRUE(m.vm.processes().empty());
+        }
+    }
+}
+
+namespace {
+
+// Everything a run of scripts can change that tickOnce leaves behind, as text: the tick, the next
+// handle, the globals, the change records, warnings and engine calls made since `seen` (which it
+// advances), and every live process with its position, locals and waits.
+struct Seen {
+    std::size_t changes = 0, warnings = 0, calls = 0;
+};
+std::string stateOf(const ScriptMachine& m, Seen& seen) {
+    const ScriptVM& vm = m.vm;
+    std::string out = "tick " + std::to_string(vm.tick) + ", next handle " + std::to_string(vm.nextHandle) + "\n";
+    for (const auto& [name, value] : vm.globals) out += name + " = " + pyRepr(value) + "\n";
+    for (; seen.changes < vm.changes.size(); ++seen.changes) {
+        const ScriptVM::Change& c = vm.changes[seen.changes];
+        out += "change " + std::to_string(c.tick) + " " + c.name + " " + pyRepr(c.old) + " -> " + pyRepr(c.value) + "\n";
+    }
+    for (; seen.warnings < vm.warnings.size(); ++seen.warnings) out += "warning " + vm.warnings[seen.warnings] + "\n";
+    const auto& log = m.engine->log();
+    for (; seen.calls < log.size(); ++seen.calls) {
+        const RecordingEngine::Entry& e = log[seen.calls];
+        out += "call " + std::to_string(e.tick) + " " + e.block + " " + e.name + " " + pyRepr(V::ofList(e.args)) + "\n";
+    }
+    const auto handleOf = [](const std::shared_ptr<ScriptProcess>& p) { return p ? std::to_string(p->handle) : "-"; };
+    for (const auto& p : vm.processes()) {
+        out += "process " + std::to_string(p->handle) + " " + p->block->name + " pc " + std::to_string(p->pc) + " wake " +
+               std::to_string(p->wake) + (p->suspended ? " suspended" : "") + (p->waitPred ? " condition" : "") +
+               " on " + handleOf(p->waitOn) + " hold " + (p->hold ? std::to_string(*p->hold) : "-") + " timeline " +
+               (p->timelineStart ? std::to_string(*p->timelineStart) : "-") + " returns " + pyRepr(p->retval) + " locals";
+        for (const V& local : p->locals) out += " " + pyRepr(local);
+        out += " waiters";
+        for (const auto& w : p->waiters) out += " " + handleOf(w.lock());
+        out += " calls";
+        for (const auto& [id, callee] : p->pending) out += " " + std::to_string(id) + ":" + handleOf(callee);
+        std::vector<std::int64_t> counts;  // LOOP counters, by instruction of each machine's own code
+        for (const auto& entry : p->loops) counts.push_back(entry.second);
+        std::sort(counts.begin(), counts.end());
+        out += " loops";
+        for (const std::int64_t c : counts) out += " " + std::to_string(c);
+        out += "\n";
+    }
+    return out;
+}
+
+// A world whose FIRE ends the process of the handle it is given, whose FREEZE statement and FADE
+// function make the caller wait two ticks on a condition, and whose GO jumps to a label.
+struct KillingWorld : RecordingEngine {
+    ScriptValue call(CallKind kind, const std::string& name, const std::vector<ScriptValue>& args,
+                     ScriptProcess& p) override {
+        ScriptValue answer = RecordingEngine::call(kind, name, args, p);
+        ScriptVM* machine = vm();
+        if (name == "FIRE" && !args.empty() && args[0].isInt()) {
+            if (ScriptProcess* target = machine->process(args[0].asInt())) {
+                machine->stop(*target);
+                answer = I(1);
+            }
+        } else if (name == "FREEZE" || name == "FADE") {
+            const std::int64_t until = machine->tick + 2;
+            p.waitPred = [machine, until] { return machine->tick >= until; };
+        } else if (name == "GO" && !args.empty()) {
+            p.gotoLabel = pyStr(args[0]);
+        }
+        return answer;
+    }
+};
+
+}  // namespace
+
+TEST(ScriptVMScheduling, FastPathsRunRandomScriptsAsPlainStepsDo) {
+    // Each script runs on two machines, one with the run loop's fast paths and one without; after
+    // the start (every block registered in order, none run) and after every tick both must hold
+    // the same state. The low statement budget keeps loops without waits cheap, and a script that
+    // has started many processes is left there: it only repeats itself.
+    constexpr int kScripts = 2000, kTicks = 8;
+    for (int n = 0; n < kScripts; ++n) {
+        testing::RandomScript random(static_cast<std::uint64_t>(n));
+        const std::string text = random.text();
+        std::vector<std::unique_ptr<ScriptMachine>> machines;
+        for (const bool fast : {true, false}) {
+            machines.push_back(std::make_unique<ScriptMachine>(std::make_shared<KillingWorld>(), random.variables()));
+            ScriptMachine& m = *machines.back();
+            m.vm.fastPaths = fast;
+            m.vm.statementBudget = 10;
+            m.load(text);
+        }
+        Seen seen[2];
+        for (int t = -1; t < kTicks; ++t) {
+            std::string states[2];
+            for (int i = 0; i < 2; ++i) {
+                ScriptMachine& m = *machines[static_cast<std::size_t>(i)];
+                if (t < 0) {
+                    for (const std::string& name : random.blocks()) m.spawn(name, {}, false);
+                } else {
+                    m.vm.tickOnce();
+                }
+                states[i] = stateOf(m, seen[i]);
+            }
+            if (states[0] != states[1]) {
+                ADD_FAILURE() << "script " << n << " differs " << (t < 0 ? "after the start" : "after tick " + std::to_string(t))
+                              << "; with fast paths first:\n" << text;
+                EXPECT_EQ(states[0], states[1]);
+                return;
+            }
+            if (machines[0]->vm.procs.size() > 20 || machines[0]->vm.nextHandle > 60) break;  // both alike so far
+        }
+    }
 }
 
 TEST(ScriptVMScheduling, LongWaitChainIsReleasedWithoutRecursion) {

@@ -97,6 +97,10 @@ public:
     // The pass of one run that forces a yield: kStatementBudget, lowered only where many short runs
     // matter more than the game's own figure (fuzzing).
     std::int64_t statementBudget = kStatementBudget;
+    // The run loop does the commonest instructions (conditional and plain jumps, assignments to
+    // locals, jumps to a label of the same code) itself instead of through step. Both ways must
+    // behave alike; off, every instruction goes through step, which tests compare against.
+    bool fastPaths = true;
 
     std::vector<std::shared_ptr<ScriptProcess>> processes() const { return procs.values(); }
     std::vector<std::string> objectKeys() const;

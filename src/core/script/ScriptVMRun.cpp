@@ -77,6 +77,7 @@ void ScriptVM::run(ScriptProcess& p) {
     if (running_ == 0) chainPasses_ = 0;
     const Nesting running(running_);
     std::shared_ptr<const ScriptCode> held;
+    const bool fast = fastPaths;
     for (std::int64_t passes = 1;; ++passes, ++chainPasses_) {
         if (p.jumpOn) watchFires(p);
         if (passes >= statementBudget) {
@@ -100,23 +101,27 @@ void ScriptVM::run(ScriptProcess& p) {
                 return;
             }
         }
-        // The commonest instructions are done here, without the general step. Any of them may
-        // evaluate a CALL that makes p wait.
+        // The commonest instructions are done here, without the general step. A condition or an
+        // assigned value may run script code (a CALL, a PROCESS, a function of the world) that makes
+        // p wait, or ends p, which then stops after this instruction as it would after any other.
         Step r;
         try {
-            if (ins.op == Ins::Op::jz) {
+            if (fast && ins.op == Ins::Op::jz) {
                 p.pc = evalTruth(p, operandOf(ins)) ? wrapAdd(p.pc, 1) : ins.target;
+                if (p.done) return;
                 continue;
             }
-            if (ins.op == Ins::Op::jmp) {
+            if (fast && ins.op == Ins::Op::jmp) {
                 p.pc = ins.target;
                 continue;
             }
-            if (ins.op == Ins::Op::stmt) {
+            if (fast && ins.op == Ins::Op::stmt) {
                 if (ins.code == Ins::Code::assign && assignLocal(p, ins)) {
                     p.pc = wrapAdd(p.pc, 1);
+                    if (p.done) return;
                     continue;
                 }
+                // Neither this jump nor the plain one above runs script code, so p cannot have ended.
                 if (ins.code == Ins::Code::jump && ins.labelHere) {
                     p.pc = ins.target;
                     if (p.waitPred) {
