@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "render/Options.h"
 #include "render/MonitorScreen.h"
@@ -36,6 +37,11 @@ TEST(CameraSelection, ViewVolumeEdges) {
     // Fewer than six values never accept.
     cam.extra = {45, 0, 1000, 100, 0};
     EXPECT_FALSE(World::accepts(cam, {500, 0, 0}).first);
+    // A position beyond the integer range, or not a number, is judged like any other.
+    cam.extra = {45, 0, 1000, 100, 0, 0};
+    EXPECT_FALSE(World::accepts(cam, {9.3e18, 0, 0}).first);
+    EXPECT_FALSE(World::accepts(cam, {-9.3e18, 1, 0}).first);
+    EXPECT_FALSE(World::accepts(cam, {std::nan(""), 0, 0}).first);
 }
 
 TEST(CameraSelection, SwitchEventsInRoomAndCameraOrder) {
@@ -132,6 +138,16 @@ struct Gallery : WorldHarness {
 };
 
 using Blocks = std::vector<std::string>;
+
+TEST(CameraSelection, AFollowedFigureSentBeyondTheIntegerRangeIsJudgedLikeAnyOther) {
+    Gallery g;
+    World& w = g.world();
+    g.tick();
+    ASSERT_EQ(w.camera, std::optional<std::string>("C01"));
+    runLines(g, "\tGO 36028797018963967 0 0\n", "PLAYER");
+    g.tick(3);
+    EXPECT_EQ(w.camera, std::optional<std::string>("C01"));
+}
 
 TEST(CameraSelection, FirstChoiceIsImmediateAndEqualScoresTakeTheEarlierCamera) {
     Gallery g;
