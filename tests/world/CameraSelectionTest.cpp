@@ -71,6 +71,23 @@ TEST(CameraSelection, SwitchEventsInRoomAndCameraOrder) {
     EXPECT_EQ(w.cameraChanges.size(), 3u);
 }
 
+TEST(CameraSelection, ARoomIsTheFirstThreeCharactersOfItsCamerasName) {
+    PhysicsGame g({});
+    // Script files are Latin-1: \xD6 is Ö, \xF6 ö.
+    g.addScript("{ AB\xD6_LOAD\n\tWAIT 1\n}\n{ AB_LOAD\n\tWAIT 1\n}\n");
+    World& w = g.world();
+    w.setCamera("ABÖ1", "a room named with a letter of two bytes");
+    EXPECT_EQ(w.loadedRoom, "ABÖ");
+    ASSERT_FALSE(w.events.empty());
+    EXPECT_EQ(w.events.front().block, "ABÖ_LOAD");
+    EXPECT_EQ(runLines(g, "\tRETURN ISCURRENTCAMERA \"ab\xF6\"\n")->retval, ScriptValue::ofInt(1));
+    EXPECT_EQ(runLines(g, "\tRETURN ISCURRENTCAMERA \"AB\"\n")->retval, ScriptValue::ofInt(0));
+    // A shorter name is a room of its own.
+    w.setCamera("AB", "short");
+    EXPECT_EQ(w.loadedRoom, "AB");
+    EXPECT_EQ(w.events.back().block, "AB_LOAD");
+}
+
 TEST(CameraSelection, ListenerIsTheCurrentCamera) {
     PhysicsGame g({});
     World& w = g.world();

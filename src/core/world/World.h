@@ -715,6 +715,8 @@ public:
     std::optional<Vec3d> followedPos() const;
     // Whether the camera's view volume holds the position, and the position's distance score.
     static std::pair<bool, double> accepts(const Camera& camera, const Vec3d& at);
+    // The room a camera belongs to: the first three characters of its name (all of a shorter one).
+    static std::string roomOf(const std::string& camera);
     // The room and camera load and unload events of a change to the camera.
     void cameraEvents(const std::string& camera);
     // Starts the level's block of that name at once, recorded in events, when the scripts have it.

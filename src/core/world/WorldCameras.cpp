@@ -82,8 +82,10 @@ void World::fireCameraEvent(const std::string& block) {
     machine->spawn(block, {}, context, true, "level");
 }
 
+std::string World::roomOf(const std::string& camera) { return firstCharacters(camera, 3); }
+
 void World::cameraEvents(const std::string& cam) {
-    const std::string room = cam.substr(0, 3);
+    const std::string room = roomOf(cam);
     if (loadedCam == cam && loadedRoom == room) return;
     switchingTo = cam;
     if (loadedRoom != room) {

@@ -29,13 +29,6 @@ constexpr std::int64_t boundLimit = 8;
 constexpr std::int64_t resetOnly = 16;
 constexpr std::int64_t onceBit = 32;
 
-// The first `count` characters of UTF-8 text (each Latin-1 character may take two bytes).
-std::string firstCharacters(const std::string& text, std::size_t count) {
-    std::size_t at = 0;
-    for (std::size_t taken = 0; taken < count && at < text.size(); ++taken) nextUtf8Scalar(text, at);
-    return text.substr(0, at);
-}
-
 // What ANIMATE works on: the entity's animation table and the mesh whose textures it animates.
 struct AnimTarget {
     std::map<std::string, TextureAnim>* anim = nullptr;
