@@ -10,13 +10,12 @@ namespace quarvane::testing {
 
 namespace {
 
-FigrRecord plazaFigure(const char* type, const char* name, std::array<std::int32_t, 3> pos, std::int32_t hitPoints,
-                       std::uint8_t flags = 1) {
+FigrRecord plazaFigure(const char* type, const char* name, std::array<std::int32_t, 3> pos, std::int32_t hitPoints) {
     FigrRecord figure;
     figure.type = type;
     figure.instance = name;
     figure.pos = pos;
-    figure.flags = flags;
+    figure.flags = 1;  // gravity and collisions
     figure.locals = {hitPoints, 0, 0, 0, 0, hitPoints, 0, 0, 0, 0};
     // Seen from both cameras: a level figure without a list is seen from none.
     figure.viewCams = {"PLAZA_N", "PLAZA_S"};
@@ -31,15 +30,11 @@ Bytes plazaRoom() {
                                     "SPARK", 0}});
 }
 
-// The fencer's body and moves with the root 90 units up: low enough that a figure without gravity
-// does not climb by its root height when a move ends, as hovering figures do.
-FigureTypeWriter lowFencer(const char* type) {
+// The fencer's body and moves under another type name.
+FigureTypeWriter fencerAs(const char* type) {
     FigureTypeWriter w = MiniGame::fencerFigureType();
     w.type = type;
-    auto& [file, motions] = w.motionFiles.front();
-    file = std::string(type) + ".MTN";
-    for (Motion& motion : motions)
-        for (MotionFrame& frame : motion.frames) frame.pos[2] = 90;
+    w.motionFiles.front().first = std::string(type) + ".MTN";
     return w;
 }
 
@@ -47,12 +42,12 @@ FigureTypeWriter lowFencer(const char* type) {
 
 FigureTypeWriter MiniGame::champFigureType() {
     using W = FigureTypeWriter;
-    W w = lowFencer(champType);
+    W w = fencerAs(champType);
     auto& motions = w.motionFiles.front().second;
     const auto moving = [](const char* name, std::int32_t stride) {
         std::vector<MotionFrame> frames;
         for (std::int32_t i = 0; i < 4; ++i) {
-            MotionFrame f = W::frame(90, {{0, 0, 0}, {0, 0, 0}});
+            MotionFrame f = W::frame(0, {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}});
             f.pos[1] = -stride * i;
             frames.push_back(f);
         }
@@ -61,7 +56,8 @@ FigureTypeWriter MiniGame::champFigureType() {
         return m;
     };
     const auto turning = [](const char* name, std::int32_t step) {
-        return W::motion(name, {W::frame(90, {{0, 0, 0}, {0, 0, 0}}), W::frame(90, {{0, 0, step}, {0, 0, 0}})}, 1);
+        const Vec3i still{0, 0, 0};
+        return W::motion(name, {W::frame(0, {still, still, still}), W::frame(0, {{0, 0, step}, still, still})}, 1);
     };
     motions.push_back(moving("WALK", 64));
     motions.push_back(moving("RUN", 160));
@@ -79,9 +75,10 @@ Bytes MiniGame::plazaLevel() {
     south.name = "PLAZA_S";
     south.pos = {0, 8000, 3000};
     south.rotation = {-256, 0, 0, 0, -256, 0, 0, 0, 256};
-    FigrRecord rival = plazaFigure(foilType, MiniGame::rival, {0, -6000, 1000}, 30, 0);
+    FigrRecord rival = plazaFigure(foilType, MiniGame::rival, {0, -6000, 1000}, 30);
     rival.locals[5] = 100;
     rival.matrix = {-256, 0, 0, 0, -256, 0, 0, 0, 256};  // facing +y, towards the arrival point
+    rival.foot = 1000;  // the FOIL's leg: it stands on the floor with its root 1000 up
     FigrRecord pacer1 = plazaFigure(guardType, "PACER1", {-2000, 0, 0}, 50);
     pacer1.aiName = "patrol";
     FigrRecord pacer2 = plazaFigure(guardType, "PACER2", {2000, 0, 0}, 50);
@@ -109,8 +106,8 @@ Bytes MiniGame::plazaLevel() {
         .record("FIGR", figrRecord(pacer1))
         .record("FIGR", figrRecord(pacer2))
         .record("FIGR", figrRecord(plazaFigure(guardType, "FALLER", {-7100, -7100, 1500}, 50)))
-        .record("FIGR", figrRecord(plazaFigure(dummyType, "SCARE1", {4500, 4000, 0}, 40, 0)))
-        .record("FIGR", figrRecord(plazaFigure(dummyType, "SCARE2", {4500, -4000, 0}, 40, 0)))
+        .record("FIGR", figrRecord(plazaFigure(dummyType, "SCARE1", {4500, 4000, 0}, 40)))
+        .record("FIGR", figrRecord(plazaFigure(dummyType, "SCARE2", {4500, -4000, 0}, 40)))
         .record("FIGR", figrRecord(plazaFigure(bombType, "SHELL", {0, 2500, 0}, 20)))
         .record("FIGR", figrRecord(plazaFigure(guardType, "RIDER", {-4096, 0, 0}, 50)))
         .record("FIGR", figrRecord(plazaFigure(sampleType, "IDOL", {-3000, -5000, 0}, 20)))
@@ -165,7 +162,6 @@ std::string MiniGame::plazaText() {
         "\t_ANGLE = ANGLEFROMENEMY\n"
         "\t_REACH = ATTACKRADIUS\n"
         "\t~8 = SETCURRENTFIGURE RIVAL\n"
-        "\tCOLLISIONS CURFIG OFF\n"
         "\tCOMBATMODE ON\n"
         "\t_COMBAT = ISINCOMBATMODE\n"
         "\tDEFINEENEMY PLAYER\n"
@@ -416,7 +412,7 @@ MiniGame MiniGame::headless() {
     // The types, their figure blocks and the room join only here, so that the tests that count
     // the standard game's types, extents, textures and rooms stay as they are.
     game.figureTypes.push_back(champFigureType());
-    game.figureTypes.push_back(lowFencer(foilType));
+    game.figureTypes.push_back(fencerAs(foilType));
     game.figureTypes.push_back(shrapnelFigureType(bombType, 24));
     *game.figures += "{ CHAMP\n"
                      "< MY_SPEED = 512 >\n"
@@ -438,7 +434,9 @@ MiniGame MiniGame::headless() {
                      "{ BOMB\n< EXTENT = 25 25 90 >\n}\n";
     game.rooms["PLAZA_N"] = plazaRoom();
     for (auto& [file, text] : game.scripts->scripts)
-        if (file == "GAME.SCP") text = "{ GAME\n\tCREATEFIGURE CHAMP CHAMPION PLAYER\n\tGRAVITY CURFIG OFF\n\tCOLLISIONS CURFIG\n\tLOADLEVEL PLAZA ENTRY\n}\n"
+        if (file == "GAME.SCP")
+            text = "{ GAME\n\tCREATEFIGURE CHAMP CHAMPION PLAYER\n\tGRAVITY CURFIG ON\n\tCOLLISIONS CURFIG ON\n"
+                   "\tLOADLEVEL PLAZA ENTRY\n}\n"
                    // The end of the run: the player's life is forfeit and the menu asks for a reload.
                    "{ ARENA_LOAD\n\tWAIT 60\n\tFORCERELOAD\n}\n";
     return game;

@@ -84,6 +84,7 @@ struct HeadlessRun {
     bool fallerFell = false;
     bool fallerLanded = false;
     std::shared_ptr<Item> restingRock;
+    std::set<std::string> floating;  // figures of the plaza seen without gravity or collisions
 
     World& world() const { return session->world(); }
     ScriptVM& vm() const { return session->vm(); }
@@ -101,6 +102,8 @@ struct HeadlessRun {
                 if ((*faller)->falling) fallerFell = true;
                 if (fallerFell && !(*faller)->falling && (*faller)->vz == 0) fallerLanded = true;
             }
+            for (const auto& fig : all)
+                if (fig->pos && (!fig->gravity || fig->noCollide)) floating.insert(fig->name);
             if (t == 1400)
                 for (const auto& item : w.items.values())
                     if (item->key == MiniGame::rock) restingRock = item;
@@ -235,6 +238,8 @@ TEST(HeadlessGame, ANewGamePlaysFromTheTitleThroughThePlazaAndTheVaultToTheArena
     EXPECT_NE(*pacer.pos, (Vec3d{-2000, 0, 0}));
     EXPECT_TRUE(r.fallerFell);
     EXPECT_TRUE(r.fallerLanded);
+    // Every figure of the plaza ran with gravity and collisions.
+    EXPECT_TRUE(r.floating.empty()) << *r.floating.begin();
 
     // Missiles flew: the bolt struck SCARE1 (BOLT_HIT), the dart the wall (DART_HIT_WALL), and the
     // carried pebble was let go where its bolt ended.
