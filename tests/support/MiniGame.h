@@ -609,8 +609,8 @@ struct MiniGame {
     // - the cameras PLAZA_N at (0, -8000, 3000) looking along +y and PLAZA_S at (0, 8000, 3000)
     //   looking along -y;
     // - the PHYS boxes ROOM (-8192, -8192, 0)..(8192, 8192, 4096), free space; BLOCK (1024, 1024,
-    //   0)..(2048, 2048, 512), solid; WALL (6000, -8192, 0)..(6400, 8192, 4096), solid; PADA (-7600,
-    //   -7600, 0)..(-6600, -6600, 1024) and PADB (-7600, 6600, 0)..(-6600, 7600, 1024), free space;
+    //   0)..(2048, 2048, 512), solid; WALL (6000, -8192, 0)..(6400, 8192, 4096), solid; PADA (-8000,
+    //   -8000, 0)..(-6000, -6000, 1024) and PADB (-8000, 6000, 0)..(-6000, 8000, 1024), free space;
     // - the IMAG boxes LIFT (-5120, -1024, 0)..(-3072, 1024, 2048), the volume that travels, and
     //   ALARM (3000, -1000, 0)..(4000, 1000, 2048);
     // - the way points ENTRY (0, -4000, 1000) (the arrival point), POST1 (-2000, 2000, 0), POST2
@@ -618,13 +618,14 @@ struct MiniGame {
     //   300), NEST (-5000, -4000, 1024) and HOVER (0, 6000, 1500);
     // - the FIGR records (hit points in local 0 and its maximum in local 5; all seen from both
     //   cameras; every one with gravity and collisions): the FOIL RIVAL at (0, -6000, 1000) facing
-    //   +y (30 of 100); the GUARDs PACER1 (-2000, 0, 0) and PACER2 (2000, 0, 0) with the AI PATROL;
-    //   the GUARD FALLER at (-7100, -7100, 1500); the DUMMYs SCARE1 (4500, 4000, 0) and SCARE2 (4500, -4000, 0); the BOMB SHELL (0,
+    //   30 degrees off +y towards -x (heading 150) (30 of 100); the GUARDs PACER1 (-2000, 0, 0) and
+    //   PACER2 (2000, 0, 0) with the AI PATROL; the GUARD FALLER at (-7100, -7100, 1500), over
+    //   PADA; the DUMMYs SCARE1 (4500, 4000, 0) and SCARE2 (4500, -4000, 0); the BOMB SHELL (0,
     //   2500, 0); the GUARD RIDER (-4096, 0, 0), in the lift; the HERO IDOL (-3000, -5000, 0) and
     //   the PLR THROWER (-3000, 5000, 0).
     // PLAZA.SCP (plazaText()) runs the show from PLAZA_LOAD: the first visit starts the blocks of
-    // the fight, the missiles, the bodies, the hands, the noises, the monitor screen and the trip
-    // (LOADLEVEL VAULT LIFT ARRIVE at tick 1500); the second visit KILLs, EXITs and sends the game
+    // the fight, the missiles, the bodies, the hands, the noises, the monitor screen, the trip
+    // (LOADLEVEL VAULT LIFT ARRIVE at tick 1500) and the bolt from the player's arm; the second visit KILLs, EXITs and sends the game
     // to ARENA (no arrival point) at tick 2730, where GAME.SCP's ARENA_LOAD forces a reload.
     // VAULT (its list names GAME, FIGURES, EVENTS and VAULT): the PHYS box HALL (-8192, -8192, 0)..
     // (8192, 8192, 4096), free space; the IMAG box BACKLIFT (-3000, -1024, 0)..(1024, 1024, 2048);

@@ -77,7 +77,9 @@ Bytes MiniGame::plazaLevel() {
     south.rotation = {-256, 0, 0, 0, -256, 0, 0, 0, 256};
     FigrRecord rival = plazaFigure(foilType, MiniGame::rival, {0, -6000, 1000}, 30);
     rival.locals[5] = 100;
-    rival.matrix = {-256, 0, 0, 0, -256, 0, 0, 0, 256};  // facing +y, towards the arrival point
+    // Facing 30 degrees away from the arrival point (heading 150), so that turning towards the
+    // player there is a turn.
+    rival.matrix = {-222, -128, 0, 128, -222, 0, 0, 0, 256};
     rival.foot = 1000;  // the FOIL's leg: it stands on the floor with its root 1000 up
     FigrRecord pacer1 = plazaFigure(guardType, "PACER1", {-2000, 0, 0}, 50);
     pacer1.aiName = "patrol";
@@ -90,8 +92,8 @@ Bytes MiniGame::plazaLevel() {
         .record("PHYS", physRecord("ROOM", {-8192, -8192, 0}, {8192, 8192, 4096}, 0))
         .record("PHYS", physRecord("BLOCK", {1024, 1024, 0}, {2048, 2048, 512}, 1, 0, "STONE"))
         .record("PHYS", physRecord("WALL", {6000, -8192, 0}, {6400, 8192, 4096}, 1, 0, "TILE"))
-        .record("PHYS", physRecord("PADA", {-7600, -7600, 0}, {-6600, -6600, 1024}, 0))
-        .record("PHYS", physRecord("PADB", {-7600, 6600, 0}, {-6600, 7600, 1024}, 0))
+        .record("PHYS", physRecord("PADA", {-8000, -8000, 0}, {-6000, -6000, 1024}, 0))
+        .record("PHYS", physRecord("PADB", {-8000, 6000, 0}, {-6000, 8000, 1024}, 0))
         .record("IMAG", imagRecord("LIFT", {-5120, -1024, 0}, {-3072, 1024, 2048}, false, ""))
         .record("IMAG", imagRecord("ALARM", {3000, -1000, 0}, {4000, 1000, 2048}, false, ""))
         .record("WAYP", waypRecord("ENTRY", {0, -4000, 1000}))
@@ -137,6 +139,7 @@ std::string MiniGame::plazaText() {
         "\t\tPROCESS NOISES\n"
         "\t\tPROCESS CONSOLE\n"
         "\t\tPROCESS TRIP\n"
+        "\t\tPROCESS VOLLEY\n"
         "\t}\n"
         "\tIF _VISITS == 2 THEN {\n"
         "\t\tPROCESS HOMECOMING\n"
@@ -165,7 +168,9 @@ std::string MiniGame::plazaText() {
         "\tCOMBATMODE ON\n"
         "\t_COMBAT = ISINCOMBATMODE\n"
         "\tDEFINEENEMY PLAYER\n"
+        "\t_TURN = ANGLEFROMENEMY\n"
         "\tTURNTOENEMY 30\n"
+        "\t_TURN = _TURN - ANGLEFROMENEMY\n"
         "\tCONFRONTENEMY\n"
         "\tSPARWITHPLAYER\n"
         "\tWAIT 150\n"
@@ -176,7 +181,7 @@ std::string MiniGame::plazaText() {
         "\tCAMERAAUTOACTIVATE PLAZA_N ON\n"
         "\tCAMERA UNLOCK\n"
         "}\n"
-        // Missiles: one into a target, one with a payload, one into the wall, one from a limb.
+        // Missiles: one into a target, one with a payload, one into the wall.
         "{ SHOOTING\n"
         "\tWAIT 40\n"
         "\t_SHOT = FIRE BOLT GUNSPOT TARGET 20\n"
@@ -187,9 +192,13 @@ std::string MiniGame::plazaText() {
         "\t_SHOT = FIRE BOLT NEST SCARE2 20 CARRY CURITEM\n"
         "\tWAIT 60\n"
         "\t_SHOT = FIRE DART HOVER AT 27 23 4 20\n"
-        "\tWAIT 60\n"
-        "\t~9 = SETCURRENTFIGURE PACER2\n"
-        "\t_SHOT = MAKEMISSILE BOLT ARM\n"
+        "}\n"
+        // A bolt from the player's arm (a process with no current item, which it would be fired
+        // from), past the fallen RIVAL.
+        "{ VOLLEY\n"
+        "\tWAIT 160\n"
+        "\t~9 = SETCURRENTFIGURE PLAYER\n"
+        "\t_MADE = MAKEMISSILE BOLT ARM 10 2\n"
         "}\n"
         // Bodies: falling, teleporting, leaping, forms, textures, decals, poses and the explosion.
         "{ WORKS\n"
@@ -262,6 +271,7 @@ std::string MiniGame::plazaText() {
         "{ BLAST\n"
         "\t~9 = SETCURRENTFIGURE SHELL\n"
         "\tFLOATATHEIGHT HOVER\n"
+        "\t_FLOAT = COORDZ CURFIG\n"
         "\tEXPLODE\n"
         "}\n"
         // Items: carried, thrown to rest on the floor, stowed and done away with.
@@ -346,6 +356,9 @@ std::string MiniGame::plazaText() {
         "\tCREATEITEM KEY\n"
         "\tPLACEITEM INVENTORY\n"
         "\tINDIVIDUALIZE CURITEM GEMSTONE\n"
+        "\tCREATEITEM KEY\n"
+        "\tPLACEITEM INVENTORY\n"
+        "\tINDIVIDUALIZE CURITEM TOPAZ\n"
         "\tMON_START DESK\n"
         "\tMON_ENABLEINPUT 1\n"
         "\tJUMPON QUIT SHUTDOWN\n"
@@ -379,7 +392,8 @@ std::string MiniGame::plazaText() {
         "{ FOIL_WOUNDS\n\tDEBUG \"WOUNDS\" CURFIG.~0\n}\n"
         "{ FOIL_DEATH\n\tDEBUG \"DEATH\" CURFIG.~0\n\tMOTION DIE\n}\n"
         "{ BOLT_HIT_SCARE2\n\tCURFIG.~8 = CURFIG.~8 + 1\n}\n"
-        "{ GEMSTONE\n< MONITOR ART FRAME 3 >\n}\n";
+        "{ GEMSTONE\n< MONITOR ART FRAME 3 >\n}\n"
+        "{ TOPAZ\n< MONITOR ART FRAME 5 >\n}\n";
 }
 
 std::string MiniGame::vaultText() {
@@ -398,7 +412,8 @@ void MiniGame::addHeadless() {
     scripts->defs.variables.insert(scripts->defs.variables.end(),
                                    {{"_VISITS", "0"}, {"_DIST", "0"}, {"_ANGLE", "0"}, {"_REACH", "0"},
                                     {"_COMBAT", "0"}, {"_SHOT", "0"}, {"_F", "0"}, {"_H", "0"}, {"_A", "0"},
-                                    {"_IDX", "0"}, {"_FRAME", "0"}, {"_QUIT", "0"}});
+                                    {"_IDX", "0"}, {"_FRAME", "0"}, {"_QUIT", "0"}, {"_TURN", "0"},
+                                    {"_FLOAT", "0"}, {"_MADE", "0"}});
     scripts->scripts.emplace_back("PLAZA.SCP", plazaText());
     scripts->scripts.emplace_back("VAULT.SCP", vaultText());
     scripts->levels.push_back({plaza,
