@@ -410,10 +410,12 @@ struct MiniGame {
     static std::string dojoText();
     // Adds the type, the level and its script to this game (standard() does).
     void addDojo();
-    // Melee combat (MiniGameCombat.cpp). The figure type FENCER: two limbs, BODY (the root, length 0)
-    // and ARM (from BODY's end, length 1000, turned half a turn about z, so it reaches forward);
-    // one collision volume, a cube of half 300 at ARM's far end; all frames at root height 1000
-    // with the arm level. Motions (two ticks a frame): STAND and ATK_STAND; the attacks (kind 1,
+    // Melee combat (MiniGameCombat.cpp). The figure type FENCER: three limbs, BODY (the root, length
+    // 0), ARM (from BODY's end, length 1000, turned half a turn about z, so it reaches forward) and
+    // LEG (from BODY's end, length 1000, turned a quarter turn down: a foot offset of 1000, so a
+    // figure standing on a floor has its root and arm 1000 above it); one collision volume, a cube
+    // of half 300 at ARM's far end; all frames at root height 0 with the arm level and the leg
+    // straight down. Motions (two ticks a frame): STAND and ATK_STAND; the attacks (kind 1,
     // strike limb 1) ATK_M1 (9 frames, strength 12, every frame's root angle carrying the guard
     // bytes 1 (top), 2 (middle) and 3 (bottom) for both sides), ATK_M2 (10 frames, strength 25, the
     // arm raised a quarter turn on frame 4) and ATK_M3 (8 frames, strength 12); RECOIL_TL,
@@ -599,31 +601,32 @@ struct MiniGame {
     void addShows();
     // The headless game (MiniGameHeadless.cpp): the play level PLAZA and the level VAULT, whose
     // scripts between them use every statement and function the world models, for the end-to-end
-    // run; standard() adds the levels and scripts, headless() the rest. FOIL is FENCER (with its
-    // FIGURES.SCP block) with every frame's root 90 up; the player type CHAMP is FOIL with WALK,
-    // RUN, WALK_BACK, TURN_LEFT and TURN_RIGHT; BOMB has 24 triangles (enough to explode); the
+    // run; standard() adds the levels and scripts, headless() the rest. FOIL is FENCER under its own
+    // name (with its FIGURES.SCP block); the player type CHAMP is FOIL with WALK, RUN, WALK_BACK,
+    // TURN_LEFT and TURN_RIGHT (all at root height 0); BOMB has 24 triangles (enough to explode); the
     // room PLAZA_N (ROOMS/PLAZA_N.CAM) holds the five-frame sequence SPARK. PLAZA (world units, z
     // up; its list names GAME, FIGURES, EVENTS, ITEMS, MISSILES, CORRIDOR, COMBAT and PLAZA), in
     // this order:
     // - the cameras PLAZA_N at (0, -8000, 3000) looking along +y and PLAZA_S at (0, 8000, 3000)
     //   looking along -y;
     // - the PHYS boxes ROOM (-8192, -8192, 0)..(8192, 8192, 4096), free space; BLOCK (1024, 1024,
-    //   0)..(2048, 2048, 512), solid; WALL (6000, -8192, 0)..(6400, 8192, 4096), solid; PADA (-7600,
-    //   -7600, 0)..(-6600, -6600, 1024) and PADB (-7600, 6600, 0)..(-6600, 7600, 1024), free space;
+    //   0)..(2048, 2048, 512), solid; WALL (6000, -8192, 0)..(6400, 8192, 4096), solid; PADA (-8000,
+    //   -8000, 0)..(-6000, -6000, 1024) and PADB (-8000, 6000, 0)..(-6000, 8000, 1024), free space;
     // - the IMAG boxes LIFT (-5120, -1024, 0)..(-3072, 1024, 2048), the volume that travels, and
     //   ALARM (3000, -1000, 0)..(4000, 1000, 2048);
     // - the way points ENTRY (0, -4000, 1000) (the arrival point), POST1 (-2000, 2000, 0), POST2
     //   (2000, 3000, 0), POST3 (2000, -1000, 0), GUNSPOT (-5000, 4000, 300), TARGET (5000, 4000,
     //   300), NEST (-5000, -4000, 1024) and HOVER (0, 6000, 1500);
     // - the FIGR records (hit points in local 0 and its maximum in local 5; all seen from both
-    //   cameras): the FOIL RIVAL at (0, -6000, 1000) facing +y, without gravity (30 of 100); the
-    //   GUARDs PACER1 (-2000, 0, 0) and PACER2 (2000, 0, 0) with the AI PATROL; the GUARD FALLER at
-    //   (-7100, -7100, 1500); the DUMMYs SCARE1 (4500, 4000, 0) and SCARE2 (4500, -4000, 0); the
-    //   BOMB SHELL (0, 2500, 0); the GUARD RIDER (-4096, 0, 0), in the lift; the HERO IDOL (-3000,
-    //   -5000, 0) and the PLR THROWER (-3000, 5000, 0).
+    //   cameras; every one with gravity and collisions): the FOIL RIVAL at (0, -6000, 1000) facing
+    //   30 degrees off +y towards -x (heading 150) (30 of 100); the GUARDs PACER1 (-2000, 0, 0) and
+    //   PACER2 (2000, 0, 0) with the AI PATROL; the GUARD FALLER at (-7100, -7100, 1500), over
+    //   PADA; the DUMMYs SCARE1 (4500, 4000, 0) and SCARE2 (4500, -4000, 0); the BOMB SHELL (0,
+    //   2500, 0); the GUARD RIDER (-4096, 0, 0), in the lift; the HERO IDOL (-3000, -5000, 0) and
+    //   the PLR THROWER (-3000, 5000, 0).
     // PLAZA.SCP (plazaText()) runs the show from PLAZA_LOAD: the first visit starts the blocks of
-    // the fight, the missiles, the bodies, the hands, the noises, the monitor screen and the trip
-    // (LOADLEVEL VAULT LIFT ARRIVE at tick 1500); the second visit KILLs, EXITs and sends the game
+    // the fight, the missiles, the bodies, the hands, the noises, the monitor screen, the trip
+    // (LOADLEVEL VAULT LIFT ARRIVE at tick 1500) and the bolt from the player's arm; the second visit KILLs, EXITs and sends the game
     // to ARENA (no arrival point) at tick 2730, where GAME.SCP's ARENA_LOAD forces a reload.
     // VAULT (its list names GAME, FIGURES, EVENTS and VAULT): the PHYS box HALL (-8192, -8192, 0)..
     // (8192, 8192, 4096), free space; the IMAG box BACKLIFT (-3000, -1024, 0)..(1024, 1024, 2048);
@@ -642,8 +645,8 @@ struct MiniGame {
     // Adds both levels and their scripts to this game (standard() does).
     void addHeadless();
     // The standard game with the headless types, figure blocks and room, whose GAME block makes
-    // the player (CHAMPION, a CHAMP without gravity or collisions) and sends it, by LOADLEVEL, to
-    // PLAZA's arrival point.
+    // the player (CHAMPION, a CHAMP with gravity and collisions, like every figure of the run) and
+    // sends it, by LOADLEVEL, to PLAZA's arrival point.
     static MiniGame headless();
 
     // --- Save slots (MiniGameSaves.cpp) ---

@@ -5,17 +5,25 @@
 
 namespace quarvane::testing {
 
+namespace {
+constexpr std::int32_t legLength = 1000;
+}  // namespace
+
 FigureTypeWriter MiniGame::fencerFigureType() {
     using W = FigureTypeWriter;
     W w;
     w.type = fencerType;
-    w.mesh.verts = {{0, 0, 0}, {0, -1000, 0}, {100, 0, 0}};
-    w.mesh.polys = {EORPoly{0, 7, {0, 1, 2}, std::nullopt, std::nullopt}};
-    w.limbs = {W::limb("BODY", -1, {0, 0, 0}, 0), W::limb("ARM", 0, {0, 0, 128}, 1000)};
-    w.links = {0, 1, 0};
+    // The root is the hip: the arm reaches forward from it at the root's height, the leg hangs
+    // below it to the feet, so a figure standing on a floor has its root a leg's length up.
+    w.mesh.verts = {{0, 0, 0}, {0, -1000, 0}, {100, 0, 0}, {0, 0, -legLength}};
+    w.mesh.polys = {EORPoly{0, 7, {0, 1, 2}, std::nullopt, std::nullopt},
+                    EORPoly{0, 7, {0, 3, 2}, std::nullopt, std::nullopt}};
+    w.limbs = {W::limb("BODY", -1, {0, 0, 0}, 0), W::limb("ARM", 0, {0, 0, 128}, 1000),
+               W::limb("LEG", 0, {-64, 0, 0}, legLength)};
+    w.links = {0, 1, 0, 2};
     w.col = std::vector<ColVolume>{{1, 0, 300}};
 
-    const auto pose = [](Vec3i arm = {0, 0, 0}) { return W::frame(1000, {{0, 0, 0}, arm}); };
+    const auto pose = [](Vec3i arm = {0, 0, 0}) { return W::frame(0, {{0, 0, 0}, arm, {0, 0, 0}}); };
     const auto frames = [&](int count) { return std::vector<MotionFrame>(static_cast<std::size_t>(count), pose()); };
     const auto attack = [](const char* name, std::vector<MotionFrame> frames, std::int32_t strength) {
         Motion m = W::motion(name, std::move(frames));

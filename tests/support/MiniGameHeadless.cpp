@@ -10,13 +10,12 @@ namespace quarvane::testing {
 
 namespace {
 
-FigrRecord plazaFigure(const char* type, const char* name, std::array<std::int32_t, 3> pos, std::int32_t hitPoints,
-                       std::uint8_t flags = 1) {
+FigrRecord plazaFigure(const char* type, const char* name, std::array<std::int32_t, 3> pos, std::int32_t hitPoints) {
     FigrRecord figure;
     figure.type = type;
     figure.instance = name;
     figure.pos = pos;
-    figure.flags = flags;
+    figure.flags = 1;  // gravity and collisions
     figure.locals = {hitPoints, 0, 0, 0, 0, hitPoints, 0, 0, 0, 0};
     // Seen from both cameras: a level figure without a list is seen from none.
     figure.viewCams = {"PLAZA_N", "PLAZA_S"};
@@ -31,15 +30,11 @@ Bytes plazaRoom() {
                                     "SPARK", 0}});
 }
 
-// The fencer's body and moves with the root 90 units up: low enough that a figure without gravity
-// does not climb by its root height when a move ends, as hovering figures do.
-FigureTypeWriter lowFencer(const char* type) {
+// The fencer's body and moves under another type name.
+FigureTypeWriter fencerAs(const char* type) {
     FigureTypeWriter w = MiniGame::fencerFigureType();
     w.type = type;
-    auto& [file, motions] = w.motionFiles.front();
-    file = std::string(type) + ".MTN";
-    for (Motion& motion : motions)
-        for (MotionFrame& frame : motion.frames) frame.pos[2] = 90;
+    w.motionFiles.front().first = std::string(type) + ".MTN";
     return w;
 }
 
@@ -47,12 +42,12 @@ FigureTypeWriter lowFencer(const char* type) {
 
 FigureTypeWriter MiniGame::champFigureType() {
     using W = FigureTypeWriter;
-    W w = lowFencer(champType);
+    W w = fencerAs(champType);
     auto& motions = w.motionFiles.front().second;
     const auto moving = [](const char* name, std::int32_t stride) {
         std::vector<MotionFrame> frames;
         for (std::int32_t i = 0; i < 4; ++i) {
-            MotionFrame f = W::frame(90, {{0, 0, 0}, {0, 0, 0}});
+            MotionFrame f = W::frame(0, {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}});
             f.pos[1] = -stride * i;
             frames.push_back(f);
         }
@@ -61,7 +56,8 @@ FigureTypeWriter MiniGame::champFigureType() {
         return m;
     };
     const auto turning = [](const char* name, std::int32_t step) {
-        return W::motion(name, {W::frame(90, {{0, 0, 0}, {0, 0, 0}}), W::frame(90, {{0, 0, step}, {0, 0, 0}})}, 1);
+        const Vec3i still{0, 0, 0};
+        return W::motion(name, {W::frame(0, {still, still, still}), W::frame(0, {{0, 0, step}, still, still})}, 1);
     };
     motions.push_back(moving("WALK", 64));
     motions.push_back(moving("RUN", 160));
@@ -79,9 +75,12 @@ Bytes MiniGame::plazaLevel() {
     south.name = "PLAZA_S";
     south.pos = {0, 8000, 3000};
     south.rotation = {-256, 0, 0, 0, -256, 0, 0, 0, 256};
-    FigrRecord rival = plazaFigure(foilType, MiniGame::rival, {0, -6000, 1000}, 30, 0);
+    FigrRecord rival = plazaFigure(foilType, MiniGame::rival, {0, -6000, 1000}, 30);
     rival.locals[5] = 100;
-    rival.matrix = {-256, 0, 0, 0, -256, 0, 0, 0, 256};  // facing +y, towards the arrival point
+    // Facing 30 degrees away from the arrival point (heading 150), so that turning towards the
+    // player there is a turn.
+    rival.matrix = {-222, -128, 0, 128, -222, 0, 0, 0, 256};
+    rival.foot = 1000;  // the FOIL's leg: it stands on the floor with its root 1000 up
     FigrRecord pacer1 = plazaFigure(guardType, "PACER1", {-2000, 0, 0}, 50);
     pacer1.aiName = "patrol";
     FigrRecord pacer2 = plazaFigure(guardType, "PACER2", {2000, 0, 0}, 50);
@@ -93,8 +92,8 @@ Bytes MiniGame::plazaLevel() {
         .record("PHYS", physRecord("ROOM", {-8192, -8192, 0}, {8192, 8192, 4096}, 0))
         .record("PHYS", physRecord("BLOCK", {1024, 1024, 0}, {2048, 2048, 512}, 1, 0, "STONE"))
         .record("PHYS", physRecord("WALL", {6000, -8192, 0}, {6400, 8192, 4096}, 1, 0, "TILE"))
-        .record("PHYS", physRecord("PADA", {-7600, -7600, 0}, {-6600, -6600, 1024}, 0))
-        .record("PHYS", physRecord("PADB", {-7600, 6600, 0}, {-6600, 7600, 1024}, 0))
+        .record("PHYS", physRecord("PADA", {-8000, -8000, 0}, {-6000, -6000, 1024}, 0))
+        .record("PHYS", physRecord("PADB", {-8000, 6000, 0}, {-6000, 8000, 1024}, 0))
         .record("IMAG", imagRecord("LIFT", {-5120, -1024, 0}, {-3072, 1024, 2048}, false, ""))
         .record("IMAG", imagRecord("ALARM", {3000, -1000, 0}, {4000, 1000, 2048}, false, ""))
         .record("WAYP", waypRecord("ENTRY", {0, -4000, 1000}))
@@ -109,8 +108,8 @@ Bytes MiniGame::plazaLevel() {
         .record("FIGR", figrRecord(pacer1))
         .record("FIGR", figrRecord(pacer2))
         .record("FIGR", figrRecord(plazaFigure(guardType, "FALLER", {-7100, -7100, 1500}, 50)))
-        .record("FIGR", figrRecord(plazaFigure(dummyType, "SCARE1", {4500, 4000, 0}, 40, 0)))
-        .record("FIGR", figrRecord(plazaFigure(dummyType, "SCARE2", {4500, -4000, 0}, 40, 0)))
+        .record("FIGR", figrRecord(plazaFigure(dummyType, "SCARE1", {4500, 4000, 0}, 40)))
+        .record("FIGR", figrRecord(plazaFigure(dummyType, "SCARE2", {4500, -4000, 0}, 40)))
         .record("FIGR", figrRecord(plazaFigure(bombType, "SHELL", {0, 2500, 0}, 20)))
         .record("FIGR", figrRecord(plazaFigure(guardType, "RIDER", {-4096, 0, 0}, 50)))
         .record("FIGR", figrRecord(plazaFigure(sampleType, "IDOL", {-3000, -5000, 0}, 20)))
@@ -140,6 +139,7 @@ std::string MiniGame::plazaText() {
         "\t\tPROCESS NOISES\n"
         "\t\tPROCESS CONSOLE\n"
         "\t\tPROCESS TRIP\n"
+        "\t\tPROCESS VOLLEY\n"
         "\t}\n"
         "\tIF _VISITS == 2 THEN {\n"
         "\t\tPROCESS HOMECOMING\n"
@@ -165,11 +165,12 @@ std::string MiniGame::plazaText() {
         "\t_ANGLE = ANGLEFROMENEMY\n"
         "\t_REACH = ATTACKRADIUS\n"
         "\t~8 = SETCURRENTFIGURE RIVAL\n"
-        "\tCOLLISIONS CURFIG OFF\n"
         "\tCOMBATMODE ON\n"
         "\t_COMBAT = ISINCOMBATMODE\n"
         "\tDEFINEENEMY PLAYER\n"
+        "\t_TURN = ANGLEFROMENEMY\n"
         "\tTURNTOENEMY 30\n"
+        "\t_TURN = _TURN - ANGLEFROMENEMY\n"
         "\tCONFRONTENEMY\n"
         "\tSPARWITHPLAYER\n"
         "\tWAIT 150\n"
@@ -180,7 +181,7 @@ std::string MiniGame::plazaText() {
         "\tCAMERAAUTOACTIVATE PLAZA_N ON\n"
         "\tCAMERA UNLOCK\n"
         "}\n"
-        // Missiles: one into a target, one with a payload, one into the wall, one from a limb.
+        // Missiles: one into a target, one with a payload, one into the wall.
         "{ SHOOTING\n"
         "\tWAIT 40\n"
         "\t_SHOT = FIRE BOLT GUNSPOT TARGET 20\n"
@@ -191,9 +192,13 @@ std::string MiniGame::plazaText() {
         "\t_SHOT = FIRE BOLT NEST SCARE2 20 CARRY CURITEM\n"
         "\tWAIT 60\n"
         "\t_SHOT = FIRE DART HOVER AT 27 23 4 20\n"
-        "\tWAIT 60\n"
-        "\t~9 = SETCURRENTFIGURE PACER2\n"
-        "\t_SHOT = MAKEMISSILE BOLT ARM\n"
+        "}\n"
+        // A bolt from the player's arm (a process with no current item, which it would be fired
+        // from), past the fallen RIVAL.
+        "{ VOLLEY\n"
+        "\tWAIT 160\n"
+        "\t~9 = SETCURRENTFIGURE PLAYER\n"
+        "\t_MADE = MAKEMISSILE BOLT ARM 10 2\n"
         "}\n"
         // Bodies: falling, teleporting, leaping, forms, textures, decals, poses and the explosion.
         "{ WORKS\n"
@@ -266,6 +271,7 @@ std::string MiniGame::plazaText() {
         "{ BLAST\n"
         "\t~9 = SETCURRENTFIGURE SHELL\n"
         "\tFLOATATHEIGHT HOVER\n"
+        "\t_FLOAT = COORDZ CURFIG\n"
         "\tEXPLODE\n"
         "}\n"
         // Items: carried, thrown to rest on the floor, stowed and done away with.
@@ -350,6 +356,9 @@ std::string MiniGame::plazaText() {
         "\tCREATEITEM KEY\n"
         "\tPLACEITEM INVENTORY\n"
         "\tINDIVIDUALIZE CURITEM GEMSTONE\n"
+        "\tCREATEITEM KEY\n"
+        "\tPLACEITEM INVENTORY\n"
+        "\tINDIVIDUALIZE CURITEM TOPAZ\n"
         "\tMON_START DESK\n"
         "\tMON_ENABLEINPUT 1\n"
         "\tJUMPON QUIT SHUTDOWN\n"
@@ -383,7 +392,8 @@ std::string MiniGame::plazaText() {
         "{ FOIL_WOUNDS\n\tDEBUG \"WOUNDS\" CURFIG.~0\n}\n"
         "{ FOIL_DEATH\n\tDEBUG \"DEATH\" CURFIG.~0\n\tMOTION DIE\n}\n"
         "{ BOLT_HIT_SCARE2\n\tCURFIG.~8 = CURFIG.~8 + 1\n}\n"
-        "{ GEMSTONE\n< MONITOR ART FRAME 3 >\n}\n";
+        "{ GEMSTONE\n< MONITOR ART FRAME 3 >\n}\n"
+        "{ TOPAZ\n< MONITOR ART FRAME 5 >\n}\n";
 }
 
 std::string MiniGame::vaultText() {
@@ -402,7 +412,8 @@ void MiniGame::addHeadless() {
     scripts->defs.variables.insert(scripts->defs.variables.end(),
                                    {{"_VISITS", "0"}, {"_DIST", "0"}, {"_ANGLE", "0"}, {"_REACH", "0"},
                                     {"_COMBAT", "0"}, {"_SHOT", "0"}, {"_F", "0"}, {"_H", "0"}, {"_A", "0"},
-                                    {"_IDX", "0"}, {"_FRAME", "0"}, {"_QUIT", "0"}});
+                                    {"_IDX", "0"}, {"_FRAME", "0"}, {"_QUIT", "0"}, {"_TURN", "0"},
+                                    {"_FLOAT", "0"}, {"_MADE", "0"}});
     scripts->scripts.emplace_back("PLAZA.SCP", plazaText());
     scripts->scripts.emplace_back("VAULT.SCP", vaultText());
     scripts->levels.push_back({plaza,
@@ -421,7 +432,7 @@ MiniGame MiniGame::buildHeadless() {
     // The types, their figure blocks and the room join only here, so that the tests that count
     // the standard game's types, extents, textures and rooms stay as they are.
     game.figureTypes.push_back(champFigureType());
-    game.figureTypes.push_back(lowFencer(foilType));
+    game.figureTypes.push_back(fencerAs(foilType));
     game.figureTypes.push_back(shrapnelFigureType(bombType, 24));
     *game.figures += "{ CHAMP\n"
                      "< MY_SPEED = 512 >\n"
@@ -443,7 +454,9 @@ MiniGame MiniGame::buildHeadless() {
                      "{ BOMB\n< EXTENT = 25 25 90 >\n}\n";
     game.rooms["PLAZA_N"] = plazaRoom();
     for (auto& [file, text] : game.scripts->scripts)
-        if (file == "GAME.SCP") text = "{ GAME\n\tCREATEFIGURE CHAMP CHAMPION PLAYER\n\tGRAVITY CURFIG OFF\n\tCOLLISIONS CURFIG\n\tLOADLEVEL PLAZA ENTRY\n}\n"
+        if (file == "GAME.SCP")
+            text = "{ GAME\n\tCREATEFIGURE CHAMP CHAMPION PLAYER\n\tGRAVITY CURFIG ON\n\tCOLLISIONS CURFIG ON\n"
+                   "\tLOADLEVEL PLAZA ENTRY\n}\n"
                    // The end of the run: the player's life is forfeit and the menu asks for a reload.
                    "{ ARENA_LOAD\n\tWAIT 60\n\tFORCERELOAD\n}\n";
     return game;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "render/Options.h"
 #include "render/MonitorScreen.h"
@@ -36,6 +37,11 @@ TEST(CameraSelection, ViewVolumeEdges) {
     // Fewer than six values never accept.
     cam.extra = {45, 0, 1000, 100, 0};
     EXPECT_FALSE(World::accepts(cam, {500, 0, 0}).first);
+    // A position beyond the integer range, or not a number, is judged like any other.
+    cam.extra = {45, 0, 1000, 100, 0, 0};
+    EXPECT_FALSE(World::accepts(cam, {9.3e18, 0, 0}).first);
+    EXPECT_FALSE(World::accepts(cam, {-9.3e18, 1, 0}).first);
+    EXPECT_FALSE(World::accepts(cam, {std::nan(""), 0, 0}).first);
 }
 
 TEST(CameraSelection, SwitchEventsInRoomAndCameraOrder) {
@@ -63,6 +69,23 @@ TEST(CameraSelection, SwitchEventsInRoomAndCameraOrder) {
     w.setCamera("D02", "again");
     EXPECT_TRUE(blocks().empty());
     EXPECT_EQ(w.cameraChanges.size(), 3u);
+}
+
+TEST(CameraSelection, ARoomIsTheFirstThreeCharactersOfItsCamerasName) {
+    PhysicsGame g({});
+    // Script files are Latin-1: \xD6 is Ö, \xF6 ö.
+    g.addScript("{ AB\xD6_LOAD\n\tWAIT 1\n}\n{ AB_LOAD\n\tWAIT 1\n}\n");
+    World& w = g.world();
+    w.setCamera("ABÖ1", "a room named with a letter of two bytes");
+    EXPECT_EQ(w.loadedRoom, "ABÖ");
+    ASSERT_FALSE(w.events.empty());
+    EXPECT_EQ(w.events.front().block, "ABÖ_LOAD");
+    EXPECT_EQ(runLines(g, "\tRETURN ISCURRENTCAMERA \"ab\xF6\"\n")->retval, ScriptValue::ofInt(1));
+    EXPECT_EQ(runLines(g, "\tRETURN ISCURRENTCAMERA \"AB\"\n")->retval, ScriptValue::ofInt(0));
+    // A shorter name is a room of its own.
+    w.setCamera("AB", "short");
+    EXPECT_EQ(w.loadedRoom, "AB");
+    EXPECT_EQ(w.events.back().block, "AB_LOAD");
 }
 
 TEST(CameraSelection, ListenerIsTheCurrentCamera) {
@@ -132,6 +155,16 @@ struct Gallery : WorldHarness {
 };
 
 using Blocks = std::vector<std::string>;
+
+TEST(CameraSelection, AFollowedFigureSentBeyondTheIntegerRangeIsJudgedLikeAnyOther) {
+    Gallery g;
+    World& w = g.world();
+    g.tick();
+    ASSERT_EQ(w.camera, std::optional<std::string>("C01"));
+    runLines(g, "\tGO 36028797018963967 0 0\n", "PLAYER");
+    g.tick(3);
+    EXPECT_EQ(w.camera, std::optional<std::string>("C01"));
+}
 
 TEST(CameraSelection, FirstChoiceIsImmediateAndEqualScoresTakeTheEarlierCamera) {
     Gallery g;

@@ -16,7 +16,8 @@ namespace quarvane::testing {
 
 // A session on ARENA with two fencers a sword's reach apart: FENCER at (-2000, -1000) facing +y
 // (heading 180) and RIVAL at (-1900, 1000) facing -y (heading 0), RIVAL's enemy FENCER. Their arms'
-// ends meet near (-2000, 0, 1000); FENCER sees RIVAL on its negative side (the right, odd zones).
+// ends meet near (-2000, 0, 0) (both placed at z 0, where their roots and level arms are; ticks move
+// both alike); FENCER sees RIVAL on its negative side (the right, odd zones).
 // Both have 100 hit points; the difficulty global is 0. The game's sample names resolve to their
 // index, and every name looked up is kept in `asked`.
 struct Dojo : WorldHarness {

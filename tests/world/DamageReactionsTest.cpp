@@ -171,6 +171,29 @@ TEST(DamageReactions, RecoilsFollowTheZoneAndTheStrength) {
     EXPECT_EQ(d.hp(MiniGame::fencer), 76);
 }
 
+TEST(DamageReactions, TheRecoilLockHoldsWhileTheRecoilPlays) {
+    Dojo d;
+    d.world().damage(*d.target, d.attacker.get(), 12, 0, zoneMR, false);
+    const std::int64_t recoil = d.target->motId;
+    d.tick();
+    ASSERT_EQ(d.target->motion, "RECOIL_TR");
+    EXPECT_EQ(d.target->idx, 0);
+    EXPECT_EQ(d.target->recoilId, recoil);
+    EXPECT_EQ(d.slot(MiniGame::fencer, 3), 1);
+
+    // A second hit while it plays only stops the figure; the stop ends the recoil and its lock.
+    d.world().damage(*d.target, d.attacker.get(), 12, 0, zoneMR, false);
+    EXPECT_EQ(d.target->motId, recoil + 1);
+    EXPECT_TRUE(d.target->stopped);
+    d.tick();
+    EXPECT_FALSE(d.target->recoilId);
+    EXPECT_EQ(d.slot(MiniGame::fencer, 3), 0);
+    // Then the next hit recoils again.
+    d.world().damage(*d.target, d.attacker.get(), 12, 0, zoneMR, false);
+    EXPECT_EQ(d.target->motion, "RECOIL_TR");
+    EXPECT_EQ(d.target->recoilId, d.target->motId);
+}
+
 TEST(DamageReactions, ADyingFigureIsNotInterrupted) {
     Dojo d;
     d.target->setMotion("DIE", false, false, false, false);

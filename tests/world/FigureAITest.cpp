@@ -7,6 +7,8 @@
 
 #include "script/ScriptVM.h"
 #include "world/Figure.h"
+#include "world/Item.h"
+#include "world/ItemState.h"
 #include "world/StatementScripts.h"
 #include "world/World.h"
 
@@ -323,6 +325,86 @@ TEST(FigureAI, IndividualizeRenamesTheFigureItsRecordAndTheCaller) {
     runLines(h, "INDIVIDUALIZE CURFIG ghost\n", "NEWCOMER");
     EXPECT_TRUE(h.world().figures.contains("GHOST"));
     EXPECT_FALSE(h.vm().objects.contains("GHOST"));
+}
+
+TEST(FigureAI, IndividualizeTakesEveryLinkToTheFigureAlongToItsNewName) {
+    // On ATRIUM: PORTER, the player, carries two items, is held by the arm of BEARER (in the lift,
+    // so it travels to BASTION with the player) and is its enemy; it holds LODGER by its own arm
+    // (which lifts LODGER out of the lift) and is LODGER's enemy too; a process of its own works
+    // on it.
+    WorldHarness h(MiniGame::standard(), WorldHarness::Start::built, MiniGame::atrium);
+    World& w = h.world();
+    const std::string old = MiniGame::porter;
+    const auto hero = h.figure(old);
+    const auto lodger = h.figure(MiniGame::lodger);
+    const auto warden = h.figure(MiniGame::warden);
+    const auto bearer = h.place(MiniGame::guardType, "BEARER", {-2000, 0, 0}, 0);
+    w.setPlayerName(old);
+    for (const char* name : {MiniGame::porter, MiniGame::lodger, MiniGame::warden, "BEARER"}) h.setRecord(name, 50, 50);
+    const auto blade = w.addItem(std::make_shared<Item>("BLADE", "SWORD", old));
+    blade->slot = "RTHAND";
+    const auto charm = w.addItem(std::make_shared<Item>("CHARM", "KEY", old));
+    charm->slot = "INVENTORY";
+    hero->limbHolder = Figure::LimbHolder{"BEARER", "ARM"};
+    bearer->enemy = old;
+    lodger->limbHolder = Figure::LimbHolder{old, "ARM"};
+    lodger->enemy = old;
+    warden->enemy = "PLAYER";
+    h.addScript("{ WATCH\n\tWAIT 1000\n}\n", "WATCH.scr");
+    const auto watcher = h.run("WATCH", old);
+    w.follow = old;
+    w.itemState->pickTargets[old] = "CHARM";
+    w.itemState->cueSeen[old] = ItemState::CueProgress{7, 1, 2};
+    w.soundPos[99] = PositionedSound{old, 10};
+
+    runLines(h, "INDIVIDUALIZE CURFIG champion\n", old);
+    ASSERT_EQ(hero->name, "CHAMPION");
+    EXPECT_EQ(w.player(), hero);
+    // Its hands and inventory are still its own.
+    EXPECT_EQ(w.heldItem(*hero, "RTHAND"), blade);
+    EXPECT_TRUE(w.isCarryingItem(hero.get(), "INVENTORY", "CHARM"));
+    // Links by name follow it; "PLAYER" already means it.
+    EXPECT_EQ(bearer->enemy, "CHAMPION");
+    EXPECT_EQ(lodger->enemy, "CHAMPION");
+    EXPECT_EQ(lodger->limbHolder->holder, "CHAMPION");
+    EXPECT_EQ(warden->enemy, "PLAYER");
+    EXPECT_EQ(watcher->curFig, "CHAMPION");
+    EXPECT_EQ(w.follow, "CHAMPION");
+    EXPECT_EQ(w.itemState->pickTargets, (std::map<std::string, std::string>{{"CHAMPION", "CHARM"}}));
+    EXPECT_TRUE(w.itemState->cueSeen.contains("CHAMPION"));
+    EXPECT_FALSE(w.itemState->cueSeen.contains(old));
+    EXPECT_EQ(w.soundPos.at(99).key, "CHAMPION");
+    // The old name builds no second figure from the level's definition.
+    EXPECT_EQ(w.figure(std::optional<std::string>(old)), nullptr);
+
+    // Both holds last.
+    h.tick(2);
+    EXPECT_FALSE(w.figures.contains(old));
+    ASSERT_TRUE(lodger->limbHolder);
+    EXPECT_EQ(lodger->limbHolder->holder, "CHAMPION");
+    ASSERT_TRUE(hero->limbHolder);
+
+    // Its items, its hold and its enemy travel with it: nothing is parked with ATRIUM under the old
+    // name.
+    runLines(h, "\tLOADLEVEL BASTION LIFT ARRIVE\n");
+    ASSERT_EQ(w.level, MiniGame::bastion);
+    EXPECT_EQ(*w.figures.get("CHAMPION"), hero);
+    EXPECT_EQ(*w.figures.get("BEARER"), bearer);
+    EXPECT_EQ(w.heldItem(*hero, "RTHAND"), blade);
+    EXPECT_EQ(*w.items.get("CHARM"), charm);
+    for (const ParkedItem& parked : w.levelItems[MiniGame::atrium])
+        EXPECT_NE(parked.item->owner, old) << parked.item->key;
+    h.tick();
+    ASSERT_TRUE(hero->limbHolder);
+    EXPECT_EQ(hero->limbHolder->holder, "BEARER");
+    EXPECT_EQ(bearer->enemy, "CHAMPION");
+
+    // Back in ATRIUM the old name stays gone.
+    runLines(h, "\tLOADLEVEL ATRIUM\n");
+    ASSERT_EQ(w.level, MiniGame::atrium);
+    EXPECT_EQ(w.figure(std::optional<std::string>(old)), nullptr);
+    EXPECT_FALSE(w.figures.contains(old));
+    EXPECT_EQ(w.player(), hero);
 }
 
 }  // namespace

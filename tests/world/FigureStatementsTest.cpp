@@ -105,7 +105,6 @@ TEST(FigureStatements, RowsPassTheirRoutinesTheDecodedArguments) {
         {"REMOVEAVOIDANCEPOINT door", "removeAvoidance", {S("door")}},
         {"MOTION walk continue 2", "cmdMotion", {S("walk"), S("CONTINUE"), S("2")}},
         {"MOTION", nullptr, {}},
-        {"INDIVIDUALIZE curfig bob", "renameFigure", {S("BOB")}},
         {"INDIVIDUALIZE OTHER bob", nullptr, {}},
         {"INDIVIDUALIZE CURFIG", nullptr, {}},
         {"GO DOOR RUN", "cmdGo", {S("DOOR"), S("RUN")}},
@@ -113,6 +112,8 @@ TEST(FigureStatements, RowsPassTheirRoutinesTheDecodedArguments) {
         {"SNAPTOPOSE stand 2", "cmdSnapToPose", {S("stand"), I(2)}},
         {"FLOATATHEIGHT 5", "cmdFloatAtHeight", {I(5)}},
         {"DEBUG 5", nullptr, {}},
+        // HERO1 is gone for good under its old name once renamed: last, so the rows above find it.
+        {"INDIVIDUALIZE curfig bob", "renameFigure", {S("BOB")}},
     };
     WorldHarness h;
     Routes routes(h.world());

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <set>
@@ -83,7 +84,16 @@ struct HeadlessRun {
     std::set<std::string> rivalMotions;
     bool fallerFell = false;
     bool fallerLanded = false;
+    std::optional<Vec3d> fallerWas;
+    std::vector<std::pair<Vec3d, Vec3d>> fallerJumps;  // from and to, of each move of 10000 or more along y in a tick
     std::shared_ptr<Item> restingRock;
+    std::set<std::string> floating;  // figures of the plaza seen without gravity or collisions
+    struct Flight {
+        std::string launcher;  // who launched it; empty for FIRE
+        Vec3d first{};
+        Vec3d last{};
+    };
+    std::map<std::int64_t, Flight> flights;  // by the missile's handle
 
     World& world() const { return session->world(); }
     ScriptVM& vm() const { return session->vm(); }
@@ -100,7 +110,13 @@ struct HeadlessRun {
             if (const auto* faller = w.figures.get("FALLER")) {
                 if ((*faller)->falling) fallerFell = true;
                 if (fallerFell && !(*faller)->falling && (*faller)->vz == 0) fallerLanded = true;
+                const std::optional<Vec3d>& at = (*faller)->pos;
+                if (at && fallerWas && std::abs((*at)[1] - (*fallerWas)[1]) >= 10000)
+                    fallerJumps.emplace_back(*fallerWas, *at);
+                fallerWas = at;
             }
+            for (const auto& fig : all)
+                if (fig->pos && (!fig->gravity || fig->noCollide)) floating.insert(fig->name);
             if (t == 1400)
                 for (const auto& item : w.items.values())
                     if (item->key == MiniGame::rock) restingRock = item;
@@ -109,11 +125,20 @@ struct HeadlessRun {
         if (!w.fragments.empty()) ++fragmentTicks;
         if (w.isMonitorRunning()) ++monitorTicks;
         if (w.isOptionsOpen()) ++optionTicks;
-        for (const auto& item : w.items.values())
-            if (dynamic_cast<const Missile*>(item.get())) {
-                ++missileTicks;
-                break;
+        bool flying = false;
+        for (const auto& item : w.items.values()) {
+            const auto* missile = dynamic_cast<const Missile*>(item.get());
+            if (!missile) continue;
+            flying = true;
+            if (!missile->pos || missile->handle == 0) continue;
+            const auto [flight, fresh] = flights.try_emplace(missile->handle);
+            if (fresh) {
+                flight->second.launcher = missile->ownerFig ? missile->ownerFig->name : "";
+                flight->second.first = *missile->pos;
             }
+            flight->second.last = *missile->pos;
+        }
+        if (flying) ++missileTicks;
     }
 
     void run(std::int64_t ticks = runTicks) {
@@ -156,6 +181,11 @@ std::vector<std::string> traces(const World& w) {
 
 bool contains(const std::vector<std::string>& texts, const std::string& text) {
     return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+std::int64_t global(const ScriptVM& vm, const std::string& name) {
+    const auto found = vm.globals.find(name);
+    return found != vm.globals.end() && found->second.isInt() ? found->second.asInt() : 0;
 }
 
 std::int64_t local(const ScriptVM& vm, const std::string& key, std::size_t slot) {
@@ -221,6 +251,8 @@ TEST(HeadlessGame, ANewGamePlaysFromTheTitleThroughThePlazaAndTheVaultToTheArena
     EXPECT_TRUE(std::any_of(r.rivalMotions.begin(), r.rivalMotions.end(),
                             [](const std::string& m) { return m.starts_with("RECOIL") || m.starts_with("SUPER_REC"); }));
     EXPECT_TRUE(r.rivalMotions.contains("DIE"));
+    // TURNTOENEMY 30 turned RIVAL by its limit of 10 degrees towards the player, 30 degrees off.
+    EXPECT_EQ(std::abs(global(vm, "_turn")), 10);
     // A script's DAMAGE on FALLER is logged too.
     EXPECT_TRUE(std::any_of(w.hits.begin(), w.hits.end(), [](const HitRecord& h) { return h.target == "FALLER"; }));
 
@@ -235,12 +267,30 @@ TEST(HeadlessGame, ANewGamePlaysFromTheTitleThroughThePlazaAndTheVaultToTheArena
     EXPECT_NE(*pacer.pos, (Vec3d{-2000, 0, 0}));
     EXPECT_TRUE(r.fallerFell);
     EXPECT_TRUE(r.fallerLanded);
+    // TELEPORTALLONPHYS carried FALLER from PADA over to PADB in one tick (its leap then begins).
+    ASSERT_EQ(r.fallerJumps.size(), 1u);
+    const auto& [onA, onB] = r.fallerJumps.front();
+    EXPECT_EQ(onB[0], onA[0]);
+    for (const double y : {onA[1] + 14000, onB[1]}) {
+        EXPECT_GT(y, 6000);
+        EXPECT_LT(y, 8000);
+    }
+    // FLOATATHEIGHT HOVER put SHELL 1500 above its floor (its root height on top: 5 in script units).
+    EXPECT_EQ(global(vm, "_float"), 5);
+    // Every figure of the plaza ran with gravity and collisions.
+    EXPECT_TRUE(r.floating.empty()) << *r.floating.begin();
 
     // Missiles flew: the bolt struck SCARE1 (BOLT_HIT), the dart the wall (DART_HIT_WALL), and the
     // carried pebble was let go where its bolt ended.
     EXPECT_GT(r.missileTicks, 0);
     EXPECT_EQ(local(vm, "SCARE1", 8), 10);
     EXPECT_EQ(local(vm, "DART", 1), 4);
+    // MAKEMISSILE answered the handle of a bolt from the player's arm, which flew.
+    const std::int64_t made = global(vm, "_made");
+    ASSERT_TRUE(r.flights.contains(made)) << made;
+    const HeadlessRun::Flight& flight = r.flights.at(made);
+    EXPECT_EQ(flight.launcher, "CHAMPION");
+    EXPECT_GT(std::hypot(flight.last[0] - flight.first[0], flight.last[1] - flight.first[1]), 1000);
     const auto& plazaItems = w.levelItems.at(MiniGame::plaza);
     const auto pebble = std::find_if(plazaItems.begin(), plazaItems.end(),
                                      [](const ParkedItem& p) { return p.item->key == "PEBBLE"; });
@@ -259,7 +309,8 @@ TEST(HeadlessGame, ANewGamePlaysFromTheTitleThroughThePlazaAndTheVaultToTheArena
     EXPECT_GT(r.flatObjectTicks, 0);
     EXPECT_GT(r.monitorTicks, 0);
     EXPECT_FALSE(w.isMonitorRunning());
-    EXPECT_TRUE(contains(said, "console 0 3"));  // the list's index and the selected item's frame
+    // The pointer's click chose the list's second row, TOPAZ, whose art is frame 5.
+    EXPECT_TRUE(contains(said, "console 1 5"));
     ASSERT_FALSE(r.input.optionAnswers.empty());
     EXPECT_EQ(r.input.optionAnswers.front(), "return");
     EXPECT_EQ(w.optionActions.front().action, "return");

@@ -30,21 +30,22 @@ TEST(MeleeHits, LimbGeometryPlacesEndsAndDirectionsInTheWorld) {
     Dojo d;
     World& w = d.world();
     const World::LimbGeometry g = w.limbGeometry(*d.attacker);  // at (-1900, 1000, 0), heading 0
-    ASSERT_EQ(g.ends.size(), 2u);
-    ASSERT_EQ(g.dirs.size(), 2u);
-    expectNear(g.ends[0], {-1900, 1000, 1000});
-    expectNear(g.ends[1], {-1900, 0, 1000});
+    ASSERT_EQ(g.ends.size(), 3u);
+    ASSERT_EQ(g.dirs.size(), 3u);
+    expectNear(g.ends[0], {-1900, 1000, 0});
+    expectNear(g.ends[1], {-1900, 0, 0});
     expectNear(g.dirs[1], {0, -1, 0});
-    EXPECT_EQ(g.ends[1][2], 1000.0);  // a level arm keeps its height exactly
+    EXPECT_EQ(g.ends[1][2], 0.0);  // a level arm keeps its height exactly
+    expectNear(g.ends[2], {-1900, 1000, -1000});  // the leg reaches down to the feet
 
     d.attacker->heading = 90;  // facing -x
     const World::LimbGeometry turned = w.limbGeometry(*d.attacker);
-    expectNear(turned.ends[1], {-2900, 1000, 1000});
+    expectNear(turned.ends[1], {-2900, 1000, 0});
     expectNear(turned.dirs[1], {-1, 0, 0});
 
     // The frame index is clamped to the frames; no frames or no position give no geometry.
     d.attacker->idx = 99;
-    EXPECT_EQ(w.limbGeometry(*d.attacker).ends.size(), 2u);
+    EXPECT_EQ(w.limbGeometry(*d.attacker).ends.size(), 3u);
     d.attacker->pos.reset();
     EXPECT_TRUE(w.limbGeometry(*d.attacker).ends.empty());
     d.target->frames.reset();
@@ -54,7 +55,7 @@ TEST(MeleeHits, LimbGeometryPlacesEndsAndDirectionsInTheWorld) {
 TEST(MeleeHits, CollisionCubesAreTestedStrictly) {
     Dojo d;
     World& w = d.world();
-    const World::LimbGeometry g = w.limbGeometry(*d.target);  // its arm's end near (-2000, 0, 1000)
+    const World::LimbGeometry g = w.limbGeometry(*d.target);  // its arm's end near (-2000, 0, 0)
     const Vec3d end = g.ends[1];
     EXPECT_TRUE(w.colHit(*d.target, end, g));
     EXPECT_TRUE(w.colHit(*d.target, {end[0] + 299, end[1] - 299, end[2] + 299.5}, g));
@@ -114,7 +115,7 @@ TEST(MeleeHits, AMissedSwingCanLandLaterInTheWindow) {
 }
 
 TEST(MeleeHits, ZonesAreSplitByTheMarginStrictly) {
-    // FENCER's foot override of 1000 makes a margin of 160 around its root height (1000).
+    // FENCER's foot override of 1000 makes a margin of 160 around its root height (0).
     const struct {
         double rise;
         const char* zone;
@@ -222,7 +223,7 @@ void bearExactly(Dojo& d, double degrees) {
 TEST(MeleeHits, ParryNeedsTheAttackerWithin110DegreesOfTheFront) {
     // FENCER, moved to the origin (where the smallest steps of the attacker's position turn the
     // bearing by less than the bearing's own smallest step), faces +y; its arm's end C is at
-    // (0, 1000, 1000). The attacker stands 400 from it at the bearing and faces C, its arm's end 197
+    // (0, 1000, 0). The attacker stands 400 from it at the bearing and faces C, its arm's end 197
     // short of C.
     const auto setUp = [](Dojo& d, const char* motion, std::int64_t idx, double bearing = 110) {
         const double b = bearing * 0.017453292519943295;

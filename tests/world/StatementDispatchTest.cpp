@@ -109,7 +109,6 @@ TEST(StatementDispatch, RowsAndTheirGuards) {
         {"CREATEFIGURE", {}},  // the one statement that leaves the current figure alone
         {"CREATEFIGURE HERO H2", {"cmdCreateFigure"}},
         {"CREATEITEM KEY", {"cmdCreateItem"}},
-        {"INDIVIDUALIZE CURFIG NEWNAME", {"callFigure", "renameFigure"}},
         {"INDIVIDUALIZE curitem NEWNAME", {"cmdIndividualizeItem"}},
         {"PLACEITEM GROUND", {"cmdPlaceItem"}},
         {"MAKEFLATOBJECT", {"cmdMakeFlatObject"}},
@@ -160,6 +159,8 @@ TEST(StatementDispatch, RowsAndTheirGuards) {
         {"AI", {"callFigure"}},
         {"AI ON", {"cmdAIWords", "cmdAI"}},
         {"GO DOOR", {"callFigure", "cmdGo"}},
+        // HERO1 is gone for good under its old name once renamed: late, so the rows above find it.
+        {"INDIVIDUALIZE CURFIG NEWNAME", {"callFigure", "renameFigure"}},
         {"EXIT", {"exitRequested"}},
     };
     WorldHarness h;

@@ -229,6 +229,19 @@ TEST(TextureAnim, AnimateOnItems) {
     EXPECT_TRUE(rock->anim.empty());
 }
 
+TEST(TextureAnim, AnimateReadsAnItemMeshNotReadBefore) {
+    // A hidden LAMP that nothing has drawn: its mesh file is read for ANIMATE itself.
+    SessionGame game;
+    World& w = game.world();
+    const auto lamp = w.addItem(std::make_shared<Item>("LAMP", "LAMP", std::nullopt));
+    lamp->hidden = true;
+    ASSERT_FALSE(w.itemState->meshes.contains("LAMP"));
+    w.cmdAnimate(*process(game.vm()), {str("LAMP"), str("flame"), str("INCREMENT"), num(2)});
+    EXPECT_EQ(lamp->anim.at("FLAME"), (TextureAnim{0, mode({"INCREMENT"}), 2, w.textureClock() + 2, 2}));
+    game.session->tick();
+    EXPECT_EQ(lamp->anim.at("FLAME").frame, 1);
+}
+
 TEST(TextureAnim, ClockExcludesFrozenTicks) {
     WorldGame bare;
     EXPECT_EQ(bare.world->gameTick(), 0);  // no VM

@@ -182,11 +182,18 @@ TEST(WorldTick, RecoilLockEnds) {
     t.h.vm().setObject(key, record);
     t.g->recoilId = t.g->motId;
     t.w.step();
-    EXPECT_EQ(t.g->recoilId, t.g->motId);  // the recoil still plays
-    EXPECT_EQ(t.h.vm().objectRecord(key)[3], ScriptValue::ofInt(0));
+    EXPECT_EQ(t.g->recoilId, t.g->motId);  // the recoil still plays: the lock holds
+    EXPECT_EQ(t.h.vm().objectRecord(key)[3], ScriptValue::ofInt(1));
     t.g->setMotion("RUN", true, false, false, false);
     t.w.step();
-    EXPECT_FALSE(t.g->recoilId);
+    EXPECT_FALSE(t.g->recoilId);  // replaced: the lock is let go with it
+    EXPECT_EQ(t.h.vm().objectRecord(key)[3], ScriptValue::ofInt(0));
+    // A lock with no recoil playing (set by a script, or from a save) is let go at the next tick.
+    record = t.h.vm().objectRecord(key);
+    record[3] = ScriptValue::ofInt(1);
+    t.h.vm().setObject(key, record);
+    t.w.step();
+    EXPECT_EQ(t.h.vm().objectRecord(key)[3], ScriptValue::ofInt(0));
 
     // Records from saves may be short or hold texts: nothing is read past them or changed.
     t.h.vm().objects[key] = {ScriptValue::ofInt(50)};

@@ -61,6 +61,12 @@ std::u32string decodeUtf8(std::string_view utf8) {
     return out;
 }
 
+std::string firstCharacters(std::string_view utf8, std::size_t count) {
+    std::size_t at = 0;
+    for (std::size_t taken = 0; taken < count && at < utf8.size(); ++taken) nextUtf8Scalar(utf8, at);
+    return std::string(utf8.substr(0, at));
+}
+
 namespace {
 
 // Maps the scalars of Latin-1 (and U+0178, the capital of 'ÿ') and passes everything else through

@@ -21,4 +21,8 @@ char32_t nextUtf8Scalar(std::string_view utf8, std::size_t& i);
 // The code points of UTF-8 text; each byte of a malformed sequence becomes U+FFFD.
 std::u32string decodeUtf8(std::string_view utf8);
 
+// The first `count` characters of UTF-8 text (all of a shorter one), never cutting a character's
+// bytes apart; a malformed byte counts as one character.
+std::string firstCharacters(std::string_view utf8, std::size_t count);
+
 }  // namespace quarvane

@@ -64,7 +64,7 @@ std::shared_ptr<GameSession> GameSession::fromNativeState(std::shared_ptr<GameRe
         const std::string cam = latin1UpperCased(*camera);
         w.loadedCam = cam;
         w.camera = cam;
-        w.loadedRoom = cam.substr(0, 3);
+        w.loadedRoom = World::roomOf(cam);
     }
     w.resumed = session->restore(st);
     session->loadedFrom_ = directory;

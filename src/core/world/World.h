@@ -717,6 +717,8 @@ public:
     std::optional<Vec3d> followedPos() const;
     // Whether the camera's view volume holds the position, and the position's distance score.
     static std::pair<bool, double> accepts(const Camera& camera, const Vec3d& at);
+    // The room a camera belongs to: the first three characters of its name (all of a shorter one).
+    static std::string roomOf(const std::string& camera);
     // The room and camera load and unload events of a change to the camera.
     void cameraEvents(const std::string& camera);
     // Starts the level's block of that name at once, recorded in events, when the scripts have it.
@@ -889,9 +891,14 @@ public:
     // ADDAVOIDANCEPOINT and REMOVEAVOIDANCEPOINT: points the figure's steering keeps away from.
     void addAvoidance(Figure& figure, const std::string& point, const ScriptValue& radius);
     void removeAvoidance(Figure& figure, const std::string& point);
-    // INDIVIDUALIZE CURFIG name: renames the figure, its object record and the caller's current
-    // figure; refused, with a warning, onto the name of another live figure.
+    // INDIVIDUALIZE CURFIG name: renames the figure, its object record and everything that names it
+    // (renameFigureLinks); refused, with a warning, onto the name of another live figure.
     void renameFigure(Figure& figure, const std::string& name, ScriptProcess& process);
+    // Moves every link to a renamed figure from the old name to the new one, as renaming an item
+    // does for its key: item owners, other figures' enemy and limb-holder links, the current figure
+    // of every process, the pick targets, event walks, positioned sounds and the camera's follow
+    // target. The old name counts as removed from the level, so nothing rebuilds it.
+    void renameFigureLinks(const std::string& oldName, const std::string& newName);
 
     // --- GO and steering (WorldGo.cpp) ---
     // Keeps a walking figure turned towards its goal: at most 10 degrees a tick, the last step

@@ -7,6 +7,8 @@
 #include "formats/Latin1Case.h"
 #include "script/ScriptVM.h"
 #include "world/Figure.h"
+#include "world/Item.h"
+#include "world/ItemState.h"
 #include "world/World.h"
 #include "world/WorldAssets.h"
 
@@ -161,6 +163,41 @@ void World::renameFigure(Figure& fig, const std::string& newName, ScriptProcess&
     if (playerName() == oldName) setPlayerName(newName);
     process.curFig = newName;
     if (ScriptVM* machine = vm()) machine->renameObject(oldName, newName);
+    renameFigureLinks(oldName, newName);
+}
+
+void World::renameFigureLinks(const std::string& oldName, const std::string& newName) {
+    const auto relink = [&](std::optional<std::string>& link) {
+        if (link == oldName) link = newName;
+    };
+    // Items it holds stay its own, so they travel with it and its hands do not read as empty.
+    for (const std::shared_ptr<Item>& item : items.values()) relink(item->owner);
+    // "PLAYER" stands for whoever the player is and needs no change.
+    for (const std::shared_ptr<Figure>& other : figures.values()) {
+        relink(other->enemy);
+        if (other->limbHolder && other->limbHolder->holder == oldName) other->limbHolder->holder = newName;
+    }
+    // Every process that works on the figure (its AI among them), not only the caller.
+    if (ScriptVM* machine = vm())
+        for (const std::shared_ptr<ScriptProcess>& running : machine->processes()) relink(running->curFig);
+
+    const auto moveKey = [&](auto& table) {
+        auto entry = table.extract(oldName);
+        table.erase(newName);
+        if (!entry.empty()) {
+            entry.key() = newName;
+            table.insert(std::move(entry));
+        }
+    };
+    moveKey(itemState->pickTargets);
+    moveKey(itemState->cueSeen);
+    for (auto& [handle, sound] : soundPos)
+        if (sound.key == oldName) sound.key = newName;
+    if (follow == oldName) follow = newName;
+
+    // A lookup of the old name must not build the figure a second time from the level's definition.
+    killedFigures.insert(oldName);
+    killedFigures.erase(newName);
 }
 
 }  // namespace quarvane

@@ -11,9 +11,6 @@ namespace quarvane {
 
 namespace {
 
-// A room is named by the first three characters of its cameras' names.
-std::string roomOf(const std::string& camera) { return camera.substr(0, 3); }
-
 // The integer a global holds; 0 when it is missing or holds no integer.
 std::int64_t globalInt(const ScriptVM& machine, const std::string& key) {
     const auto found = machine.globals.find(key);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "formats/IntMath.h"
 #include "formats/Latin1Case.h"
 #include "script/ScriptFile.h"
 #include "script/ScriptVM.h"
@@ -60,8 +61,7 @@ std::optional<Vec3d> World::followedPos() const {
 
 std::pair<bool, double> World::accepts(const Camera& cam, const Vec3d& at) {
     const double dx = at[0] - cam.pos[0], dy = at[1] - cam.pos[1], dz = at[2] - cam.pos[2];
-    const double score = static_cast<double>(approxLength(static_cast<std::int64_t>(dx), static_cast<std::int64_t>(dy),
-                                                          static_cast<std::int64_t>(dz)));
+    const double score = static_cast<double>(approxLength(truncToInt64(dx), truncToInt64(dy), truncToInt64(dz)));
     // A camera without its six view values cannot judge a position: it never accepts.
     if (cam.extra.size() < 6) return {false, score};
     const auto& e = cam.extra;
@@ -82,8 +82,10 @@ void World::fireCameraEvent(const std::string& block) {
     machine->spawn(block, {}, context, true, "level");
 }
 
+std::string World::roomOf(const std::string& camera) { return firstCharacters(camera, 3); }
+
 void World::cameraEvents(const std::string& cam) {
-    const std::string room = cam.substr(0, 3);
+    const std::string room = roomOf(cam);
     if (loadedCam == cam && loadedRoom == room) return;
     switchingTo = cam;
     if (loadedRoom != room) {

@@ -145,13 +145,6 @@ std::int64_t dummySoundHandle(ScriptVM& machine) { return machine.timedHandle(du
 
 std::string upper(const ScriptValue& value) { return latin1UpperCased(pyStr(value)); }
 
-// The first three characters of a name (all of a shorter one).
-std::string firstThree(const std::string& name) {
-    std::size_t i = 0;
-    for (int n = 0; n < 3 && i < name.size(); ++n) nextUtf8Scalar(name, i);
-    return name.substr(0, i);
-}
-
 // The number of set bits of v at the positions lo to hi, a position of 64 or more reading the sign
 // bit and a negative one reading 0. The count of sign-bit positions may exceed the signed range
 // (lo <= 0, hi the largest integer, v = -1): it wraps, as the script's integers do.
@@ -348,7 +341,7 @@ std::optional<std::int64_t> World::callFunction(const std::string& name, const s
         const std::optional<std::string>& current = switchingTo ? switchingTo : camera ? camera : defaultCamera;
         if (!current) return 0;
         const std::string wanted = upper(*first);
-        return wanted == *current || wanted == firstThree(*current) ? 1 : 0;
+        return wanted == *current || wanted == roomOf(*current) ? 1 : 0;
     }
     case Fn::coord: {
         if (!first) return std::nullopt;

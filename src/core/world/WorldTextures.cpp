@@ -7,7 +7,6 @@
 #include "script/ScriptVM.h"
 #include "world/Figure.h"
 #include "world/Item.h"
-#include "world/ItemState.h"
 #include "world/World.h"
 #include "world/WorldAssets.h"
 
@@ -29,31 +28,27 @@ constexpr std::int64_t boundLimit = 8;
 constexpr std::int64_t resetOnly = 16;
 constexpr std::int64_t onceBit = 32;
 
-// The first `count` characters of UTF-8 text (each Latin-1 character may take two bytes).
-std::string firstCharacters(const std::string& text, std::size_t count) {
-    std::size_t at = 0;
-    for (std::size_t taken = 0; taken < count && at < text.size(); ++taken) nextUtf8Scalar(text, at);
-    return text.substr(0, at);
-}
-
-// What ANIMATE works on: the entity's animation table and the mesh whose textures it animates.
+// What ANIMATE works on: the entity's animation table and the mesh whose textures it animates
+// (kept alive by its owner: the figure's assets or the world's item meshes).
 struct AnimTarget {
     std::map<std::string, TextureAnim>* anim = nullptr;
-    const EORMesh* mesh = nullptr;
+    std::shared_ptr<const EORMesh> mesh;
 };
 
 // The entity a script value names (World::scriptObject): a figure animates its type's mesh, an
-// item its type's mesh from the world's item meshes.
+// item its type's mesh, read on first use when nothing has asked for it yet (a hidden item, or
+// one a level's load script animates before it is drawn).
 AnimTarget animTarget(World& world, const ScriptProcess& process, const ScriptValue& value) {
     const World::ScriptObject object = world.scriptObject(process, value);
     if (object.fig) {
         if (!object.fig->assets) return {};
-        return {&object.fig->anim, &object.fig->assets->assets->mesh};
+        const std::shared_ptr<const FigureAssets>& assets = object.fig->assets->assets;
+        return {&object.fig->anim, std::shared_ptr<const EORMesh>(assets, &assets->mesh)};
     }
     if (!object.item) return {};
-    const auto mesh = world.itemState->meshes.find(object.item->type);
-    if (mesh == world.itemState->meshes.end() || !mesh->second) return {};
-    return {&object.item->anim, &*mesh->second};
+    std::shared_ptr<const EORMesh> mesh = world.itemMesh(object.item->type);
+    if (!mesh) return {};
+    return {&object.item->anim, std::move(mesh)};
 }
 
 // The frame count of the mesh's animated texture of that (upper-case) name; the lowest texture

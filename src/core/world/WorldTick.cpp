@@ -139,6 +139,10 @@ void World::stepFigure(Figure& fig, const std::optional<std::string>& cameraName
 
 void World::endRecoil(Figure& fig) {
     if (fig.recoilId && (fig.motId != *fig.recoilId || fig.finished)) fig.recoilId.reset();
+    // The lock holds while the recoil plays, so that a second hit only stops the figure. With no
+    // recoil playing it is let go (also one set by a script, or restored from a save, which does not
+    // keep the recoil's motion).
+    if (fig.recoilId) return;
     ScriptVM* machine = vm();
     if (!machine) return;
     const std::string key = objectKey(fig.name);
