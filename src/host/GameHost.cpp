@@ -7,6 +7,7 @@
 #include "diag/PlayLog.h"
 #include "host/Autosave.h"
 #include "host/WorldGameInput.h"
+#include "world/GameResources.h"
 #include "world/GameSession.h"
 #include "world/World.h"
 
@@ -35,6 +36,7 @@ void GameHost::advance(double dt) {
     for (std::size_t i = loggedWarnings; i < warnings.size(); ++i)
         if (log) log->error("game", warnings[i]);
     loggedWarnings = warnings.size();
+    if (world.resources) logProblems(world.resources);
 
     const TickClock::Outcome outcome = clock.advance(
         dt, [&] { return shell->now(); }, [&] { return game->pictureHoldDue(); },
@@ -53,6 +55,17 @@ void GameHost::advance(double dt) {
     shell->reportFileError(world);
     shell->afterTicks(world);
     if (outcome.ticks > 0 || clock.holding()) shell->redrawGame();
+}
+
+void GameHost::logProblems(const std::shared_ptr<GameResources>& resources) {
+    if (problemsOf.lock() != resources) {
+        problemsOf = resources;
+        loggedProblems = 0;
+    }
+    const std::vector<std::string> fresh = resources->problemsFrom(loggedProblems);
+    for (const std::string& problem : fresh)
+        if (log) log->error("game", "game data: " + problem);
+    loggedProblems += fresh.size();
 }
 
 bool GameHost::runTick(GameSession& game, HostPlatform& shell) {

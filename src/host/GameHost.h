@@ -12,6 +12,7 @@
 
 namespace quarvane {
 
+class GameResources;
 class GameSession;
 class PlayLog;
 class World;
@@ -38,6 +39,10 @@ public:
     std::weak_ptr<HostPlatform> platform;
     TickClock clock;
     std::size_t loggedWarnings = 0;  // entries of the current world's warnings already logged
+    // The game resources whose problems (damaged files met while playing) were logged, and how
+    // many: each is logged once, whatever session of that folder meets it.
+    std::weak_ptr<GameResources> problemsOf;
+    std::size_t loggedProblems = 0;
 
     // A new session is installed: the clock restarts empty and its warnings are logged afresh.
     void gameStarted();
@@ -47,6 +52,8 @@ public:
     void setSuspended(bool suspended, bool inGame);
 
 private:
+    // Logs the problems of the resources not logged yet.
+    void logProblems(const std::shared_ptr<GameResources>& resources);
     // One game tick; false when a request went to the shell and the batch must stop.
     bool runTick(GameSession& game, HostPlatform& shell);
 };

@@ -51,6 +51,12 @@ HostText::TwoPart HostText::notAGameFolder(std::string_view name) {
             "Choose the folder that contains QUARVANE.EXE and a ROOMS folder."};
 }
 
+HostText::TwoPart HostText::pickerFailed(std::string_view reason) {
+    return {"The folder picker couldn’t be opened.",
+            join({reason, "\n\nSet QUARVANE_DATA to the folder that contains QUARVANE.EXE and a ROOMS folder, then "
+                          "start Quarvane again."})};
+}
+
 HostText::TwoPart HostText::fileError(bool load, std::int64_t slot, std::string_view reason) {
     const std::string where = "Slot " + std::to_string(slot) + ": ";
     if (load) return {"The saved game couldn’t be loaded.", join({where, reason})};

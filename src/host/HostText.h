@@ -27,6 +27,9 @@ struct HostText {
     static std::string unknownDataFingerprint(std::string_view folderPath, const std::vector<std::string>& unknown);
     static std::string folderGone(std::string_view path);
     static TwoPart notAGameFolder(std::string_view name);
+    // The system's folder picker could not open (the reason as the system gives it): the way
+    // around it is QUARVANE_DATA.
+    static TwoPart pickerFailed(std::string_view reason);
     static TwoPart fileError(bool load, std::int64_t slot, std::string_view reason);
     static std::string incompleteEmptyState(std::string_view folder, const std::vector<std::string>& missing);
     static std::string unreadableData(std::string_view folder);

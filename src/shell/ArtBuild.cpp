@@ -95,9 +95,17 @@ ArtBuild::State ArtBuild::state() {
     return State{stop, preparing, percent, finished, failure};
 }
 
-void ArtBuild::requestStop() {
-    const std::lock_guard guard(lock);
-    stop = true;
+bool ArtBuild::requestStop() {
+    std::shared_ptr<Upscaler> running;
+    bool first = false;
+    {
+        const std::lock_guard guard(lock);
+        first = !stop;
+        stop = true;
+        running = upscaler_;
+    }
+    if (running) running->cancel();
+    return first;
 }
 
 void ArtBuild::launch(const std::shared_ptr<ArtBuild>& build, Job job) {
@@ -145,8 +153,10 @@ void ArtBuild::body(ArtBuild& build, const Job& job) {
     try {
         std::shared_ptr<Upscaler> upscaler = job.makeUpscaler();
         {
+            // A stop asked for before this is seen by the builder before its first cel.
             const std::lock_guard guard(build.lock);
             build.preparing = false;
+            build.upscaler_ = upscaler;
         }
         const PixelPackBuilder builder(job.game, job.root, job.scale, std::move(upscaler), job.firstLevel,
                                        job.limits.rooms, job.limits.monitors, job.limits.textures, memoryLimit, pad);
@@ -165,11 +175,15 @@ void ArtBuild::body(ArtBuild& build, const Job& job) {
     } catch (...) {
         failed = describe(std::current_exception());
     }
+    std::shared_ptr<Upscaler> upscaler;
     {
         const std::lock_guard guard(build.lock);
-        if (failed) build.failure = std::move(failed);
+        // After a stop the upscaler gives up its picture with an error: the build stopped.
+        if (failed && !build.stop) build.failure = std::move(failed);
         build.finished = true;
+        upscaler = std::move(build.upscaler_);
     }
+    upscaler.reset();  // the upscaler goes here, on the build thread, outside the lock
     build.done.release();
 }
 

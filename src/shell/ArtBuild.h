@@ -75,8 +75,11 @@ public:
 
     // Reads the five fields under the lock.
     State state();
-    // Asks the build to stop; it returns at its next check, before the next cel.
-    void requestStop();
+    // Asks the build to stop: it returns at its next check, before the next cel, and the picture
+    // being upscaled is given up (Upscaler::cancel), so the stop does not wait for it. A run that
+    // fails after the stop counts as stopped, not failed; the cels written stay, and a later build
+    // resumes from them. True for the first request, false when a stop was asked for before.
+    bool requestStop();
 
     // Starts the build thread (an 8 MiB stack, below-normal priority where the platform allows)
     // running `body` with this record and the job. Throws std::system_error when no thread can be
@@ -104,6 +107,8 @@ private:
     struct Thread;
     std::unique_ptr<Thread> thread_;
     bool started_ = false;
+    // The build's upscaler while the builder runs, for a stop to cancel; under `lock`.
+    std::shared_ptr<Upscaler> upscaler_;
 };
 
 }  // namespace quarvane

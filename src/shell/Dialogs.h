@@ -7,9 +7,11 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace quarvane {
@@ -25,6 +27,23 @@ struct Dialogs {
 
     // The text of a box: the message, and the info after a blank line when there is one.
     static std::string text(std::string_view message, std::string_view info);
+    // The text with every line longer than `columns` characters (UTF-8 code points) broken at
+    // blanks: SDL's X11 box shows each line on one row, however wide. A word longer than a row
+    // keeps a row of its own.
+    static std::string wrapped(std::string_view text, std::size_t columns);
+    static constexpr std::size_t wrapColumns = 72;
+
+    // SDL's X11 box draws its UTF-8 text in the character set of the locale the environment names
+    // (LC_ALL, else LC_CTYPE, else LANG), so a C locale shows "…" and "’" wrongly. When that
+    // locale is not a UTF-8 one, sets the variable that decides it to the UTF-8 form of the same
+    // locale, or to C.UTF-8. Changes the environment: call it before any other thread starts.
+    static void useUTF8Locale();
+    // The variable and value useUTF8Locale sets, for the environment `variable` reads and the
+    // test whether a locale name (the empty name: the environment's) is a UTF-8 one that exists;
+    // none when nothing needs setting or no UTF-8 locale exists.
+    static std::optional<std::pair<std::string, std::string>> utf8LocaleSetting(
+        const std::function<std::optional<std::string>(const char*)>& variable,
+        const std::function<bool(const std::string&)>& isUTF8);
     // The Return and Escape defaults of the button at `index` of `count`.
     static SDL_MessageBoxButtonFlags buttonFlags(std::size_t index, std::size_t count);
 
@@ -35,14 +54,20 @@ struct Dialogs {
     // Opens the system folder picker for one folder over `window`; the answer arrives as a
     // folder-chosen event.
     static void chooseFolder(SDL_Window* window);
-    // The path a folder-chosen event carries, or none for a cancelled (or failed) picker; frees
-    // the event's copy, so call it once per event.
-    static std::optional<std::string> takeChosenPath(const SDL_Event& event);
+    // What a folder-chosen event carries: the chosen path; or neither a path nor a failure for a
+    // cancelled picker; or the error of a picker that could not open. Frees the event's copies, so
+    // call it once per event.
+    struct FolderAnswer {
+        std::optional<std::string> path;
+        std::optional<std::string> failure;
+    };
+    static FolderAnswer takeFolderAnswer(const SDL_Event& event);
 };
 
 // The folder picker's callback: posts the first chosen path (a heap copy the receiver frees) or
-// no path as a folder-chosen event. A picker that answers with an error instead of a list is
-// logged ("sdl: folder picker: " and SDL's error) and counts as cancelled.
+// no path as a folder-chosen event. A picker that answers with an error instead of a list (no
+// picker on the system) is logged ("sdl: folder picker: " and SDL's error) and posts that error
+// as the event's failure (a second heap copy).
 void SDLCALL folderDialogCallback(void* userdata, const char* const* filelist, int filter);
 
 }  // namespace quarvane

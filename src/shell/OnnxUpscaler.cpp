@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <functional>
 #include <mutex>
 #include <stdexcept>
@@ -101,7 +102,68 @@ void OnnxUpscaler::check(void* status) const {
     throw FormatError("ONNX Runtime: " + text);
 }
 
-OnnxUpscaler::OnnxUpscaler(const Files& files, Provider provider, ModuleLoader& loader) : provider_(provider) {
+std::string OnnxUpscaler::elementTypeName(int type) {
+    // In the order of the runtime's ONNXTensorElementDataType.
+    static constexpr std::array<const char*, 23> names{
+        "undefined", "float32",   "uint8",      "int8",         "uint16",         "int16",
+        "int32",     "int64",     "string",     "bool",         "float16",        "float64",
+        "uint32",    "uint64",    "complex64",  "complex128",   "bfloat16",       "float8e4m3fn",
+        "float8e4m3fnuz",         "float8e5m2", "float8e5m2fnuz", "uint4",        "int4"};
+    if (type >= 0 && std::size_t(type) < names.size()) return names[std::size_t(type)];
+    return "element type " + std::to_string(type);
+}
+
+FormatError OnnxUpscaler::wrongElementType(const char* role, const char* name, const std::string& found) const {
+    return FormatError(model_ + ": its " + role + " “" + name + "” holds " + found + " values, not 32-bit floats");
+}
+
+void OnnxUpscaler::checkElementTypes() const {
+    OrtAllocator* allocator = nullptr;
+    check(api_->GetAllocatorWithDefaultOptions(&allocator));
+    struct Side {
+        const char* role;
+        const char* name;
+        bool input;
+    };
+    for (const Side side : {Side{"input", "image", true}, Side{"output", "upscaled", false}}) {
+        std::size_t count = 0;
+        check(side.input ? api_->SessionGetInputCount(session_, &count) : api_->SessionGetOutputCount(session_, &count));
+        for (std::size_t i = 0; i < count; ++i) {
+            char* name = nullptr;
+            check(side.input ? api_->SessionGetInputName(session_, i, allocator, &name)
+                             : api_->SessionGetOutputName(session_, i, allocator, &name));
+            const bool wanted = name != nullptr && std::strcmp(name, side.name) == 0;
+            if (name != nullptr) check(api_->AllocatorFree(allocator, name));
+            if (!wanted) continue;
+            OrtTypeInfo* info = nullptr;
+            check(side.input ? api_->SessionGetInputTypeInfo(session_, i, &info)
+                             : api_->SessionGetOutputTypeInfo(session_, i, &info));
+            const OrtTensorTypeAndShapeInfo* tensor = nullptr;
+            ONNXTensorElementDataType type = ONNX_TENSOR_ELEMENT_DATA_TYPE_UNDEFINED;
+            OrtStatus* status = api_->CastTypeInfoToTensorInfo(info, &tensor);
+            if (status == nullptr && tensor != nullptr) status = api_->GetTensorElementType(tensor, &type);
+            api_->ReleaseTypeInfo(info);
+            check(status);
+            if (tensor == nullptr)
+                throw FormatError(model_ + ": its " + side.role + " “" + side.name + "” is not a tensor");
+            if (type != ONNX_TENSOR_ELEMENT_DATA_TYPE_FLOAT) throw wrongElementType(side.role, side.name, elementTypeName(type));
+        }
+    }
+    // A model without "image" or "upscaled" is left to its first run, which names what is missing.
+}
+
+void OnnxUpscaler::release() {
+    if (api_ == nullptr) return;
+    if (runOptions_) api_->ReleaseRunOptions(runOptions_);
+    if (session_) api_->ReleaseSession(session_);
+    if (memory_) api_->ReleaseMemoryInfo(memory_);
+    runOptions_ = nullptr;
+    session_ = nullptr;
+    memory_ = nullptr;
+}
+
+OnnxUpscaler::OnnxUpscaler(const Files& files, Provider provider, ModuleLoader& loader)
+    : provider_(provider), model_(displayPath(files.model)) {
     const std::string library = runtimeLibrary;
 #if defined(_WIN32)
     if (provider_ == Provider::directML) load(loader, "DirectML.dll", files.runtime, nullptr);
@@ -157,12 +219,24 @@ OnnxUpscaler::OnnxUpscaler(const Files& files, Provider provider, ModuleLoader& 
     }
     session_ = session;
     memory_ = memory;
+    try {
+        // One set of run options for every run, so that cancel can end the run in progress.
+        check(api_->CreateRunOptions(&runOptions_));
+        checkElementTypes();
+    } catch (...) {
+        release();  // no destructor runs for an object whose constructor throws
+        throw;
+    }
 }
 
-OnnxUpscaler::~OnnxUpscaler() {
-    if (api_ == nullptr) return;
-    if (session_) api_->ReleaseSession(session_);
-    if (memory_) api_->ReleaseMemoryInfo(memory_);
+OnnxUpscaler::~OnnxUpscaler() { release(); }
+
+void OnnxUpscaler::cancel() {
+    // The runtime lets another thread set the flag while a run reads it; the lock is not taken,
+    // since the run in progress holds it.
+    if (api_ != nullptr && runOptions_ != nullptr) {
+        if (OrtStatus* status = api_->RunOptionsSetTerminate(runOptions_)) api_->ReleaseStatus(status);
+    }
 }
 
 std::vector<float> OnnxUpscaler::upscale(ByteView rgb, int width, int height) {
@@ -194,9 +268,13 @@ std::vector<float> OnnxUpscaler::upscale(ByteView rgb, int width, int height) {
                                                shape.size(), ONNX_TENSOR_ELEMENT_DATA_TYPE_FLOAT, &in));
     const char* inputName = "image";
     const char* outputName = "upscaled";
-    check(api_->Run(session_, nullptr, &inputName, &in, 1, &outputName, 1, &out));
+    check(api_->Run(session_, runOptions_, &inputName, &in, 1, &outputName, 1, &out));
 
     check(api_->GetTensorTypeAndShape(out, &info));
+    // The values are read as 32-bit floats below: any other type would be read past its end.
+    ONNXTensorElementDataType type = ONNX_TENSOR_ELEMENT_DATA_TYPE_UNDEFINED;
+    check(api_->GetTensorElementType(info, &type));
+    if (type != ONNX_TENSOR_ELEMENT_DATA_TYPE_FLOAT) throw wrongElementType("output", outputName, elementTypeName(type));
     std::size_t count = 0;
     check(api_->GetDimensionsCount(info, &count));
     std::vector<std::int64_t> dims(count);

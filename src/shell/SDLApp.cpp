@@ -10,6 +10,7 @@
 #include <string>
 
 #include "host/FileSettingsStore.h"
+#include "shell/Dialogs.h"
 #include "shell/OnnxUpscaler.h"
 #include "shell/SDLLog.h"
 #include "shell/SDLShell.h"
@@ -63,6 +64,8 @@ SDLShell::UpscalerFactory SDLApp::upscalerFactory(const HostPaths::Environment& 
 }
 
 int SDLApp::run() {
+    // Before any thread starts: it may set a locale variable for SDL's message boxes.
+    Dialogs::useUTF8Locale();
     const HostPaths::Environment environment = environmentCopy();
     auto log = std::make_shared<SDLLog>();
     SDLShell::UpscalerFactory upscaler = upscalerFactory(environment, log);

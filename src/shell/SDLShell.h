@@ -156,8 +156,13 @@ public:
     // The folder choice at the end of start: QUARVANE_DATA, else the stored GameFolderPath, else
     // the prompt.
     void chooseFolderAtStart();
-    void askForFolder(const std::optional<std::string>& problem);
+    // The folder prompt, with a problem text in place of the plain prompt and its second
+    // paragraph when given.
+    void askForFolder(const std::optional<std::string>& problem, std::string_view info = {});
     void folderChosen(const std::optional<std::string>& path);
+    // The folder picker could not open (no picker on the system): the prompt says so and names
+    // QUARVANE_DATA.
+    void folderPickerFailed(const std::string& reason);
     // False when the folder was refused (the shell is then unchanged).
     bool open(const GameFolder& folder);
     void offerUnknownDataNotice(const GameDataReport& report, const GameFolder& folder);

@@ -142,12 +142,8 @@ void SDLShell::startArtBuild(int scale) {
 
 void SDLShell::stopArtBuild() {
     if (!artBuild) return;
-    {
-        const std::lock_guard guard(artBuild->lock);
-        // A second request changes nothing and notes nothing.
-        if (artBuild->stop) return;
-        artBuild->stop = true;
-    }
+    // A second request changes nothing and notes nothing.
+    if (!artBuild->requestStop()) return;
     playLog->note("art build " + scaleText(artBuild->scale) + " stopped");
 }
 

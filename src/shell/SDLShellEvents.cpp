@@ -38,7 +38,9 @@ constexpr std::array<std::pair<std::uint16_t, SDL_Keymod>, 6> modifierKeys{{
 void SDLShell::handle(const SDL_Event& event) {
     const std::uint32_t folderChosen = Dialogs::folderChosenEvent.load();
     if (folderChosen != 0 && event.type == folderChosen) {
-        SDLShell::folderChosen(Dialogs::takeChosenPath(event));
+        const Dialogs::FolderAnswer answer = Dialogs::takeFolderAnswer(event);
+        if (answer.failure) folderPickerFailed(*answer.failure);
+        else SDLShell::folderChosen(answer.path);
         return;
     }
     switch (event.type) {

@@ -115,11 +115,16 @@ void SDLShell::chooseFolderAtStart() {
     else askForFolder(std::nullopt);
 }
 
-void SDLShell::askForFolder(const std::optional<std::string>& problem) {
+void SDLShell::askForFolder(const std::optional<std::string>& problem, std::string_view info) {
     if (smokeTicks()) return;  // a smoke run asks no one: without a folder it ends with no game
-    const int answer = showBox(problem ? std::string_view(*problem) : folderPrompt, "", chooseOrQuit, false);
+    const int answer = showBox(problem ? std::string_view(*problem) : folderPrompt, info, chooseOrQuit, false);
     if (answer == 0) showFolderPicker();
     else quit = true;
+}
+
+void SDLShell::folderPickerFailed(const std::string& reason) {
+    const HostText::TwoPart text = HostText::pickerFailed(reason);
+    askForFolder(text.message, text.info);
 }
 
 void SDLShell::folderChosen(const std::optional<std::string>& path) {
@@ -199,6 +204,13 @@ void SDLShell::offerUnknownDataNotice(const GameDataReport& report, const GameFo
 
 void SDLShell::loadSave(const fs::path& url, bool fallBackToNewGame) {
     if (!resources) return;
+    // The folders this attempt made, outermost first: a failed load takes them away again.
+    std::vector<fs::path> made;
+    const auto makeFolder = [&made](const fs::path& folder) {
+        std::error_code ec;
+        if (!fs::exists(folder, ec)) made.push_back(folder);
+        fs::create_directories(folder);
+    };
     try {
         fs::path directory;
         const std::string written = url.string();
@@ -207,17 +219,26 @@ void SDLShell::loadSave(const fs::path& url, bool fallBackToNewGame) {
         if (namesFolder) {
             directory = url;
         } else {
-            // The whole file is read before anything is written, so no unpacking can harm it.
+            // The whole file is read, and a damaged archive refused, before anything is written, so
+            // no unpacking can harm it.
             const Bytes bytes = readWholeFile(url);
+            Im1::unpack(bytes);
             std::error_code ec;
             fs::create_directories(paths.saves(), ec);
-            const fs::path support = ec ? privateTemporaryFolder() : paths.saves().parent_path();
-            directory = support / "Debug" / (url.stem().string() + ".d");
-            if (holds(directory, url)) {
-                fs::create_directories(directory.parent_path());
-                directory = freshFolderBeside(directory);
+            fs::path support;
+            if (ec) {
+                support = privateTemporaryFolder();
+                made.push_back(support);
             } else {
-                fs::create_directories(directory);
+                support = paths.saves().parent_path();
+            }
+            directory = support / "Debug" / (url.stem().string() + ".d");
+            makeFolder(directory.parent_path());
+            if (holds(directory, url)) {
+                directory = freshFolderBeside(directory);
+                made.push_back(directory);
+            } else {
+                makeFolder(directory);
             }
             Im1::unpackExactly(bytes, directory);
         }
@@ -225,9 +246,14 @@ void SDLShell::loadSave(const fs::path& url, bool fallBackToNewGame) {
         log->info("game", "loaded " + displayPath(url));
     } catch (...) {
         const std::string error = describe(std::current_exception());
+        for (auto folder = made.rbegin(); folder != made.rend(); ++folder) {
+            std::error_code ignored;
+            fs::remove_all(*folder, ignored);
+        }
         log->error("game", "QUARVANE_LOAD " + displayPath(url) + ":" + error);
+        // A smoke run asks no one; the log line says it.
+        if (!smokeTicks()) showBox("The save couldn’t be opened.", displayPath(url) + ": " + error, okButton, true);
         if (fallBackToNewGame) startNewGame();
-        else showBox("The save couldn’t be opened.", error, okButton, true);
     }
 }
 

@@ -111,7 +111,8 @@ TEST(FigureAssets, LoadFailures) {
         {"no mesh key", files, "Hero.BED has no REAL"},
         {"a lone plus", "REAL = Hero.EOR\nSKEL = +\nSKIN = Hero.SKN\n", "Hero.BED has no SKEL"},
         {"a missing skin file", "REAL = Hero.EOR\nSKEL = Hero.SKL\nSKIN = Other.SKN\n", "BODY/Other.SKN not found in "},
-        {"a motion file that does not decode", "REAL = Hero.EOR\n" + files + "LIST = BAD.MTN\n", "MTN is not an IFF FORM"},
+        {"a motion file that does not decode", "REAL = Hero.EOR\n" + files + "LIST = BAD.MTN\n",
+         "<folder>\\BODY\\BAD.MTN: MTN is not an IFF FORM"},
     };
     for (const auto& c : cases) {
         TempGameFolder folder;
@@ -122,7 +123,10 @@ TEST(FigureAssets, LoadFailures) {
         else
             folder.write("BODY/Hero.BED", c.bed);
         const std::string error = errorOf([&] { FigureAssets("Hero", GameFolder(folder.path())); });
-        EXPECT_EQ(error.substr(0, c.error.size()), c.error) << c.what << ": " << error;
+        std::string expected = c.error;
+        if (const auto at = expected.find("<folder>"); at != std::string::npos)
+            expected.replace(at, 8, displayPath(folder.path()));
+        EXPECT_EQ(error.substr(0, expected.size()), expected) << c.what << ": " << error;
     }
 }
 

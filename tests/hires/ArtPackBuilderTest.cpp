@@ -219,6 +219,20 @@ TEST(ArtPackBuilder, FailuresNameTheirCause) {
         EXPECT_TRUE(f.keys().empty()) << c.name;
         EXPECT_FALSE(f.marker()) << c.name;
     }
+
+    // A damaged picture: its reader's error after the file's display path.
+    for (const char* file : {"ROOMS/CRYPT.CAM", "MONITORS/MAP.CAM"}) {
+        Fixture f;
+        const fs::path damaged = f.folder.folder.write(file, Bytes(100, 0));
+        try {
+            f.run(f.builder());
+            ADD_FAILURE() << file << ": no failure";
+        } catch (const FormatError& error) {
+            const std::string text = error.what();
+            EXPECT_TRUE(text.starts_with(displayPath(damaged) + ": ")) << text;
+            EXPECT_GT(text.size(), displayPath(damaged).size() + 2) << text;
+        }
+    }
 }
 
 TEST(ArtPackBuilder, MemoryUseIsTheResidentSetSize) {

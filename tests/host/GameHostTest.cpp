@@ -12,7 +12,9 @@
 #include "host/GameHost.h"
 #include "host/WorldGameInput.h"
 #include "render/Options.h"
+#include "script/ScriptFile.h"
 #include "support/WorldHarness.h"
+#include "world/GameResources.h"
 #include "world/World.h"
 
 namespace quarvane {
@@ -260,6 +262,22 @@ TEST(GameHost, WarningsAreLoggedOnceBeforeTheTicks) {
     // A new session logs its world's warnings from the start.
     game.host.gameStarted();
     EXPECT_EQ(game.host.loggedWarnings, 0u);
+}
+
+TEST(GameHost, DamagedGameFilesAreLoggedOnceForTheFolder) {
+    HostGame game;
+    GameResources& resources = *game.harness.resources;
+    game.advance(0.01);
+    ScriptFile cut("CUT.scr");
+    cut.endsInside = "MAIN";
+    resources.noteScriptProblems(cut);
+    resources.noteScriptProblems(cut);
+    EXPECT_EQ(game.advance(0.01), Calls{"error game game data: CUT.scr: the file ends inside the block MAIN"} + afterBatch);
+    EXPECT_EQ(game.advance(0.01), afterBatch);
+    // The folder's next session meets the same damage: it is not logged again.
+    game.host.gameStarted();
+    resources.noteScriptProblems(cut);
+    EXPECT_EQ(game.advance(0.01), afterBatch);
 }
 
 TEST(GameHost, DoesNothingWithoutSessionOrShell) {

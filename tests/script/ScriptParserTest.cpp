@@ -103,6 +103,25 @@ TEST(ScriptParser, BlocksTablesAndLinesOutsideThem) {
     EXPECT_EQ(file->name(), "T.scr");
     ASSERT_TRUE(file->source);
     EXPECT_EQ(file->source->name, "T.scr");
+    EXPECT_EQ(file->endsInside, std::nullopt);  // INTRO is closed
+}
+
+TEST(ScriptParser, AFileCutShortEndsInsideItsLastBlock) {
+    const struct {
+        const char* text;
+        std::optional<std::string> endsInside;
+    } cases[] = {
+        {"{ MAIN\n  WAIT 1\n}\n", std::nullopt},
+        {"", std::nullopt},
+        {"stray\n", std::nullopt},
+        {"{ MAIN\n  WAIT 1\n", "MAIN"},
+        // A closing line that belongs to a nested list does not close the block.
+        {"{ MAIN\n  IF _hp THEN {\n    WAIT 1\n  }\n", "MAIN"},
+        {"{ MAIN\n}\n[ LAST\n  WAIT 1", "LAST"},
+        // A block that the next header ends is not cut short.
+        {"{ MAIN\n  WAIT 1\n{ NEXT\n}\n", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(parseText(c.text)->endsInside, c.endsInside) << c.text;
 }
 
 TEST(ScriptParser, StatementForms) {

@@ -74,6 +74,12 @@ struct Probe {
     // The calling thread's stack size and nice value at the first call (Linux).
     std::atomic<std::size_t> stack = 0;
     std::atomic<int> nice = 0;
+    // The call of each upscaler (counted from 1) that runs until the upscaler is cancelled, as a
+    // long picture of a real model does (20 seconds at most); 0 for none. `holding` while it
+    // runs, `gaveUp` counts the calls the cancel ended.
+    std::atomic<int> holdOn = 0;
+    std::atomic<bool> holding = false;
+    std::atomic<int> gaveUp = 0;
 };
 
 // The stub upscaler behind an optional gate (at every call) and an optional pause per call.
@@ -100,9 +106,25 @@ public:
         }
 #endif
         ++probe_->calls;
+        if (++calls_ == probe_->holdOn) {
+            std::unique_lock hold(lock_);
+            probe_->holding = true;
+            const bool gaveUp = changed_.wait_for(hold, 20s, [this] { return cancelled_; });
+            probe_->holding = false;
+            if (gaveUp) {
+                ++probe_->gaveUp;
+                throw std::runtime_error("the upscaler gave up");
+            }
+        }
         if (gate_) gate_->pass();
         if (pause_.count() > 0) std::this_thread::sleep_for(pause_);
         return stub_.upscale(rgb, width, height);
+    }
+
+    void cancel() override {
+        const std::lock_guard hold(lock_);
+        cancelled_ = true;
+        changed_.notify_all();
     }
 
 private:
@@ -110,6 +132,10 @@ private:
     std::shared_ptr<Gate> gate_;
     std::chrono::milliseconds pause_;
     StubUpscaler stub_;
+    int calls_ = 0;
+    std::mutex lock_;
+    std::condition_variable changed_;
+    bool cancelled_ = false;
 };
 
 // The factory of the tests' upscalers: it may wait at its own gate (the build then prepares) or
@@ -435,6 +461,45 @@ TEST(ArtBuild, AStoppedBuildNotesItsStopOnceAndEndsWithoutFinishedNoteOrBox) {
     EXPECT_EQ(factory.probe->stack, ArtBuild::stackSize);
     EXPECT_EQ(factory.probe->nice, std::min(getpriority(PRIO_PROCESS, 0) + 10, 19));
 #endif
+}
+
+TEST(ArtBuild, AStopGivesUpThePictureBeingUpscaledAndALaterBuildResumes) {
+    Factory factory;
+    factory.probe->holdOn = 2;  // the first texture is made, the second runs until cancelled
+    ArtShell art(factory);
+    SDLShell& shell = art.start();
+    SettingsAdapter adapter(shell);
+    shell.startArtBuild(2);
+    ASSERT_TRUE(eventually([&] { return factory.probe->holding.load(); }));
+    adapter.stopArtBuild();
+    ASSERT_TRUE(art.pollUntilEnded());
+    // Ended by the stop, not by the upscaler's own time limit; a stop, not a failure.
+    EXPECT_EQ(factory.probe->gaveUp, 1);
+    EXPECT_TRUE(art.sdl.boxes.empty());
+    EXPECT_TRUE(art.sdl.log->messages("art").empty());
+    EXPECT_EQ(art.notes("art build 2x stopped"), 1);
+    EXPECT_FALSE(PixelPackBuilder::isComplete(shell.artFolder(2)));
+
+    // The next build upscales only the texture the stopped one did not finish.
+    factory.probe->holdOn = 0;
+    factory.probe->calls = 0;
+    shell.startArtBuild(2);
+    ASSERT_TRUE(art.pollUntilEnded());
+    EXPECT_EQ(factory.probe->calls, 1);
+    EXPECT_TRUE(PixelPackBuilder::isComplete(shell.artFolder(2)));
+    EXPECT_EQ(art.notes("art build 2x finished"), 1);
+}
+
+TEST(ArtBuild, ShutdownDoesNotWaitForThePictureBeingUpscaled) {
+    Factory factory;
+    factory.probe->holdOn = 1;
+    ArtShell art(factory);
+    SDLShell& shell = art.start();
+    shell.startArtBuild(4);
+    ASSERT_TRUE(eventually([&] { return factory.probe->holding.load(); }));
+    shell.shutdown();
+    EXPECT_EQ(factory.probe->gaveUp, 1);
+    EXPECT_EQ(factory.probe->alive, 0);
 }
 
 TEST(ArtBuild, AFailedBuildGivesOneWarningBoxOneLogLineAndOneNote) {

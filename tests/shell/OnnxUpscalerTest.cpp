@@ -213,6 +213,37 @@ TEST(OnnxUpscaler, RefusesModelsThatBreakTheContract) {
     EXPECT_EQ(noModel.rfind("ONNX Runtime: ", 0), 0u) << noModel;
 }
 
+TEST(OnnxUpscaler, RefusesModelsOfOtherValuesThanFloats) {
+    REQUIRE_RUNTIME();
+    // Of the right shape, so only the element type can refuse them; their values would otherwise
+    // be read as 32-bit floats, past the end of the runtime's output.
+    const struct {
+        const char* model;
+        std::string refusal;
+    } cases[] = {
+        {"u8out.onnx", "its output “upscaled” holds uint8 values, not 32-bit floats"},
+        {"f16out.onnx", "its output “upscaled” holds float16 values, not 32-bit floats"},
+        {"f16in.onnx", "its input “image” holds float16 values, not 32-bit floats"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(failure([&] { upscaler(c.model)->upscale(picture(4, 4, 0), 4, 4); }),
+                  displayPath(models / c.model) + ": " + c.refusal)
+            << c.model;
+}
+
+TEST(OnnxUpscaler, CancelEndsTheRunAndEveryLaterOne) {
+    REQUIRE_RUNTIME();
+    const auto x4 = upscaler("x4.onnx");
+    const Bytes rgb = picture(3, 2, 5);
+    expectNearest(x4->upscale(rgb, 3, 2), rgb, 3, 2);
+    // The runs share one set of run options, whose terminate flag the runtime checks as it runs.
+    x4->cancel();
+    for (int run = 0; run < 2; ++run) {
+        const std::string stopped = failure([&] { x4->upscale(rgb, 3, 2); });
+        EXPECT_EQ(stopped.rfind("ONNX Runtime: ", 0), 0u) << stopped;
+    }
+}
+
 TEST(OnnxUpscaler, OutputsAreHeldToTheByteRange) {
     REQUIRE_RUNTIME();
     // The model adds -0.5, 0.5 and 0.5 to the channels: the first pixel gives -0.5, 0.5 and 1.5;

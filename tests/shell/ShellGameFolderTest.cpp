@@ -11,6 +11,7 @@
 #include "diag/SessionRecorder.h"
 #include "host/HostText.h"
 #include "save/Im1.h"
+#include "shell/Dialogs.h"
 #include "shell/SDLAudio.h"
 #include "shell/ShellFixture.h"
 #include "support/Command.h"
@@ -193,6 +194,19 @@ TEST(ShellGameFolder, UnreadableDataAndAFailedNewGame) {
         EXPECT_FALSE(shell.game);
     }
     {
+        SCOPED_TRACE("a damaged start level: the error names the file");
+        MiniGameFolder game;
+        const fs::path title = game.folder.write("INITGAME/TITLE.IFF", std::string_view("this is no level file"));
+        ShellFixture sdl;
+        ASSERT_TRUE(sdl.ok) << SDL_GetError();
+        SDLShell& shell = sdl.make();
+        EXPECT_TRUE(shell.open(game.game()));
+        EXPECT_FALSE(shell.host->session);
+        ASSERT_EQ(sdl.boxes.size(), 1u);
+        EXPECT_EQ(sdl.boxes[0].message, "A new game couldn’t be started.");
+        EXPECT_EQ(sdl.boxes[0].info, displayPath(title) + ": not an IFF FORM");
+    }
+    {
         SCOPED_TRACE("no title level: no new game, the folder stays open");
         MiniGameFolder game;
         fs::remove(game.folder.path() / "INITGAME" / "TITLE.IFF");
@@ -208,6 +222,28 @@ TEST(ShellGameFolder, UnreadableDataAndAFailedNewGame) {
         EXPECT_EQ(sdl.boxes[0].message, "A new game couldn’t be started.");
         EXPECT_EQ(sdl.boxes[0].info, lines[0].substr(10));
     }
+}
+
+TEST(ShellGameFolder, APickerThatCannotOpenSaysSoAndNamesQuarvaneData) {
+    // No picker on this system: SDL may only use zenity, and there is none on the PATH.
+    TempGameFolder nowhere;
+    testing::ScopedVariable driver("SDL_FILE_DIALOG_DRIVER", "zenity"), path("PATH", nowhere.root().string());
+    ShellFixture sdl;
+    ASSERT_TRUE(sdl.ok) << SDL_GetError();
+    sdl.answers = {0, 1};  // "Choose Folder…", then "Quit"
+    SDLShell& shell = sdl.make();
+    shell.showFolderPicker = [&shell] { Dialogs::chooseFolder(shell.window); };
+    shell.start();
+    ASSERT_EQ(sdl.boxes.size(), 1u);
+    for (int wait = 0; wait < 2000 && sdl.boxes.size() < 2; ++wait) {
+        sdl.pump();
+        SDL_Delay(10);
+    }
+    ASSERT_EQ(sdl.boxes.size(), 2u);
+    EXPECT_EQ(sdl.boxes[1].message, "The folder picker couldn’t be opened.");
+    EXPECT_NE(sdl.boxes[1].info.find("Set QUARVANE_DATA to the folder that contains QUARVANE.EXE"), std::string::npos)
+        << sdl.boxes[1].info;
+    EXPECT_TRUE(shell.quit);
 }
 
 TEST(ShellGameFolder, UnknownFilesNoticeIsShownOnce) {
@@ -301,22 +337,42 @@ TEST(ShellSessions, QuarvaneLoadOfASaveFolderOrFile) {
         EXPECT_EQ(fs::status(own).permissions() & fs::perms::all, fs::perms::owner_all);
         fs::remove_all(own);
     }
+    // A save that cannot be loaded: the log line, the box of a failed load naming the file, a new
+    // game, and nothing left of the attempt in the support folder.
+    Bytes refused;
     {
-        SCOPED_TRACE("a missing file");
+        std::map<std::string, Bytes> files = MiniGame::standardSave().files();
+        files["MISC.DAT"] = Bytes(448, 0);  // well formed as an archive, refused by the loader
+        refused = Im1::pack(files, std::nullopt);
+    }
+    const struct {
+        const char* name;
+        fs::path save;
+    } failures[] = {
+        {"a missing file", scratch.path() / "GAME9.IM1"},
+        {"a damaged archive", scratch.write("GAME2.IM1", Bytes(archive.begin(), archive.begin() + 100))},
+        {"a refused save", scratch.write("GAME4.IM1", refused)},
+    };
+    for (const auto& c : failures) {
+        SCOPED_TRACE(c.name);
         ShellFixture sdl;
         ASSERT_TRUE(sdl.ok) << SDL_GetError();
-        const fs::path missing = scratch.path() / "GAME9.IM1";
         sdl.environment.emplace("QUARVANE_DATA", game.folder.path().string());
-        sdl.environment.emplace("QUARVANE_LOAD", missing.string());
+        sdl.environment.emplace("QUARVANE_LOAD", c.save.string());
         SDLShell& shell = sdl.start();
         const auto lines = sdl.log->messages("game");
         ASSERT_EQ(lines.size(), 1u);
-        EXPECT_TRUE(lines[0].starts_with("QUARVANE_LOAD " + displayPath(missing) + ":")) << lines[0];
-        EXPECT_NE(lines[0].substr(("QUARVANE_LOAD " + displayPath(missing) + ":").size(), 1), " ");
+        const std::string head = "QUARVANE_LOAD " + displayPath(c.save) + ":";
+        ASSERT_TRUE(lines[0].starts_with(head)) << lines[0];
+        EXPECT_NE(lines[0].substr(head.size(), 1), " ");
+        ASSERT_EQ(sdl.boxes.size(), 1u);
+        EXPECT_EQ(sdl.boxes[0].message, "The save couldn’t be opened.");
+        EXPECT_EQ(sdl.boxes[0].info, displayPath(c.save) + ": " + lines[0].substr(head.size()));
+        EXPECT_TRUE(sdl.boxes[0].warning);
         ASSERT_TRUE(shell.host->session);
         EXPECT_FALSE(shell.host->session->loadedFrom());
         EXPECT_EQ(shell.host->session->world().level, MiniGame::title);
-        EXPECT_TRUE(sdl.boxes.empty());
+        EXPECT_FALSE(fs::exists(sdl.paths().support / "Debug")) << c.name;
     }
 }
 

@@ -20,6 +20,7 @@
 
 #include <sys/wait.h>
 
+#include "formats/GameFolder.h"
 #include "hires/PixelPackBuilder.h"
 #include "host/PictureLayout.h"
 #include "shell/SDLShell.h"
@@ -281,6 +282,19 @@ TEST(HDSmoke, ThreeTexturesOnTheCPUAndNothingLeftBehind) {
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "hd smoke: provider CPU frames 3\n");
     EXPECT_TRUE(isEmptyFolder(run.temp()));
+}
+
+TEST(HDSmoke, AModelOfOtherValuesThanFloatsFailsNamingItsType) {
+    for (const auto& [model, type] : {std::pair{"u8out.onnx", "uint8"}, std::pair{"f16out.onnx", "float16"}}) {
+        const fs::path file = fs::path(QUARVANE_TEST_MODELS) / model;
+        const ProgramRun run(hdSmoke(file));
+        EXPECT_EQ(run.status, 1) << model;
+        EXPECT_EQ(run.out, "") << model;
+        const std::string refusal = "hd smoke: " + displayPath(file) + ": its output “upscaled” holds " + type +
+                                    " values, not 32-bit floats\n";
+        EXPECT_NE(run.err.find(refusal), std::string::npos) << run.err;
+        EXPECT_TRUE(isEmptyFolder(run.temp())) << model;
+    }
 }
 
 TEST(HDSmoke, WithoutTheModelItNamesTheMissingFiles) {

@@ -71,13 +71,18 @@ TEST(GameResources, ConstructionFailsOnTheFirstMissingPart) {
     }
     // The library comes first: without SCRIPT/ nothing else is looked at.
     EXPECT_NE(constructionError(without([](MiniGame& m) { m.scripts.reset(); m.font.reset(); })).find("SCRIPT/"), std::string::npos);
-    // A damaged archive fails with the archive reader's error.
+    // A damaged file fails with its reader's error after the file's display path.
     const std::string damaged = constructionError(without([](MiniGame& m) {
         m.samples.reset();
         m.extraFiles.emplace_back("SOUND/ESAMPLES.FLX", Bytes(40, 0));
     }));
-    EXPECT_NE(damaged, "(no error)");
+    EXPECT_TRUE(damaged.starts_with("<folder>\\SOUND\\ESAMPLES.FLX: ")) << damaged;
     EXPECT_EQ(damaged.find("not found"), std::string::npos) << damaged;
+    const std::string font = constructionError(without([](MiniGame& m) {
+        m.font.reset();
+        m.extraFiles.emplace_back("DATA/1.FNT", Bytes(3, 0));
+    }));
+    EXPECT_EQ(font, "<folder>\\DATA\\1.FNT: FNT header is truncated");
 }
 
 TEST(GameResources, ALanguageBankThatFailsIsTheDefaultBankForGood) {
@@ -117,8 +122,15 @@ TEST(GameResources, CompositorsAreCachedEvenWhenAbsent) {
 
     Bytes spoiled = MiniGame::roomPicture();
     spoiled.resize(spoiled.size() - 100);  // the last frame's rows are cut off
-    folder.folder.write("ROOMS/CELLAR.CAM", spoiled);
+    const std::filesystem::path cellar = folder.folder.write("ROOMS/CELLAR.CAM", spoiled);
     EXPECT_EQ(resources.compositor("CELLAR"), nullptr);
+    // The damaged picture is a problem of the folder, named with its file and fault, noted once.
+    EXPECT_EQ(resources.compositor("CELLAR"), nullptr);
+    const std::vector<std::string> problems = resources.problemsFrom(0);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_TRUE(problems[0].starts_with(displayPath(cellar) + ": ")) << problems[0];
+    EXPECT_GT(problems[0].size(), displayPath(cellar).size() + 2);
+    EXPECT_TRUE(resources.problemsFrom(1).empty());
 }
 
 TEST(GameResources, WithoutAUsableExecutableNoFigureTypeLoads) {

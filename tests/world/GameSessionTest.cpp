@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "render/FlicPlayer.h"
 #include "render/Options.h"
 #include "script/ScriptVM.h"
@@ -99,10 +101,37 @@ TEST(GameSession, ConstructionFailures) {
     noTitle.levels.erase(MiniGame::title);
     EXPECT_EQ(failure(noTitle), "TITLE.IFF not found");
 
+    // A damaged start level: the error names the file.
+    MiniGame damagedTitle = MiniGame::standard();
+    damagedTitle.levels[MiniGame::title] = Bytes(20, 'x');
+    const std::string damaged = failure(damagedTitle);
+    EXPECT_TRUE(damaged.ends_with("\\INITGAME\\TITLE.IFF: not an IFF FORM")) << damaged;
+
     // Without its level list the level's scripts cannot be loaded.
     MiniGame noList = MiniGame::standard();
     noList.scripts->levels.clear();
     EXPECT_NE(failure(noList), "(built)");
+}
+
+TEST(GameSession, ScriptsCutShortOrWithUnreadableLinesAreProblemsOfTheFolder) {
+    MiniGame mini = MiniGame::standard();
+    for (auto& [file, text] : mini.scripts->scripts) {
+        if (file == "GAME.SCP") text = "{ GAME\n\tWAIT 30\n";  // the closing line is gone
+        if (file == "EVENTS.SCP") text = "{ TITLE_LOAD\n\tWAIT = 1\n\tWAIT 1\n\tWAIT = 2\n}\n";
+    }
+    testing::MiniGameFolder folder(mini);
+    const auto resources = std::make_shared<GameResources>(folder.game());
+    GameSession::newGame(resources);
+    const std::string scripts = displayPath(*folder.game().resolve("SCRIPT")) + "\\";
+    const std::vector<std::string> expected{
+        scripts + "EVENTS.SCP: line 2 cannot be read: unexpected '=' in arguments (and 1 more line)",
+        scripts + "GAME.SCP: the file ends inside the block GAME"};
+    std::vector<std::string> problems = resources->problemsFrom(0);
+    std::sort(problems.begin(), problems.end());
+    EXPECT_EQ(problems, expected);
+    // Each once: a second session of the folder adds nothing.
+    GameSession::newGame(resources);
+    EXPECT_EQ(resources->problemsFrom(0).size(), expected.size());
 }
 
 TEST(GameSession, TickRunsTheVmThenTheWorld) {

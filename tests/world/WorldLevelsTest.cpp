@@ -21,7 +21,7 @@ TEST(WorldLevels, MissingOrBadLevelFiles) {
     testing::MiniGameFolder folder(mini);
     auto resources = std::make_shared<GameResources>(folder.game());
     EXPECT_EQ(worldError(resources, "title"), "TITLE.IFF not found");
-    EXPECT_EQ(worldError(resources, "broken"), "not an IFF FORM");
+    EXPECT_EQ(worldError(resources, "broken"), displayPath(folder.folder.path() / "INITGAME" / "BROKEN.IFF") + ": not an IFF FORM");
     EXPECT_EQ(worldError(resources, "cellar"), "(built)");
 }
 

@@ -63,7 +63,8 @@ void collectKeys(const std::vector<IFFNode>& nodes, ByteView entry, std::set<std
 
 }  // namespace
 
-AdLibBank::AdLibBank(const GameFolder& game) : AdLibBank(game.read("MUSIC/MUSIC.FLX")) {}
+AdLibBank::AdLibBank(const GameFolder& game)
+    : AdLibBank(game.parse("MUSIC/MUSIC.FLX", [](Bytes bytes) { return AdLibBank(std::move(bytes)); })) {}
 
 AdLibBank::AdLibBank(Bytes data) {
     const Flex archive(std::move(data));

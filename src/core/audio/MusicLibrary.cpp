@@ -74,7 +74,8 @@ std::vector<Bytes> eventChunks(const Flex& archive, std::int64_t entry) {
 }  // namespace
 
 MusicLibrary::MusicLibrary(const GameFolder& game, MusicArrangement arrangement)
-    : MusicLibrary(game.read("MUSIC/MUSIC.FLX"), arrangement) {}
+    : MusicLibrary(game.parse("MUSIC/MUSIC.FLX",
+                              [arrangement](Bytes bytes) { return MusicLibrary(std::move(bytes), arrangement); })) {}
 
 MusicLibrary::MusicLibrary(Bytes data, MusicArrangement arrangement) {
     const Flex archive(std::move(data));

@@ -99,7 +99,7 @@ std::map<std::string, std::int64_t> nameTable(const Bytes& soundsDef, const Byte
 
 }  // namespace
 
-SoundBank::SoundBank(Flex archive, const std::function<Bytes(std::string_view)>& defFile) {
+void SoundBank::readSamples(const Flex& archive) {
     const std::vector<FlexEntry>& entries = archive.entries;
     // The last entry is the name table of 9-byte records; with no entries there are no names.
     Bytes names;
@@ -124,20 +124,29 @@ SoundBank::SoundBank(Flex archive, const std::function<Bytes(std::string_view)>&
             sample.name = cString(names, sample.index * nameRecordSize, (sample.index + 1) * nameRecordSize);
         samples.push_back(std::move(sample));
     }
+}
 
-    const Bytes soundsDef = defFile("SOUNDS.DEF");
-    const Bytes sounds2Def = defFile("SOUNDS2.DEF");
+void SoundBank::readNames(const Bytes& soundsDef, const Bytes& sounds2Def) {
     ids = nameTable(soundsDef, sounds2Def, static_cast<std::int64_t>(samples.size()));
+}
+
+SoundBank::SoundBank(const GameFolder& game, std::string_view language) {
+    Flex archive = game.parse("SOUND/" + std::string(language) + "SAMPLES.FLX", [this](Bytes bytes) {
+        Flex flex(std::move(bytes));
+        readSamples(flex);
+        return flex;
+    });
+    const Bytes soundsDef = game.read("SCRIPT/SOUNDS.DEF");
+    readNames(soundsDef, game.read("SCRIPT/SOUNDS2.DEF"));
     data = std::move(archive.data);
 }
 
-SoundBank::SoundBank(const GameFolder& game, std::string_view language)
-    : SoundBank(Flex(game.read("SOUND/" + std::string(language) + "SAMPLES.FLX")),
-                [&](std::string_view file) { return game.read("SCRIPT/" + std::string(file)); }) {}
-
-SoundBank::SoundBank(Bytes archive, const Bytes& soundsDef, const Bytes& sounds2Def)
-    : SoundBank(Flex(std::move(archive)),
-                [&](std::string_view file) { return file == "SOUNDS.DEF" ? soundsDef : sounds2Def; }) {}
+SoundBank::SoundBank(Bytes archive, const Bytes& soundsDef, const Bytes& sounds2Def) {
+    Flex flex(std::move(archive));
+    readSamples(flex);
+    readNames(soundsDef, sounds2Def);
+    data = std::move(flex.data);
+}
 
 std::vector<std::int8_t> SoundBank::pcm(std::int64_t index) const {
     const SoundSample& sample = samples.at(static_cast<std::size_t>(index));

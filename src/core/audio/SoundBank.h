@@ -34,8 +34,8 @@ struct SoundSample {
 // game resources, the world and the mixer.
 struct SoundBank {
     // Throws FormatError "<path> not found in <folder>" (the folder with '\' for '/') for a missing
-    // archive or name file, the archive reader's FormatError for a damaged archive, the byte
-    // readers' bounds error for a sample header outside the file, and FileReadError when an
+    // archive or name file; for a damaged archive (or a sample header outside the file) the
+    // reader's FormatError after the archive's display path and ": "; and FileReadError when an
     // existing file cannot be read.
     SoundBank(const GameFolder& game, std::string_view language);
     // The same from the bytes of the three files (the fuzz target's entry).
@@ -61,8 +61,10 @@ struct SoundBank {
     std::map<std::string, std::int64_t> ids;
 
 private:
-    // Reads the samples of the archive, then the two name files (by file name) through `defFile`.
-    SoundBank(Flex archive, const std::function<Bytes(std::string_view)>& defFile);
+    // The sample records of the archive.
+    void readSamples(const Flex& archive);
+    // The name table from the two name files.
+    void readNames(const Bytes& soundsDef, const Bytes& sounds2Def);
 };
 
 }  // namespace quarvane

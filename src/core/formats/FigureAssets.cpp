@@ -1,6 +1,7 @@
 #include "formats/FigureAssets.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "formats/Bed.h"
 #include "formats/Latin1Case.h"
@@ -10,11 +11,12 @@ namespace quarvane {
 
 namespace {
 
-// The file a REAL, SKEL or SKIN entry names; a missing or empty entry fails.
-Bytes namedFile(const GameFolder& game, const Bed& bed, const std::string& type, std::string_view key) {
+// The file a REAL, SKEL or SKIN entry names, read by `parse`; a missing or empty entry fails.
+template <typename Parse>
+auto namedFile(const GameFolder& game, const Bed& bed, const std::string& type, std::string_view key, Parse&& parse) {
     const std::vector<std::string>* values = bed.find(key);
     if (!values || values->empty()) throw FormatError(type + ".BED has no " + std::string(key));
-    return game.read("BODY/" + values->front());
+    return game.parse("BODY/" + values->front(), std::forward<Parse>(parse));
 }
 
 }  // namespace
@@ -28,14 +30,14 @@ const std::vector<std::string>& motionFileNames(const Bed& bed) {
 
 FigureAssets::FigureAssets(std::string type_, const GameFolder& game) : type(std::move(type_)) {
     const Bed bed{ByteView(game.read("BODY/" + type + ".BED"))};
-    mesh = EORMesh(namedFile(game, bed, type, "REAL"));
-    skeleton = Skeleton(namedFile(game, bed, type, "SKEL"));
-    skin = Skin(namedFile(game, bed, type, "SKIN"));
+    mesh = namedFile(game, bed, type, "REAL", [](const Bytes& bytes) { return EORMesh(bytes); });
+    skeleton = namedFile(game, bed, type, "SKEL", [](const Bytes& bytes) { return Skeleton(bytes); });
+    skin = namedFile(game, bed, type, "SKIN", [](const Bytes& bytes) { return Skin(bytes); });
 
     for (const std::string& name : motionFileNames(bed)) {
         const std::string path = "BODY/" + name;
         if (!game.resolve(path)) continue;  // a listed motion file that is missing is no error
-        for (Motion& m : Motion::load(game.read(path))) {
+        for (Motion& m : game.parse(path, [](const Bytes& bytes) { return Motion::load(bytes); })) {
             m.name = latin1UpperCased(m.name);
             const bool seen = std::any_of(motions.begin(), motions.end(), [&](const Motion& kept) { return kept.name == m.name; });
             if (!seen) motions.push_back(std::move(m));
@@ -43,7 +45,7 @@ FigureAssets::FigureAssets(std::string type_, const GameFolder& game) : type(std
     }
 
     const std::string colPath = "BODY/" + type + ".COL";
-    if (game.resolve(colPath)) col = ColVolume::load(game.read(colPath));
+    if (game.resolve(colPath)) col = game.parse(colPath, [](const Bytes& bytes) { return ColVolume::load(bytes); });
 }
 
 const Motion* FigureAssets::motion(std::string_view name) const {

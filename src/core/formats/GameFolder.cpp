@@ -65,16 +65,22 @@ bool namesEqualIgnoringCase(std::string_view a, std::string_view b) { return lat
 
 std::optional<fs::path> GameFolder::resolve(std::string_view path) const { return resolveIn(url_, path); }
 
-Bytes GameFolder::read(std::string_view path) const {
+Bytes GameFolder::read(std::string_view path) const { return readAt(locate(path)); }
+
+fs::path GameFolder::locate(std::string_view path) const {
     auto location = resolve(path);
     if (!location) throw FormatError(std::string(path) + " not found in " + displayPath(url_));
-    const std::string shown = displayPath(*location);
+    return *location;
+}
+
+Bytes GameFolder::readAt(const fs::path& location) {
+    const std::string shown = displayPath(location);
     std::error_code ec;
-    if (fs::is_directory(*location, ec)) throw FileReadError("could not read " + shown + ": it is a folder");
-    std::ifstream in(*location, std::ios::binary);
+    if (fs::is_directory(location, ec)) throw FileReadError("could not read " + shown + ": it is a folder");
+    std::ifstream in(location, std::ios::binary);
     if (!in) throw FileReadError("could not read " + shown + ": " + std::strerror(errno));
     Bytes data;
-    const auto size = fs::file_size(*location, ec);
+    const auto size = fs::file_size(location, ec);
     if (!ec) data.reserve(static_cast<std::size_t>(size));
     // istream::read turns the stream buffer's own exceptions into badbit; reading through
     // istreambuf_iterator would let them escape as std::ios_base::failure.

@@ -4,14 +4,27 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "formats/Bytes.h"
+#include "formats/FormatError.h"
 
 namespace quarvane {
 
 // A location as shown to the user or the log: its path with every '/' turned into '\'.
 std::string displayPath(const std::filesystem::path& location);
+
+// Runs `parse`, a reader of the bytes of `file`; a FormatError it throws comes out naming the
+// file: its display path, ": " and the fault.
+template <typename Parse>
+auto namingFile(const std::filesystem::path& file, Parse&& parse) -> decltype(parse()) {
+    try {
+        return parse();
+    } catch (const FormatError& error) {
+        throw FormatError(displayPath(file) + ": " + error.what());
+    }
+}
 
 // Case-insensitive equality of two names (ASCII and the Latin-1 letters), as the game's
 // file system compared them.
@@ -33,6 +46,14 @@ public:
     // "<path> not found in <displayPath>". A folder, or a file that cannot be read, throws
     // FileReadError.
     Bytes read(std::string_view path) const;
+    // Reads a file as `read` does and hands its bytes to `parse`; a FormatError of `parse` comes
+    // out naming the file (see namingFile).
+    template <typename Parse>
+    auto parse(std::string_view path, Parse&& parse) const -> decltype(parse(std::declval<Bytes>())) {
+        const std::filesystem::path file = locate(path);
+        Bytes bytes = readAt(file);
+        return namingFile(file, [&] { return parse(std::move(bytes)); });
+    }
     // Names in a folder (optionally only those with the extension, ignoring case), sorted by code point.
     std::vector<std::string> list(std::string_view folder, std::optional<std::string_view> ext = std::nullopt) const;
 
@@ -51,6 +72,11 @@ public:
     std::optional<std::filesystem::path> gamedat() const;
 
 private:
+    // Where a path resolves; throws FormatError "<path> not found in <displayPath>" when it does not.
+    std::filesystem::path locate(std::string_view path) const;
+    // The whole file at a resolved location; FileReadError when it cannot be read.
+    static Bytes readAt(const std::filesystem::path& location);
+
     std::filesystem::path url_;
 };
 

@@ -28,7 +28,7 @@ Level::Level(std::string name_, ByteView data) : name(std::move(name_)) {
 LevelIndex::LevelIndex(const GameFolder& game) {
     for (const std::string& file : game.list("INITGAME", "IFF")) {
         const std::string name = latin1UpperCased(file.substr(0, file.rfind('.')));
-        Level level(name, game.read("INITGAME/" + file));
+        Level level = game.parse("INITGAME/" + file, [&name](const Bytes& bytes) { return Level(name, bytes); });
         // Cameras are visited in ascending name order (the map's order); the first level keeps one.
         for (const auto& [camera, unused] : level.cameras) cameraLevel.try_emplace(camera, name);
         levels.insert_or_assign(name, std::move(level));

@@ -82,8 +82,10 @@ std::int64_t PixelPackBuilder::memoryUse() {
 }
 
 Bytes PixelPackBuilder::basePalette() const {
-    const Bytes data = game.read("DATA/PALETTE.IFF");
-    const std::vector<IFFNode> tree = IFF::parse(data);
+    const auto [data, tree] = game.parse("DATA/PALETTE.IFF", [](Bytes bytes) {
+        std::vector<IFFNode> nodes = IFF::parse(bytes);
+        return std::pair{std::move(bytes), std::move(nodes)};
+    });
     const IFFNode* palt = findChunk(tree, "PALT");
     if (palt == nullptr || palt->offset < 0 || std::int64_t(data.size()) - palt->offset < 4 + 768)
         throw FormatError("no PALT chunk in DATA/PALETTE.IFF");
@@ -146,8 +148,10 @@ PixelPackBuilder::RoomNames PixelPackBuilder::roomNames() const {
 
 std::vector<std::string> PixelPackBuilder::monitorNames() const { return namesIn(game, "MONITORS", "CAM", monitors); }
 
-PixelPackBuilder::RoomPicture PixelPackBuilder::roomEntries(const std::string& room) const {
-    const CAMFile picture(game.read("ROOMS/" + room + ".CAM"));
+namespace {
+
+// A room picture's palette and its images, deepest first, each with its decoded frames.
+PixelPackBuilder::RoomPicture roomPicture(const CAMFile& picture) {
     std::map<std::string, std::int64_t> depths;
     for (const FlexEntry& entry : picture.flex.entries)
         if (entry.depth) depths[latin1UpperCased(entry.name)] = *entry.depth;
@@ -160,10 +164,16 @@ PixelPackBuilder::RoomPicture PixelPackBuilder::roomEntries(const std::string& r
         const std::int64_t da = depthOf(a), db = depthOf(b);
         return da != db ? da > db : a.index < b.index;
     });
-    RoomPicture result{picture.palette, {}};
+    PixelPackBuilder::RoomPicture result{picture.palette, {}};
     for (const FlexEntry& image : images)
-        result.entries.push_back(RoomEntry{latin1UpperCased(image.name), picture.frames(image)});
+        result.entries.push_back(PixelPackBuilder::RoomEntry{latin1UpperCased(image.name), picture.frames(image)});
     return result;
+}
+
+}  // namespace
+
+PixelPackBuilder::RoomPicture PixelPackBuilder::roomEntries(const std::string& room) const {
+    return game.parse("ROOMS/" + room + ".CAM", [](Bytes bytes) { return roomPicture(CAMFile(std::move(bytes))); });
 }
 
 std::vector<PixelPackBuilder::RoomItem> PixelPackBuilder::roomTodo(const std::string& room,
@@ -218,9 +228,11 @@ void PixelPackBuilder::run(const std::function<bool()>& isCancelled, const std::
 
     std::vector<MonitorRecord> screens;
     for (const std::string& name : monitorNames()) {
-        const CAMFile picture(game.read("MONITORS/" + name + ".CAM"));
-        std::vector<MonitorTask> work = monitorTodo(name, picture);
-        if (!work.empty()) screens.push_back(MonitorRecord{name, picture.palette, std::move(work)});
+        MonitorRecord screen = game.parse("MONITORS/" + name + ".CAM", [&](Bytes bytes) {
+            const CAMFile picture(std::move(bytes));
+            return MonitorRecord{name, picture.palette, monitorTodo(name, picture)};
+        });
+        if (!screen.work.empty()) screens.push_back(std::move(screen));
     }
 
     std::size_t total = textures.size();

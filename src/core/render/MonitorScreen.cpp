@@ -95,20 +95,22 @@ MonitorScreen::MonitorScreen(const std::string& name, GameFolder game)
     // screen name is one file name.
     if (name_.find('/') != std::string::npos)
         throw FormatError(path + " not found in " + displayPath(game_.url()));
-    const CAMFile file(game_.read(path));
-    palette_ = file.palette;
-    for (const FlexEntry& image : file.images) {
-        std::vector<CAMFrame> frames = file.frames(image);
-        if (!background_ && namesEqualIgnoringCase(image.name, name_)) {
-            // An image of the screen's name without frames leaves the background to a later one.
-            if (!frames.empty()) background_ = std::move(frames.front());
-            continue;
+    game_.parse(path, [this](Bytes bytes) {
+        const CAMFile file(std::move(bytes));
+        palette_ = file.palette;
+        for (const FlexEntry& image : file.images) {
+            std::vector<CAMFrame> frames = file.frames(image);
+            if (!background_ && namesEqualIgnoringCase(image.name, name_)) {
+                // An image of the screen's name without frames leaves the background to a later one.
+                if (!frames.empty()) background_ = std::move(frames.front());
+                continue;
+            }
+            auto element = std::make_unique<Element>(image.name, std::move(frames));
+            const std::string key = element->name;
+            elements_[key] = std::move(element);
+            order_.push_back(key);
         }
-        auto element = std::make_unique<Element>(image.name, std::move(frames));
-        const std::string key = element->name;
-        elements_[key] = std::move(element);
-        order_.push_back(key);
-    }
+    });
     greyRamp_ = greyRamp(palette_);
     setPointer("");
 }

@@ -125,6 +125,9 @@ public:
     std::vector<ScriptTable> tables;
     std::map<std::int64_t, ScriptBlock*> defs;  // definition number to the block that claimed it
     std::vector<Failure> failures;
+    // The block the file ends inside (no closing line before the end of the file): a sign of a
+    // file cut short. None when the last block is closed or there is none.
+    std::optional<std::string> endsInside;
     std::int64_t defCount = 0;
     std::int64_t defClaimed = 0;
     std::shared_ptr<const DecodedScript> source;

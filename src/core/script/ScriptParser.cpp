@@ -161,6 +161,7 @@ ScriptStmtList ScriptParser::stmts(bool top) {
             i = std::max(i, s + 1);
         }
     }
+    if (top && block) file->endsInside = block->name;
     list.shrink_to_fit();
     return list;
 }

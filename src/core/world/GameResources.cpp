@@ -42,7 +42,7 @@ bool isEquals(const ScriptValue& value) { return value.isStr() && value.asStr() 
 GameResources::GameResources(GameFolder game, std::string playerFigureType)
     : game_(std::move(game)),
       library_(game_),
-      captionFont_(game_.read("DATA/1.FNT")),
+      captionFont_(game_.parse("DATA/1.FNT", [](const Bytes& bytes) { return CaptionFont(bytes); })),
       sounds_(std::make_shared<const SoundBank>(game_, "E")),
       playerFigureType_(std::move(playerFigureType)) {}
 
@@ -84,8 +84,9 @@ std::shared_ptr<const Compositor> GameResources::compositor(std::string_view cam
     const std::string path = "ROOMS/" + std::string(camera) + ".CAM";
     if (game_.resolve(path)) {
         try {
-            result = std::make_shared<const Compositor>(CAMFile(game_.read(path)));
-        } catch (const std::exception&) {
+            result = game_.parse(path, [](Bytes bytes) { return std::make_shared<const Compositor>(CAMFile(std::move(bytes))); });
+        } catch (const std::exception& e) {
+            noteProblem(e.what());
             result = nullptr;
         }
     }
@@ -103,16 +104,18 @@ std::shared_ptr<const ShownPictureArt> GameResources::shownPicture(std::string_v
     const std::string file = "ROOMS/" + key + ".CAM";
     if (game_.resolve(file)) {
         try {
-            const CAMFile picture(game_.read(file));
-            if (!picture.images.empty()) {
+            result = game_.parse(file, [&key](Bytes bytes) -> std::shared_ptr<const ShownPictureArt> {
+                const CAMFile picture(std::move(bytes));
+                if (picture.images.empty()) return nullptr;
                 const FlexEntry& image = picture.images.front();
                 std::vector<CAMFrame> frames = picture.frames(image);
-                if (!frames.empty())
-                    result = std::make_shared<const ShownPictureArt>(ShownPictureArt{
-                        picture.palette, "rooms/" + key + "/" + latin1UpperCased(image.name) + ".0", std::move(frames.front())});
-            }
-        } catch (const std::exception&) {
+                if (frames.empty()) return nullptr;
+                return std::make_shared<const ShownPictureArt>(ShownPictureArt{
+                    picture.palette, "rooms/" + key + "/" + latin1UpperCased(image.name) + ".0", std::move(frames.front())});
+            });
+        } catch (const std::exception& e) {
             // An unreadable or damaged picture shows nothing, as a missing one does.
+            noteProblem(e.what());
             result = nullptr;
         }
     }
@@ -192,6 +195,34 @@ const FigureExtents& GameResources::extents() {
     }
     extents_.emplace(std::move(table));
     return *extents_;
+}
+
+void GameResources::noteProblem(std::string text) {
+    std::lock_guard guard(lock_);
+    if (knownProblems_.insert(text).second) problems_.push_back(std::move(text));
+}
+
+std::vector<std::string> GameResources::problemsFrom(std::size_t first) {
+    std::lock_guard guard(lock_);
+    if (first >= problems_.size()) return {};
+    return {problems_.begin() + static_cast<std::ptrdiff_t>(first), problems_.end()};
+}
+
+void GameResources::noteScriptProblems(const ScriptFile& file) {
+    if (file.failures.empty() && !file.endsInside) return;
+    // The library names a script after its file: the file's name with ".scr" for its extension.
+    const std::string& name = file.name();
+    const std::string stem = name.substr(0, name.rfind('.'));
+    const auto path = game_.resolve("SCRIPT/" + stem + ".SCP");
+    const std::string shown = path ? displayPath(*path) : name;
+    if (!file.failures.empty()) {
+        const ScriptFile::Failure& first = file.failures.front();
+        std::string text = shown + ": line " + std::to_string(first.line) + " cannot be read: " + first.message;
+        if (const std::size_t more = file.failures.size() - 1; more > 0)
+            text += " (and " + std::to_string(more) + (more == 1 ? " more line)" : " more lines)");
+        noteProblem(std::move(text));
+    }
+    if (file.endsInside) noteProblem(shown + ": the file ends inside the block " + *file.endsInside);
 }
 
 std::optional<std::int64_t> GameResources::propertyNumber(std::string_view block, std::string_view prop) {

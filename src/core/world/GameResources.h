@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,8 @@
 #include "world/WorldAssets.h"
 
 namespace quarvane {
+
+class ScriptFile;
 
 // Figure properties of the game script FIGURES.scr: upper-case block name -> upper-case property
 // name -> the property's values.
@@ -75,6 +78,14 @@ public:
     const FigureExtents& extents();
     const FigurePropertyTable& figureProps();
 
+    // Damaged game files met while playing, each text once, in the order met: a room picture
+    // that does not decode, a game script with lines that cannot be read or that ends inside a
+    // block. Each text names the file (its display path) and the fault; the host logs them.
+    std::vector<std::string> problemsFrom(std::size_t first);
+    // What a script file loaded for a level could not read (its first rejected line and the count
+    // of the others, the block it ends inside), as problems.
+    void noteScriptProblems(const ScriptFile& file);
+
     // The first value of the property under the figure's own block (its name), else under its type's
     // block, when it is an integer or a text that reads as a decimal integer; else `fallback`.
     // Names and types are upper-cased; the property name is used as passed.
@@ -82,6 +93,8 @@ public:
 
 private:
     std::optional<std::int64_t> propertyNumber(std::string_view block, std::string_view prop);
+    // Adds a problem unless it is known already (under the lock).
+    void noteProblem(std::string text);
 
     GameFolder game_;
     ScriptLibrary library_;
@@ -98,6 +111,8 @@ private:
     std::optional<std::optional<LevelIndex>> levelIndex_;
     std::optional<FigureExtents> extents_;
     std::optional<FigurePropertyTable> figureProps_;
+    std::vector<std::string> problems_;
+    std::set<std::string, std::less<>> knownProblems_;
 };
 
 }  // namespace quarvane

@@ -2,6 +2,7 @@
 
 #include "render/Options.h"
 #include "script/ScriptDefs.h"
+#include "script/ScriptFile.h"
 #include "script/ScriptVM.h"
 #include "world/GameResources.h"
 #include "world/World.h"
@@ -13,7 +14,7 @@ GameSession::GameSession(std::shared_ptr<GameResources> resources, const std::st
     world_ = std::make_shared<World>(resources, level, std::move(camera), std::move(stateDirectory));
     auto defs = std::make_shared<ScriptDefs>(resources->game());
     vm_ = std::make_unique<ScriptVM>(world_, std::move(defs));
-    vm_->loadLevel(level, resources->library());
+    for (const auto& file : vm_->loadLevel(level, resources->library())) resources->noteScriptProblems(*file);
 }
 
 GameSession::~GameSession() = default;

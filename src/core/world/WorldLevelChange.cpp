@@ -173,7 +173,7 @@ void World::cmdLoadLevel(const std::vector<ScriptValue>& args, ScriptProcess& pr
     machine->killLevelOwned(&process, kept);
     machine->unloadScripts();
     try {
-        machine->loadLevel(target, resources->library());
+        for (const auto& file : machine->loadLevel(target, resources->library())) resources->noteScriptProblems(*file);
     } catch (const FormatError&) {
         // A level without a script list plays without scripts.
     } catch (const FileReadError&) {

@@ -26,8 +26,8 @@ std::optional<std::filesystem::path> World::levelFile(const std::string& level) 
 std::vector<LevelObject> World::readLevelObjects(const std::string& level_) const {
     const auto file = levelFile(level_);
     if (!file) throw FormatError(latin1UpperCased(level_) + ".IFF not found");
-    const Bytes bytes = GameFolder(file->parent_path()).read(file->filename().string());
-    return LevelObjects::load(bytes);
+    return GameFolder(file->parent_path()).parse(file->filename().string(),
+                                                 [](const Bytes& bytes) { return LevelObjects::load(bytes); });
 }
 
 void World::loadObjects(const std::string& level_, const std::vector<std::string>& travelling,
