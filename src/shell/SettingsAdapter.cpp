@@ -139,9 +139,13 @@ void SettingsAdapter::setPadBindings(const PadBindings& bindings) {
 }
 
 std::string SettingsAdapter::keyName(std::uint16_t usage) const {
-    const auto scancode = static_cast<SDL_Scancode>(usage);
-    std::string name = SDL_GetKeyName(SDL_GetKeyFromScancode(scancode, SDL_KMOD_NONE, false));
-    if (name.empty()) name = SDL_GetScancodeName(scancode);
+    std::string name;
+    // A stored usage beyond SDL's scancodes is not a value of its enumeration: name it by number.
+    if (usage < SDL_SCANCODE_COUNT) {
+        const auto scancode = static_cast<SDL_Scancode>(usage);
+        name = SDL_GetKeyName(SDL_GetKeyFromScancode(scancode, SDL_KMOD_NONE, false));
+        if (name.empty()) name = SDL_GetScancodeName(scancode);
+    }
     if (name.empty()) name = fmt::format("Key 0x{:X}", usage);
     return name;
 }

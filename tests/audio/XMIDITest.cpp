@@ -93,8 +93,8 @@ TEST(XMIDI, FaultsNameTheTruncationOrTheBadByte) {
         {{0xF0, 0x80, 0x80, 0x80, 0x80}, "bad XMIDI varlen at 1"},
     };
     for (const auto& [bytes, message] : cases) {
-        EXPECT_EQ(errorOf([&] { XMIDI::decode(bytes); }), message);
-        EXPECT_EQ(errorOf([&] { Sequence{bytes}; }), message);
+        EXPECT_EQ(errorOf([&input = bytes] { XMIDI::decode(input); }), message);
+        EXPECT_EQ(errorOf([&input = bytes] { Sequence{input}; }), message);
     }
     // The longest number decodes.
     const auto events = XMIDI::decode(Bytes{0x90, 0x3C, 0x64, 0xFF, 0xFF, 0xFF, 0x7F});

@@ -63,7 +63,7 @@ TEST(LevelIff, RefusesSizesThatDoNotAddUp) {
          cut(IFFWriter::form("LEVL", {IFFWriter::chunk("AAAA", text("1234"))}), 1)},
         {"form type one byte short", cut(IFFWriter::form("LEVL", {}), 1)},
     };
-    for (const auto& [what, file] : cases) EXPECT_EQ(errorOf([&] { LevelIff::parse(file); }), "malformed IFF chunk sizes") << what;
+    for (const auto& [what, file] : cases) EXPECT_EQ(errorOf([&input = file] { LevelIff::parse(input); }), "malformed IFF chunk sizes") << what;
 
     EXPECT_EQ(errorOf([&] { LevelIff::parse(text("LIST\0\0\0\4LEVL"sv)); }), "not an IFF FORM");
     EXPECT_EQ(errorOf([&] { LevelIff::parse(text("FO")); }), "not an IFF FORM");

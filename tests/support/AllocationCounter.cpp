@@ -4,7 +4,16 @@
 #include <cstdlib>
 #include <new>
 
+// GCC says it builds with AddressSanitizer through a macro, clang through __has_feature.
 #if defined(__SANITIZE_ADDRESS__)
+#define QUARVANE_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUARVANE_ASAN 1
+#endif
+#endif
+
+#if defined(QUARVANE_ASAN)
 // From the sanitizer runtime's allocator interface (GCC installs no header for it).
 extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(const volatile void*, std::size_t),
                                                         void (*freeHook)(const volatile void*));
@@ -19,7 +28,7 @@ namespace {
 std::atomic<bool> counting{false};
 std::atomic<int> allocations{0};
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(QUARVANE_ASAN)
 void mallocHook(const volatile void*, std::size_t) { noteAllocation(); }
 void freeHook(const volatile void*) {}
 #endif
@@ -31,7 +40,7 @@ void noteAllocation() {
 }
 
 int allocationsOf(const std::function<void()>& work) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(QUARVANE_ASAN)
     [[maybe_unused]] static const bool hooked = (__sanitizer_install_malloc_and_free_hooks(mallocHook, freeHook), true);
 #endif
     allocations = 0;
@@ -43,7 +52,7 @@ int allocationsOf(const std::function<void()>& work) {
 
 }  // namespace quarvane::testing
 
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(QUARVANE_ASAN)
 void* operator new(std::size_t size) {
     quarvane::testing::noteAllocation();
     if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
