@@ -6,7 +6,7 @@
 #include "formats/IntMath.h"
 #include "formats/Latin1Case.h"
 #include "formats/PictureShift.h"
-#include "world/Settings.h"
+#include "game/Settings.h"
 
 namespace quarvane {
 

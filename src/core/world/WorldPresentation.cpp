@@ -20,7 +20,7 @@
 #include "world/Figure.h"
 #include "world/GameResources.h"
 #include "world/World.h"
-#include "world/Settings.h"
+#include "game/Settings.h"
 #include "world/WorldAssets.h"
 
 namespace quarvane {
