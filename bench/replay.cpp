@@ -8,11 +8,11 @@
 
 #include "diag/SessionRecorder.h"
 #include "diag/SessionReplay.h"
+#include "game/Settings.h"
 #include "support/MiniGame.h"
 #include "support/TempGameFolder.h"
 #include "world/GameResources.h"
 #include "world/GameSession.h"
-#include "world/Settings.h"
 #include "world/World.h"
 
 namespace {
@@ -43,7 +43,7 @@ struct Recorded {
             if (t % 300 == 100) w.setPlayerInput(1, t % 600 == 100 ? 1 : -1, t % 600 == 100, false);
             if (t % 300 == 200) w.setPlayerInput(0, 0, false, false);
             session->tick();
-            if ((t + 1) % 30 == 0) w.recorder->checkpoint(w);
+            if ((t + 1) % 30 == 0) w.recorder->checkpoint(w.frames, w.stateDigest());
         }
         w.recorder = nullptr;
     }

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "world/Settings.h"
+#include "game/Settings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using quarvane::Settings;

@@ -3,11 +3,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "game/Settings.h"
 #include "render/Options.h"
 #include "support/FNTWriter.h"
 #include "support/OptionsScreenWriter.h"
 #include "support/TempGameFolder.h"
-#include "world/Settings.h"
 
 namespace {
 

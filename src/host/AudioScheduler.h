@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "audio/AdLibSequencer.h"
-#include "audio/MusicArrangement.h"
 #include "audio/MusicSequencer.h"
 #include "audio/OPL2Stream.h"
 #include "audio/SoundMixer.h"
 #include "formats/GameFolder.h"
+#include "game/MusicArrangement.h"
 #include "host/HostLog.h"
 #include "host/MIDISynth.h"
 

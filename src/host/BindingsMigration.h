@@ -2,8 +2,8 @@
 
 #include <string_view>
 
+#include "game/Settings.h"
 #include "host/KeyBindings.h"
-#include "world/Settings.h"
 
 namespace quarvane {
 

@@ -76,7 +76,7 @@ void BugReport::assemble(const fs::path& in, World* world, const PlayLog& playLo
                          std::chrono::system_clock::time_point now) {
     if (world) {
         // The copied recording ends with the digest of this moment.
-        if (world->recorder) world->recorder->checkpoint(*world);
+        if (world->recorder) world->recorder->checkpoint(world->frames, world->stateDigest());
         saveInto(*world, in);
     }
     const std::chrono::system_clock::time_point cutoff = now - crashedRecordingAge;

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "audio/MusicArrangement.h"
 #include "formats/GameFolder.h"
+#include "game/MusicArrangement.h"
 
 namespace quarvane {
 

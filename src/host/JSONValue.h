@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "formats/Bytes.h"
-#include "world/Settings.h"
+#include "game/Settings.h"
 
 namespace quarvane {
 

@@ -3,7 +3,7 @@
 #include <map>
 #include <string>
 
-#include "world/Settings.h"
+#include "game/Settings.h"
 
 namespace quarvane {
 

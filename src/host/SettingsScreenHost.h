@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "audio/MusicArrangement.h"
+#include "game/MusicArrangement.h"
 #include "host/KeyBindings.h"
 #include "host/PadBindings.h"
 

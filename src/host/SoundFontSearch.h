@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "game/Settings.h"
 #include "host/HostPaths.h"
-#include "world/Settings.h"
 
 namespace quarvane {
 

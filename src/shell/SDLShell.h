@@ -17,6 +17,7 @@
 #include "formats/Framebuffer.h"
 #include "formats/GameData.h"
 #include "formats/GameFolder.h"
+#include "game/Settings.h"
 #include "host/GameHost.h"
 #include "host/HostPaths.h"
 #include "host/HostPlatform.h"
@@ -26,7 +27,6 @@
 #include "host/SoundFontSearch.h"
 #include "shell/ArtBuild.h"
 #include "shell/SDLGamepad.h"
-#include "world/Settings.h"
 
 namespace quarvane {
 

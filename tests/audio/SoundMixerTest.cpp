@@ -13,11 +13,11 @@
 
 #include "audio/SoundBank.h"
 #include "audio/SoundMixer.h"
+#include "game/Settings.h"
 #include "support/AllocationCounter.h"
 #include "script/ScriptVM.h"
 #include "support/AudioProbes.h"
 #include "support/WorldHarness.h"
-#include "world/Settings.h"
 #include "world/World.h"
 
 namespace quarvane {

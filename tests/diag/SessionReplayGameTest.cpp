@@ -6,12 +6,12 @@
 
 #include "diag/SessionRecorder.h"
 #include "diag/SessionReplay.h"
+#include "game/Settings.h"
 #include "support/HeadlessInput.h"
 #include "support/MiniGame.h"
 #include "support/TempGameFolder.h"
 #include "world/GameResources.h"
 #include "world/GameSession.h"
-#include "world/Settings.h"
 #include "world/World.h"
 
 namespace quarvane {
@@ -38,7 +38,7 @@ std::vector<std::string> drive(GameSession& session, std::int64_t from, std::int
     for (std::int64_t t = from; t < from + ticks; ++t) {
         input(w, t);
         session.tick();
-        if (w.recorder) w.recorder->checkpoint(w);
+        if (w.recorder) w.recorder->checkpoint(w.frames, w.stateDigest());
         digests.push_back(w.stateDigest());
     }
     return digests;

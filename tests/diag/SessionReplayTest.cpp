@@ -8,10 +8,10 @@
 #include "diag/SessionRecorder.h"
 #include "diag/SessionReplay.h"
 #include "formats/FormatError.h"
+#include "game/Settings.h"
 #include "save/SaveFiles.h"
 #include "support/TempGameFolder.h"
 #include "support/WorldHarness.h"
-#include "world/Settings.h"
 #include "world/World.h"
 
 #include <sys/stat.h>

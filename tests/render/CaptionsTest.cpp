@@ -4,11 +4,11 @@
 
 #include <algorithm>
 
+#include "game/Settings.h"
 #include "render/MonitorScreen.h"
 #include "render/SubtitleRenderer.h"
 #include "script/ScriptVM.h"
 #include "support/WorldHarness.h"
-#include "world/Settings.h"
 #include "world/World.h"
 
 namespace quarvane {

@@ -159,8 +159,8 @@ TEST(MonitorText, GreyIndexFollowsLuma) {
 }
 
 TEST(MonitorText, DarkestAndBrighterColours) {
-    EXPECT_EQ(MonitorScreen::darkestIndex(palette({{0, {10, 10, 10}}, {1, {0, 0, 5}}, {2, {0, 0, 5}}})), 3);  // (1, 0, 0)
-    EXPECT_EQ(MonitorScreen::darkestIndex(Bytes{9, 9, 9}), 0);
+    EXPECT_EQ(MonitorScreen::darkestIndexByLuma(palette({{0, {10, 10, 10}}, {1, {0, 0, 5}}, {2, {0, 0, 5}}})), 3);  // (1, 0, 0)
+    EXPECT_EQ(MonitorScreen::darkestIndexByLuma(Bytes{9, 9, 9}), 0);
     MonitorScreen screen("DESK", folder().game());
     EXPECT_EQ(screen.shadowColour(), 0);
 

@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
+#include "game/Settings.h"
 #include "render/Options.h"
 #include "support/MiniGame.h"
-#include "world/Settings.h"
 
 namespace quarvane::testing {
 

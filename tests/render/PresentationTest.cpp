@@ -61,8 +61,8 @@ TEST(Presentation, DarkestIndexIsTheFirstOfTheLeastBright) {
     palette[3 * 9 + 2] = 10;  // 255, 10, 10: darker
     palette[3 * 12 + 1] = 10;
     palette[3 * 12 + 2] = 10;  // the same again: the first wins
-    EXPECT_EQ(Presentation::darkestIndex(palette), 9);
-    EXPECT_EQ(Presentation::darkestIndex(Bytes{9, 9}), 0);
+    EXPECT_EQ(Presentation::darkestIndexByEnergy(palette), 9);
+    EXPECT_EQ(Presentation::darkestIndexByEnergy(Bytes{9, 9}), 0);
 }
 
 // A 4 x 4 picture whose pixel at (x, y) is 4y + x.

@@ -105,7 +105,7 @@ TEST(Im1, UnpacksIntoAFolder) {
     testing::writeFile(folder / "OLD.IFF", {1});
     testing::writeFile(folder / "MISC.DAT", {2});
     const Bytes picture = {3};
-    const Im1::Written written = Im1::unpackTo(Im1::pack(saveFolder, ByteView(picture)), folder);
+    const Im1::Written written = Im1::unpackKeepingOthers(Im1::pack(saveFolder, ByteView(picture)), folder);
     EXPECT_EQ(written.picture, picture);
     EXPECT_EQ(written.names.size(), saveFolder.size());
     for (const auto& [name, data] : saveFolder) EXPECT_EQ(testing::readFile(folder / name), data) << name;
@@ -123,7 +123,7 @@ TEST(Im1, MemberNamesThatAreNotPlainFileNamesWriteNothing) {
     const fs::path folder = temp.root() / "GAME2.d";
     for (std::string_view bad : {"..\\MISC.DAT", "../MISC.DAT", "C:MISC.DAT", "..", ".", "SUB/X"}) {
         const Bytes file = archive({member("A.DAT", {1}), member(bad, {2})});
-        EXPECT_EQ(errorOf([&] { Im1::unpackTo(file, folder); }),
+        EXPECT_EQ(errorOf([&] { Im1::unpackKeepingOthers(file, folder); }),
                   ".IM1 member \"" + std::string(bad) + "\" is not a plain file name");
         EXPECT_FALSE(fs::exists(folder)) << bad;
     }

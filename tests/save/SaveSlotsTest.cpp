@@ -9,6 +9,7 @@
 
 #include "formats/FormatError.h"
 #include "formats/GameFolder.h"
+#include "game/Settings.h"
 #include "render/FlicPlayer.h"
 #include "save/Im1.h"
 #include "save/SaveFiles.h"
@@ -23,7 +24,6 @@
 #include "support/WorldHarness.h"
 #include "world/GameResources.h"
 #include "world/GameSession.h"
-#include "world/Settings.h"
 #include "world/World.h"
 
 namespace quarvane {

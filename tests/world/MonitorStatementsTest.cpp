@@ -3,13 +3,13 @@
 // is given (script variables, the game clock, camera views).
 #include <gtest/gtest.h>
 
+#include "game/Settings.h"
 #include "render/MonitorScreen.h"
 #include "render/Options.h"
 #include "script/ScriptVM.h"
 #include "support/ScriptMachine.h"
 #include "world/Figure.h"
 #include "world/Item.h"
-#include "world/Settings.h"
 #include "world/WorldGame.h"
 
 namespace quarvane {

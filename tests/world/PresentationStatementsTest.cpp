@@ -6,13 +6,13 @@
 
 #include <filesystem>
 
+#include "game/Settings.h"
 #include "hires/HiResFrame.h"
 #include "render/MonitorScreen.h"
 #include "render/Options.h"
 #include "render/Presentation.h"
 #include "script/ScriptVM.h"
 #include "support/GoldenPicture.h"
-#include "world/Settings.h"
 #include "world/WorldGame.h"
 
 namespace quarvane {

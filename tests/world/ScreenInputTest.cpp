@@ -5,13 +5,13 @@
 #include <fstream>
 
 #include "diag/SessionRecorder.h"
+#include "game/Settings.h"
 #include "render/MonitorScreen.h"
 #include "render/Options.h"
 #include "script/ScriptVM.h"
 #include "support/TempGameFolder.h"
 #include "world/Figure.h"
 #include "world/Item.h"
-#include "world/Settings.h"
 #include "world/WorldGame.h"
 
 namespace quarvane {

@@ -4,12 +4,12 @@
 #include <filesystem>
 #include <fstream>
 
+#include "game/Settings.h"
 #include "render/MonitorScreen.h"
 #include "render/Options.h"
 #include "script/ScriptVM.h"
 #include "support/TempGameFolder.h"
 #include "world/Figure.h"
-#include "world/Settings.h"
 #include "world/WorldGame.h"
 
 namespace quarvane {

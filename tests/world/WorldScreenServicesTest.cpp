@@ -1,9 +1,9 @@
 // The world's screen, show and presentation services in least form.
 #include <gtest/gtest.h>
 
+#include "game/Settings.h"
 #include "render/Options.h"
 #include "script/ScriptVM.h"
-#include "world/Settings.h"
 #include "world/WorldGame.h"
 
 namespace quarvane {

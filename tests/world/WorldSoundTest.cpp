@@ -5,11 +5,11 @@
 #include <limits>
 
 #include "audio/SoundBank.h"
+#include "game/Settings.h"
 #include "render/Presentation.h"
 #include "script/ScriptVM.h"
 #include "world/Figure.h"
 #include "world/Item.h"
-#include "world/Settings.h"
 #include "world/WorldGame.h"
 
 namespace quarvane {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "game/Settings.h"
 #include "render/MonitorScreen.h"
 #include "render/Options.h"
 #include "script/ScriptVM.h"
@@ -9,7 +10,6 @@
 #include "support/LevelFileWriter.h"
 #include "world/Figure.h"
 #include "world/ItemState.h"
-#include "world/Settings.h"
 #include "world/WorldGame.h"
 
 namespace quarvane {

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "audio/MusicArrangement.h"
 #include "audio/Sequence.h"
 #include "formats/Bytes.h"
 #include "formats/GameFolder.h"
+#include "game/MusicArrangement.h"
 
 namespace quarvane {
 

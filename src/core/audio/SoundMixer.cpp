@@ -5,7 +5,7 @@
 
 #include "audio/SoundBank.h"
 #include "formats/IntMath.h"
-#include "world/Settings.h"
+#include "game/Settings.h"
 
 namespace quarvane {
 

@@ -6,8 +6,8 @@
 #include <system_error>
 
 #include "formats/FormatError.h"
+#include "game/Settings.h"
 #include "world/GameSession.h"
-#include "world/Settings.h"
 #include "world/World.h"
 
 namespace quarvane {
@@ -195,10 +195,7 @@ std::optional<SessionRecorder::Line> SessionRecorder::decodeLine(std::string_vie
 }
 
 void SessionRecorder::checkpoint(const World& world) {
-    Line line;
-    line.t = world.frames;
-    line.digest = world.stateDigest();
-    write(line, false);
+    checkpoint(world.frames, world.stateDigest());
 }
 
 void SessionRecorder::close() {
@@ -247,20 +244,6 @@ void SessionRecorder::write(const Line& line, bool create) {
     handle_.flush();
     // A failed write leaves the stream failed; clear it so that the next line is tried afresh.
     if (!handle_) handle_.clear();
-}
-
-SessionRecorder::Call::Call(std::shared_ptr<SessionRecorder> recorder, const Line& line) : recorder_(std::move(recorder)) {
-    if (!recorder_) return;
-    if (recorder_->depth == 0) recorder_->write(line, false);
-    ++recorder_->depth;
-}
-
-SessionRecorder::Call::Call(std::shared_ptr<SessionRecorder> recorder) : recorder_(std::move(recorder)) {
-    if (recorder_) ++recorder_->depth;
-}
-
-SessionRecorder::Call::~Call() {
-    if (recorder_) --recorder_->depth;
 }
 
 }  // namespace quarvane

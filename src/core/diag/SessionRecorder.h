@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "formats/PyRandom.h"
+#include "game/InputRecorder.h"
 
 namespace quarvane {
 
@@ -20,8 +21,9 @@ class World;
 // object per line: a header (how the session started: the start save, the generator, the
 // settings), then what reached the world's input entry points and the checkpoints, each stamped
 // with the world's frame count. A reference object (std::shared_ptr), shared by the host that made
-// it and the world it is attached to. Game thread only. The replay is the one reader.
-class SessionRecorder {
+// it and the world it is attached to (as the world's InputRecorder). Game thread only. The replay is
+// the one reader.
+class SessionRecorder : public InputRecorder {
 public:
     // The format version written in the header.
     static constexpr std::int64_t version = 1;
@@ -39,16 +41,6 @@ public:
         bool subtitles = true;
         std::optional<std::string> language;  // a reader takes a missing one as "E"
         bool operator==(const Header&) const = default;
-    };
-
-    // One line of the recording; a field left empty is left out of the line.
-    struct Line {
-        std::optional<std::int64_t> t;               // the world's frame count when it was made
-        std::optional<std::string> e;                // the entry point's name
-        std::optional<std::vector<std::int64_t>> a;  // its integer arguments
-        std::optional<std::string> s;                // its text argument
-        std::optional<std::string> digest;           // the state digest of a checkpoint
-        bool operator==(const Line&) const = default;
     };
 
     // The names inside the logs folder and the recording folder.
@@ -77,8 +69,6 @@ public:
     SessionRecorder& operator=(const SessionRecorder&) = delete;
 
     const std::filesystem::path directory;
-    // Recorded entry points in progress; only a call that starts at depth 0 is written.
-    std::int64_t depth = 0;
 
     // The line as written: one compact JSON object with its keys in ascending order; none when it
     // cannot be encoded (a text that is not UTF-8).
@@ -86,9 +76,10 @@ public:
     // Appends the line and "\n" to session.jsonl in `directory`, at once. `create` starts the file
     // afresh (replacing one of that name) before writing. A line that cannot be encoded, or a file
     // that cannot be opened or written, is dropped silently: recording never disturbs the game.
-    void write(const Line& line, bool create);
+    void write(const Line& line, bool create) override;
 
     // Writes a checkpoint, whatever the depth: the world's frame count and state digest.
+    using InputRecorder::checkpoint;
     void checkpoint(const World& world);
     // Closes session.jsonl; every later write does nothing. The destructor closes it as well.
     void close();
@@ -106,24 +97,6 @@ public:
     // A later line back; none when it is not a JSON object or a known key has the wrong type
     // (numbers must be integers that fit 64 bits). Unknown keys are ignored.
     static std::optional<Line> decodeLine(std::string_view text);
-
-    // The depth rule of one recorded entry point, for the span of the call: on entry the line is
-    // written when no recorded call is running, and the depth goes up; it comes down again on
-    // every way out, returns and exceptions alike. Without a recorder it does nothing. The quiet
-    // form writes nothing and only raises the depth, so that the calls it spans are not recorded.
-    class Call {
-    public:
-        Call(std::shared_ptr<SessionRecorder> recorder, const Line& line);
-        explicit Call(std::shared_ptr<SessionRecorder> recorder);
-        ~Call();
-        Call(const Call&) = delete;
-        Call& operator=(const Call&) = delete;
-
-    private:
-        // The recorder whose depth was raised: it is the one lowered, even if the world's
-        // recorder is replaced during the call.
-        std::shared_ptr<SessionRecorder> recorder_;
-    };
 
 private:
     std::ofstream handle_;

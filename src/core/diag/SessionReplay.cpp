@@ -4,10 +4,10 @@
 
 #include "diag/PrivateFolder.h"
 #include "diag/SessionRecorder.h"
+#include "game/Settings.h"
 #include "save/SaveFiles.h"
 #include "world/GameResources.h"
 #include "world/GameSession.h"
-#include "world/Settings.h"
 #include "world/World.h"
 
 namespace quarvane {

@@ -256,8 +256,8 @@ public:
     const Bytes& greyRamp() const { return greyRamp_; }
     // The ramp entry matching the luma of the picture's palette entry; 0 with an empty ramp.
     std::uint8_t greyIndex(const Framebuffer& picture, std::uint8_t index) const;
-    // The darkest palette entry (lowest index on ties).
-    static std::uint8_t darkestIndex(const Bytes& palette);
+    // The darkest palette entry by luma (299 r + 587 g + 114 b; the lowest index on ties).
+    static std::uint8_t darkestIndexByLuma(const Bytes& palette);
     // The screen palette's darkest entry, computed once.
     std::uint8_t shadowColour();
     // The nearest brighter palette entry of the same hue as entry `index`, or `index` itself.

@@ -165,7 +165,7 @@ std::uint8_t MonitorScreen::greyIndex(const Framebuffer& picture, std::uint8_t i
     return greyRamp_[static_cast<std::size_t>(k)];
 }
 
-std::uint8_t MonitorScreen::darkestIndex(const Bytes& palette) {
+std::uint8_t MonitorScreen::darkestIndexByLuma(const Bytes& palette) {
     const std::size_t count = std::min<std::size_t>(palette.size() / 3, 256);
     std::size_t best = 0;
     for (std::size_t i = 1; i < count; ++i)
@@ -174,7 +174,7 @@ std::uint8_t MonitorScreen::darkestIndex(const Bytes& palette) {
 }
 
 std::uint8_t MonitorScreen::shadowColour() {
-    if (!shadowColour_) shadowColour_ = darkestIndex(palette_);
+    if (!shadowColour_) shadowColour_ = darkestIndexByLuma(palette_);
     return *shadowColour_;
 }
 

@@ -7,7 +7,7 @@
 #include "formats/Latin1Case.h"
 // The one type of world/ the menu reads: the plain settings record, which itself depends on
 // nothing above formats/ and audio/.
-#include "world/Settings.h"
+#include "game/Settings.h"
 
 namespace quarvane {
 

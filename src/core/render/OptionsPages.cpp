@@ -3,8 +3,8 @@
 #include <charconv>
 
 #include "formats/IntMath.h"
+#include "game/Settings.h"
 #include "render/Options.h"
-#include "world/Settings.h"
 
 namespace quarvane {
 

@@ -6,7 +6,7 @@
 #include "formats/IntMath.h"
 #include "formats/Latin1Case.h"
 #include "formats/PictureShift.h"
-#include "world/Settings.h"
+#include "game/Settings.h"
 
 namespace quarvane {
 
@@ -57,7 +57,7 @@ Bytes Presentation::shiftFrame(ByteView pixels, int width, int height, std::int6
     return out;
 }
 
-std::uint8_t Presentation::darkestIndex(ByteView palette) {
+std::uint8_t Presentation::darkestIndexByEnergy(ByteView palette) {
     std::size_t best = 0;
     std::int64_t least = -1;
     for (std::size_t i = 0; i < std::min<std::size_t>(palette.size() / 3, 256); ++i) {

@@ -31,7 +31,7 @@ struct Presentation {
                             std::uint8_t fill);
     // The index of the darkest colour of a palette (the smallest r^2 + g^2 + b^2, the first on
     // ties): the fill of the rows a shake uncovers. 0 for a palette without a whole colour.
-    static std::uint8_t darkestIndex(ByteView palette);
+    static std::uint8_t darkestIndexByEnergy(ByteView palette);
 
     // The old game's 16-bit printf: the first 10 numbers, each cut to 32 bits, give 20 16-bit words
     // (low half first) that conversions take in turn, one word each or two with "l"; words past the

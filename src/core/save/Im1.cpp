@@ -109,7 +109,7 @@ Im1::Unpacked Im1::unpack(ByteView bytes) {
     return out;
 }
 
-Im1::Written Im1::unpackTo(ByteView bytes, const fs::path& directory) {
+Im1::Written Im1::unpackKeepingOthers(ByteView bytes, const fs::path& directory) {
     Unpacked unpacked = unpack(bytes);
     for (const std::string& name : unpacked.names)
         if (!isPlainFileName(name)) throw FormatError(".IM1 member \"" + name + "\" is not a plain file name");
@@ -130,7 +130,7 @@ void Im1::unpackExactly(ByteView bytes, const fs::path& folder) {
             if (fs::is_symlink(fs::symlink_status(at, ec))) fs::remove(at);
         }
     }
-    unpackTo(bytes, folder);  // refuses a name that is not plain before writing anything
+    unpackKeepingOthers(bytes, folder);  // refuses a name that is not plain before writing anything
 
     std::vector<fs::path> stale;
     for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {

@@ -56,12 +56,14 @@ struct Im1 {
     static Unpacked unpack(ByteView bytes);
     // Unpacks into a folder (created with its parents), replacing files of the members' names and
     // leaving other files alone. A faulty archive, or a member name that is not a plain file name,
-    // writes nothing.
-    static Written unpackTo(ByteView bytes, const std::filesystem::path& directory);
-    // Unpacks the archive so that the folder holds exactly its files: a level file left by an earlier
-    // load must never be read as part of this save. Only regular files directly in the folder are
-    // removed; a symbolic link is never followed (one standing where a member goes is replaced, not
-    // written through, and others stay), nothing is recursed into and no folder is removed.
+    // writes nothing. For a folder made fresh for this archive (a staged load): it has nothing of
+    // its own to lose and nothing stale to remove.
+    static Written unpackKeepingOthers(ByteView bytes, const std::filesystem::path& directory);
+    // Unpacks the archive so that the folder holds exactly its files, for a folder that may already
+    // hold a save (one reused from an earlier load): a level file left by an earlier load must never
+    // be read as part of this save. Only regular files directly in the folder are removed; a symbolic
+    // link is never followed (one standing where a member goes is replaced, not written through, and
+    // others stay), nothing is recursed into and no folder is removed.
     static void unpackExactly(ByteView bytes, const std::filesystem::path& directory);
 };
 

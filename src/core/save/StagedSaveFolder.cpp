@@ -22,7 +22,7 @@ StagedSaveFolder::StagedSaveFolder(ByteView archive, fs::path folder) : folder_(
     if (!parent.empty()) fs::create_directories(parent);
     fresh_ = makeTemporaryFolderBeside(folder_);
     try {
-        Im1::unpackTo(archive, fresh_);
+        Im1::unpackKeepingOthers(archive, fresh_);
     } catch (...) {
         fs::remove_all(fresh_, ec);
         throw;

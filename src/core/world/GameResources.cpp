@@ -8,7 +8,7 @@
 #include "script/ScriptDefs.h"
 #include "script/ScriptFile.h"
 #include "script/ScriptParser.h"
-#include "world/DecimalNumber.h"
+#include "formats/DecimalNumber.h"
 
 namespace quarvane {
 

@@ -6,7 +6,7 @@
 
 #include "formats/IntMath.h"
 #include "formats/Latin1Case.h"
-#include "world/DecimalNumber.h"
+#include "formats/DecimalNumber.h"
 
 namespace quarvane {
 

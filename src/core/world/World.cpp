@@ -12,7 +12,7 @@
 #include "world/GameResources.h"
 #include "world/Item.h"
 #include "world/ItemState.h"
-#include "world/Settings.h"
+#include "game/Settings.h"
 #include "world/WorldAssets.h"
 
 namespace quarvane {

@@ -13,7 +13,7 @@
 #include "world/Figure.h"
 #include "world/GameResources.h"
 #include "world/Item.h"
-#include "world/Settings.h"
+#include "game/Settings.h"
 #include "world/World.h"
 
 namespace quarvane {

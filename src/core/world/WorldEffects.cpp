@@ -10,7 +10,7 @@
 #include "formats/Latin1Case.h"
 #include "render/Compositor.h"
 #include "script/ScriptVM.h"
-#include "world/DecimalNumber.h"
+#include "formats/DecimalNumber.h"
 #include "world/Figure.h"
 #include "world/Item.h"
 #include "world/GameResources.h"

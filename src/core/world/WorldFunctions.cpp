@@ -13,7 +13,7 @@
 #include "render/Options.h"
 #include "script/ScriptFile.h"
 #include "script/ScriptVM.h"
-#include "world/DecimalNumber.h"
+#include "formats/DecimalNumber.h"
 #include "world/Figure.h"
 #include "world/Item.h"
 #include "world/Missile.h"

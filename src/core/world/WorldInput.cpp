@@ -3,7 +3,7 @@
 // world, and the session recording line each of them writes.
 #include <algorithm>
 
-#include "diag/SessionRecorder.h"
+#include "game/InputRecorder.h"
 #include "formats/Latin1Case.h"
 #include "render/MonitorScreen.h"
 #include "render/Options.h"
@@ -20,8 +20,8 @@ namespace {
 constexpr std::int64_t escapeScan = 1;
 constexpr std::int64_t saveScan = 31;
 
-SessionRecorder::Line callLine(std::int64_t frames, std::string name, std::optional<std::vector<std::int64_t>> args) {
-    return SessionRecorder::Line{frames, std::move(name), std::move(args), std::nullopt, std::nullopt};
+InputRecorder::Line callLine(std::int64_t frames, std::string name, std::optional<std::vector<std::int64_t>> args) {
+    return InputRecorder::Line{frames, std::move(name), std::move(args), std::nullopt, std::nullopt};
 }
 
 std::int64_t sign(std::int64_t v) { return (v > 0) - (v < 0); }
@@ -35,7 +35,7 @@ bool contains(const std::vector<std::int64_t>& keys, std::int64_t key) {
 bool World::screenUp() const { return monitor_ || (options_ && !options_->closed); }
 
 void World::keyDown(std::int64_t scan, std::int64_t mods) {
-    const SessionRecorder::Call call(recorder, callLine(frames, "keyDown", std::vector{scan, mods}));
+    const InputRecorder::Call call(recorder, callLine(frames, "keyDown", std::vector{scan, mods}));
     keyMods = mods;
     const std::shared_ptr<Figure> hero = player();
     if (contains(keysHeld, scan)) return;  // the key repeats
@@ -108,7 +108,7 @@ void World::keyDown(std::int64_t scan, std::int64_t mods) {
 }
 
 void World::keyUp(std::int64_t scan, std::optional<std::int64_t> mods) {
-    const SessionRecorder::Call call(
+    const InputRecorder::Call call(
         recorder, callLine(frames, "keyUp", mods ? std::vector{scan, *mods} : std::vector{scan}));
     screenKey(scan, 0, false);
     if (mods) keyMods = *mods;
@@ -117,24 +117,24 @@ void World::keyUp(std::int64_t scan, std::optional<std::int64_t> mods) {
 }
 
 void World::setKeyMods(std::int64_t mods) {
-    const SessionRecorder::Call call(recorder, callLine(frames, "setKeyMods", std::vector{mods}));
+    const InputRecorder::Call call(recorder, callLine(frames, "setKeyMods", std::vector{mods}));
     keyMods = mods;
 }
 
 void World::releaseKeys() {
-    const SessionRecorder::Call call(recorder, callLine(frames, "releaseKeys", std::nullopt));
+    const InputRecorder::Call call(recorder, callLine(frames, "releaseKeys", std::nullopt));
     keysHeld.clear();
     keysCaptured.clear();
 }
 
 void World::setGodMode(bool on) {
-    const SessionRecorder::Call call(recorder, callLine(frames, "setGodMode", std::vector<std::int64_t>{on ? 1 : 0}));
+    const InputRecorder::Call call(recorder, callLine(frames, "setGodMode", std::vector<std::int64_t>{on ? 1 : 0}));
     godMode_ = on;
     refreshGodKey();
 }
 
 void World::refillHealth() {
-    const SessionRecorder::Call call(recorder, callLine(frames, "refillHealth", std::nullopt));
+    const InputRecorder::Call call(recorder, callLine(frames, "refillHealth", std::nullopt));
     ScriptVM* machine = vm();
     if (!playerName_ || !machine) return;
     const std::shared_ptr<Figure>* hero = figures.get(*playerName_);
@@ -149,14 +149,14 @@ void World::refillHealth() {
 }
 
 void World::setPlayerInput(std::int64_t forward, std::int64_t turn, bool run, bool attack) {
-    const SessionRecorder::Call call(
+    const InputRecorder::Call call(
         recorder, callLine(frames, "setPlayerInput", std::vector<std::int64_t>{forward, turn, run ? 1 : 0, attack ? 1 : 0}));
     playerInput = PlayerInput{sign(forward), sign(turn), run, attack};
 }
 
 void World::keyEvent(std::int64_t scan, std::int64_t mods) {
     if (scan == 0) return;
-    const SessionRecorder::Call call(recorder, callLine(frames, "keyEvent", std::vector{scan, mods}));
+    const InputRecorder::Call call(recorder, callLine(frames, "keyEvent", std::vector{scan, mods}));
     if (!keyboardCaptured) {
         if (scan == escapeScan) {
             // Escape is the screens' own shortcut, not a game key, while one is up.
@@ -219,7 +219,7 @@ void World::drainKeys() {
     std::vector<QueuedKey> queued;
     queued.swap(show.keyQueue);
     // The presses came from a script, which a replay runs again: they are not recorded.
-    const SessionRecorder::Call quiet(recorder);
+    const InputRecorder::Call quiet(recorder);
     for (const QueuedKey& key : queued) keyEvent(key.scan, key.mods);
 }
 

@@ -10,7 +10,7 @@
 
 namespace quarvane {
 
-class SessionRecorder;
+class InputRecorder;
 
 struct KeyLogEntry {
     std::int64_t tick = 0;
@@ -37,7 +37,7 @@ struct WorldInputState {
     std::vector<KeyAction> keyPending;  // key actions waiting for the next step
     bool inputWasActive = false;
     std::vector<KeyLogEntry> keyLog;
-    std::shared_ptr<SessionRecorder> recorder;  // the host's session recording, or null
+    std::shared_ptr<InputRecorder> recorder;  // the host's session recording, or null
 };
 
 }  // namespace quarvane

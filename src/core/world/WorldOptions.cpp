@@ -7,8 +7,8 @@
 #include "render/MonitorScreen.h"
 #include "render/Options.h"
 #include "script/ScriptVM.h"
-#include "world/DecimalNumber.h"
-#include "world/Settings.h"
+#include "formats/DecimalNumber.h"
+#include "game/Settings.h"
 #include "world/World.h"
 
 namespace quarvane {

@@ -20,7 +20,7 @@
 #include "world/Figure.h"
 #include "world/GameResources.h"
 #include "world/World.h"
-#include "world/Settings.h"
+#include "game/Settings.h"
 #include "world/WorldAssets.h"
 
 namespace quarvane {
@@ -271,7 +271,7 @@ void World::applyPresentation(Framebuffer& to, HiResFrame* hiRes) {
     PresentationState& st = presentation;
     const bool menuHolds = options_ && !options_->closed && !options_->resumed;
     if (!menuHolds && !show.frozen && st.rumbleAmp != 0) {
-        const std::uint8_t fill = Presentation::darkestIndex(to.palette);
+        const std::uint8_t fill = Presentation::darkestIndexByEnergy(to.palette);
         shiftPicture(to.pixels, Framebuffer::width, Framebuffer::height, 1, st.rumbleX, st.rumbleY, st.rumbleXP, fill);
         if (hiRes) hiRes->shift(st.rumbleX, st.rumbleY, st.rumbleXP, fill);
         rumbleStep();

@@ -11,7 +11,7 @@
 #include "script/ScriptVM.h"
 #include "world/GameResources.h"
 #include "world/Keys.h"
-#include "world/Settings.h"
+#include "game/Settings.h"
 #include "world/World.h"
 
 namespace quarvane {

@@ -1,9 +1,9 @@
-#include "world/Settings.h"
+#include "game/Settings.h"
 
 #include <algorithm>
 
+#include "formats/DecimalNumber.h"
 #include "formats/Latin1Case.h"
-#include "world/DecimalNumber.h"
 
 namespace quarvane {
 

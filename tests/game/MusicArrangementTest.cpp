@@ -1,4 +1,4 @@
-#include "audio/MusicArrangement.h"
+#include "game/MusicArrangement.h"
 
 #include <gtest/gtest.h>
 

@@ -11,8 +11,8 @@
 #include <variant>
 #include <vector>
 
-#include "audio/MusicArrangement.h"
 #include "formats/GameFolder.h"
+#include "game/MusicArrangement.h"
 
 namespace quarvane {
 

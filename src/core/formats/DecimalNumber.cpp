@@ -1,4 +1,4 @@
-#include "world/DecimalNumber.h"
+#include "formats/DecimalNumber.h"
 
 #include <charconv>
 

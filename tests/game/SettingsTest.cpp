@@ -1,12 +1,12 @@
-#include "world/Settings.h"
+#include "game/Settings.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
 
+#include "formats/DecimalNumber.h"
 #include "host/MemoryStore.h"
 #include "support/TempGameFolder.h"
-#include "world/DecimalNumber.h"
 
 namespace quarvane {
 namespace {
