@@ -1,7 +1,6 @@
 #include "world/World.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "formats/Latin1Case.h"
 #include "render/FlicPlayer.h"
@@ -118,19 +117,6 @@ std::vector<std::int64_t> World::areaTriggers(std::int64_t box) {
     }
     areaTriggerCache[box] = found;
     return found;
-}
-
-bool World::isCycle(const std::vector<MotionFrame>& frames, bool turning) {
-    if (frames.size() < 2 || frames.front().limbs.empty()) return true;
-    const auto& first = frames.front().limbs;
-    const auto& last = frames.back().limbs;
-    std::int64_t largest = 0;
-    for (std::size_t limb = 0; limb < std::min(first.size(), last.size()); ++limb) {
-        const std::size_t angles = (limb == 0 && turning) ? 2 : 3;
-        for (std::size_t a = 0; a < angles; ++a)
-            largest = std::max<std::int64_t>(largest, std::abs(std::int64_t{first[limb][a]} - last[limb][a]));
-    }
-    return largest < 21;
 }
 
 }  // namespace quarvane

@@ -303,7 +303,7 @@ public:
     // Whether the figure owns an item in that slot ("ANYWHERE": in any) of that type, when given.
     bool isCarrying(const Figure* figure, const std::string& slot, const std::optional<std::string>& type) const;
 
-    // --- Figure and position queries (WorldFigureQueries.cpp) ---
+    // --- The scripts' figure and position queries (WorldScriptQueries.cpp) ---
     // The figure of that type to make current: an existing one, else one the level defines.
     std::shared_ptr<Figure> figureByType(const std::string& type);
     // FINDFIRSTFIGURE (first) and FINDNEXTFIGURE: moves the process's figure cursor on.
@@ -347,7 +347,7 @@ public:
     void adjustGamma(std::int64_t step);
     void showVersion();
 
-    // --- Host queries (WorldQueries.cpp) ---
+    // --- The host's queries (WorldHostQueries.cpp) ---
     // A forced reload is in progress: the world's flag, or the VM global "_forcing_reload" holding
     // an integer other than 0.
     bool forcingReloadOn() const;
@@ -389,25 +389,8 @@ public:
     // split into integers and texts (lists are ignored); a statement missing what it needs does
     // nothing, and only a MON_START that cannot build its screen warns.
     void cmdMonitor(const std::string& name, const std::vector<ScriptValue>& args, ScriptProcess& process);
-    // The input entry points of the monitor screen and the options menu. Each writes its line to the
-    // session recording (as the key entry points do), then does nothing more without its screen.
-    // monitorKey reports the key name (upper-cased) as pressed, while the screen takes input.
-    void monitorPointerMove(std::int64_t x, std::int64_t y);
-    void monitorMouseDown();
-    void monitorMouseUp();
-    void monitorKey(const std::string& name);
-    void monitorRightClick();
-    // These act whether or not the menu is closed. The menu's action is recorded
-    // (recordOptionAction) and answered; optionPointerMove answers the control under the pointer.
-    std::optional<std::string> optionKey(const std::string& name);
-    std::optional<std::string> optionActivate(const std::string& control);
-    std::optional<std::string> optionClick(std::int64_t x, std::int64_t y);
-    std::optional<std::string> optionPointerMove(std::int64_t x, std::int64_t y);
-    void optionMouseDown();
-    void optionMouseUp();
-    std::optional<std::string> optionRightClick();
 
-    // --- Input entry points (WorldInput.cpp) ---
+    // --- Input entry points: keys, player input and the two screens (WorldInput.cpp) ---
     // The host calls these between ticks, the replay of a recording too; each first writes its
     // line to the session recording unless it runs inside another recorded entry point.
     // A key went down: held keys, the open screen, the hot keys and the player's key actions
@@ -431,6 +414,23 @@ public:
     // Delivers the key presses the show queued, once per tick, through keyEvent without recording
     // them again, and empties the queue.
     void drainKeys();
+    // The input entry points of the monitor screen and the options menu. Each writes its line to the
+    // session recording (as the key entry points do), then does nothing more without its screen.
+    // monitorKey reports the key name (upper-cased) as pressed, while the screen takes input.
+    void monitorPointerMove(std::int64_t x, std::int64_t y);
+    void monitorMouseDown();
+    void monitorMouseUp();
+    void monitorKey(const std::string& name);
+    void monitorRightClick();
+    // These act whether or not the menu is closed. The menu's action is recorded
+    // (recordOptionAction) and answered; optionPointerMove answers the control under the pointer.
+    std::optional<std::string> optionKey(const std::string& name);
+    std::optional<std::string> optionActivate(const std::string& control);
+    std::optional<std::string> optionClick(std::int64_t x, std::int64_t y);
+    std::optional<std::string> optionPointerMove(std::int64_t x, std::int64_t y);
+    void optionMouseDown();
+    void optionMouseUp();
+    std::optional<std::string> optionRightClick();
 
     // --- Presentation (WorldPresentation.cpp) ---
     // The picture named by `shownPicture` from the room pictures (decoded once per name by the
@@ -505,7 +505,7 @@ public:
     // The room of a camera (upper-cased here) into the picture, with the flat objects it sees; no
     // name, no room picture or no camera record gives a black picture (all pixels 0, all-zero
     // palette).
-    void render(const std::optional<std::string>& camera, Framebuffer& into);
+    void renderRoom(const std::optional<std::string>& camera, Framebuffer& into);
     // The camera's compositor and record (the current level's, else the level index's) with the
     // figures to draw: every figure with a position, frames and a pose, not exploded, seen from
     // the camera (its view cameras, when it has any, name it) and wholly farther than 200 in depth;
@@ -525,7 +525,7 @@ public:
     // screen (no caption), else the film or the room with the caption.
     Framebuffer optionsUnderlay();
     // The film's frame while a film is open, else the current camera's room; no caption.
-    void render(Framebuffer& into);
+    void renderFilmOrRoom(Framebuffer& into);
 
     // --- Shows and keyboard capture (WorldShows.cpp; key entry WorldInput.cpp) ---
     // STARTFLIC, STOPFLIC, SETFLICRATE, FLICLOOP, FREEZE, THAW, MENU, UNMENU and ADDKEY: the
@@ -684,6 +684,10 @@ public:
     // Starts the idle stance (ATK_STAND in combat, else STAND); while the VM walks its processes
     // the request is parked in pendingIdle and started at the end of the walk.
     void requestIdle(Figure& figure);
+    // A motion's frames loop back to the start: fewer than two frames, a first frame without
+    // limbs, or every limb angle of the last frame within 20 of the first (with `turning`, limb 0's
+    // turn is left out).
+    static bool isCycle(const std::vector<MotionFrame>& frames, bool turning);
 
     // --- Figure statements (WorldFigureStmts.cpp) ---
     // The motions the engine starts itself (landings, stumbles, mantles); once finished, the figure
@@ -1191,10 +1195,6 @@ public:
     // box's corners truncated toward zero), computed once per level and cached. An index outside
     // the boxes gives the empty list.
     std::vector<std::int64_t> areaTriggers(std::int64_t box);
-    // A motion's frames loop back to the start: fewer than two frames, a first frame without
-    // limbs, or every limb angle of the last frame within 20 of the first (with `turning`, limb 0's
-    // turn is left out).
-    static bool isCycle(const std::vector<MotionFrame>& frames, bool turning);
 
     // --- Items (WorldItems.cpp) ---
     // Registers the item under a unique key: its name, else the name with "#2", "#3", ... Sets

@@ -322,9 +322,9 @@ std::shared_ptr<const ShownPictureArt> shownArt(const World& world) {
 
 }  // namespace
 
-void World::render(Framebuffer& into) {
+void World::renderFilmOrRoom(Framebuffer& into) {
     if (show.flic) renderFlic(*show.flic, into);
-    else render(currentCamera(), into);
+    else renderRoom(currentCamera(), into);
 }
 
 void World::renderPresentation(Framebuffer& into) {
@@ -344,7 +344,7 @@ void World::renderPresentation(Framebuffer& into) {
     }
     if (show.flic) renderFlic(*show.flic, into);
     else if (const auto art = shownArt(*this)) drawShown(*art, into);
-    else render(currentCamera(), into);
+    else renderRoom(currentCamera(), into);
     drawCaption(*this, into);
 }
 
@@ -358,7 +358,7 @@ Framebuffer World::optionsUnderlay() {
         monitor_->render(underlay, nullptr);
         return underlay;
     }
-    render(underlay);
+    renderFilmOrRoom(underlay);
     drawCaption(*this, underlay);
     return underlay;
 }

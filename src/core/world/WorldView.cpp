@@ -23,7 +23,7 @@ void blank(Framebuffer& into) {
 
 }  // namespace
 
-void World::render(const std::optional<std::string>& camera, Framebuffer& into) {
+void World::renderRoom(const std::optional<std::string>& camera, Framebuffer& into) {
     const std::optional<DrawInput> input = camera ? drawInput(latin1UpperCased(*camera)) : std::nullopt;
     if (!input) {
         blank(into);
@@ -89,7 +89,7 @@ std::optional<Framebuffer> World::viewportFrame(const std::string& camera) {
     const std::string name = latin1UpperCased(camera);
     if (!resources->compositor(name)) return std::nullopt;
     Framebuffer picture;
-    render(name, picture);
+    renderRoom(name, picture);
     return picture;
 }
 
