@@ -98,25 +98,4 @@ std::string World::objectKeyOf(const std::string& name) const {
     return key;
 }
 
-std::vector<std::int64_t> World::areaTriggers(std::int64_t box) {
-    if (const auto cached = areaTriggerCache.find(box); cached != areaTriggerCache.end()) return cached->second;
-    if (box < 0 || box >= static_cast<std::int64_t>(data.phys.size())) return {};
-    const Phys& phys = data.phys[static_cast<std::size_t>(box)];
-    std::array<std::int64_t, 3> lo{}, hi{};
-    for (std::size_t i = 0; i < 3; ++i) {
-        // Level corners are 32-bit integers read as doubles, so the truncation cannot overflow.
-        lo[i] = static_cast<std::int64_t>(phys.lo[i]);
-        hi[i] = static_cast<std::int64_t>(phys.hi[i]);
-    }
-    std::vector<std::int64_t> found;
-    for (std::size_t t = 0; t < data.triggers.size(); ++t) {
-        const Trigger& trigger = data.triggers[t];
-        bool overlaps = true;
-        for (std::size_t i = 0; i < 3; ++i) overlaps = overlaps && trigger.hi[i] >= lo[i] && trigger.lo[i] <= hi[i];
-        if (overlaps) found.push_back(static_cast<std::int64_t>(t));
-    }
-    areaTriggerCache[box] = found;
-    return found;
-}
-
 }  // namespace quarvane
