@@ -71,7 +71,7 @@ void caption(benchmark::State& state) {
     Staged s;
     const SubtitleEvent event = *s.world().captionEvent();
     Framebuffer picture;
-    s.world().render(std::string(testing::MiniGame::studio), picture);
+    s.world().renderRoom(std::string(testing::MiniGame::studio), picture);
     for (auto _ : state) {
         Framebuffer copy = picture;
         SubtitleRenderer::render(event, s.h.resources->captionFont(), false, copy);

@@ -448,7 +448,7 @@ TEST(SaveSlots, TheThumbnailIsTheOpenShowsFrameElseTheRoom) {
     World& w = g.world();
     w.camera = std::string(MiniGame::studio);  // a room of clear greys and colours
     Framebuffer room;
-    w.render(w.currentCamera(), room);
+    w.renderRoom(w.currentCamera(), room);
     const std::optional<fs::path> roomSave = w.saveNative(3);
     ASSERT_TRUE(roomSave) << g.lastWarning();
     EXPECT_EQ(Im1::entries(fileBytes(*roomSave)).picture, SaveWrite::thumbnail(room));

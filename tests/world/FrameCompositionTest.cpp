@@ -60,7 +60,7 @@ struct Stage {
     World& world() { return h.world(); }
     Framebuffer room() {
         Framebuffer picture;
-        world().render(std::string(MiniGame::studio), picture);
+        world().renderRoom(std::string(MiniGame::studio), picture);
         return picture;
     }
     Framebuffer flic() {
@@ -148,14 +148,14 @@ TEST(FrameComposition, NothingToShowIsBlack) {
 TEST(FrameComposition, RenderIsTheFilmElseTheRoomWithoutCaption) {
     Stage scene(Case{"", Menu::none, false, false, std::nullopt, {}});
     Framebuffer picture;
-    scene.world().render(picture);
+    scene.world().renderFilmOrRoom(picture);
     EXPECT_TRUE(picture == scene.room());
     scene.world().show.flic = studioFilm();
-    scene.world().render(picture);
+    scene.world().renderFilmOrRoom(picture);
     EXPECT_TRUE(picture == scene.flic());
     // A film not yet drawn: black.
     scene.world().show.flic = std::make_shared<FlicPlayer>("FILM", Bytes(studioFilm()->data));
-    scene.world().render(picture);
+    scene.world().renderFilmOrRoom(picture);
     EXPECT_TRUE(picture == Framebuffer());
 }
 

@@ -53,7 +53,7 @@ TEST(RoomView, NoCameraOrNoRoomGivesABlackPicture) {
     for (const std::optional<std::string>& camera : {std::optional<std::string>(), std::optional<std::string>("NOWHERE"),
                                                      std::optional<std::string>(MiniGame::crypt)}) {
         Framebuffer picture = dirty();
-        s.world().render(camera, picture);
+        s.world().renderRoom(camera, picture);
         EXPECT_TRUE(isBlack(picture)) << camera.value_or("(none)");
     }
     // CRYPT has a room picture but no level defines its camera: a black picture, not none.
@@ -79,7 +79,7 @@ TEST(RoomView, TheStudioGathersFiguresThenItemsWithTheirTextureFrames) {
     EXPECT_FALSE(s.world().drawInput("studio"));
     // viewportFrame and render upper-case it.
     Framebuffer picture;
-    s.world().render(std::string("studio"), picture);
+    s.world().renderRoom(std::string("studio"), picture);
     EXPECT_EQ(s.world().viewportFrame("Studio"), picture);
 }
 
@@ -149,7 +149,7 @@ TEST(RoomView, SpriteFramesComeFromTheScriptGlobals) {
         const auto found = input->frames.find("RAIL");
         EXPECT_EQ(found == input->frames.end() ? std::nullopt : std::optional<std::int64_t>(found->second), c.mapped);
         Framebuffer picture;
-        s.world().render(std::string(MiniGame::studio), picture);
+        s.world().renderRoom(std::string(MiniGame::studio), picture);
         EXPECT_EQ(picture.pixels[178 * 320 + 1], c.shown) << (c.value ? pyRepr(*c.value) : "(none)");
     }
 }
@@ -157,7 +157,7 @@ TEST(RoomView, SpriteFramesComeFromTheScriptGlobals) {
 TEST(RoomView, StudioGoldenPicture) {
     Studio s;
     Framebuffer picture;
-    s.world().render(std::string(MiniGame::studio), picture);
+    s.world().renderRoom(std::string(MiniGame::studio), picture);
     EXPECT_EQ(goldenMismatch(picture, goldens / "studio_room.png"), "");
 }
 

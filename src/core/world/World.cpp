@@ -1,7 +1,6 @@
 #include "world/World.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "formats/Latin1Case.h"
 #include "render/FlicPlayer.h"
@@ -97,40 +96,6 @@ std::string World::objectKeyOf(const std::string& name) const {
     std::string key = latin1UpperCased(name);
     if (key == "PLAYER" && playerName_) return *playerName_;
     return key;
-}
-
-std::vector<std::int64_t> World::areaTriggers(std::int64_t box) {
-    if (const auto cached = areaTriggerCache.find(box); cached != areaTriggerCache.end()) return cached->second;
-    if (box < 0 || box >= static_cast<std::int64_t>(data.phys.size())) return {};
-    const Phys& phys = data.phys[static_cast<std::size_t>(box)];
-    std::array<std::int64_t, 3> lo{}, hi{};
-    for (std::size_t i = 0; i < 3; ++i) {
-        // Level corners are 32-bit integers read as doubles, so the truncation cannot overflow.
-        lo[i] = static_cast<std::int64_t>(phys.lo[i]);
-        hi[i] = static_cast<std::int64_t>(phys.hi[i]);
-    }
-    std::vector<std::int64_t> found;
-    for (std::size_t t = 0; t < data.triggers.size(); ++t) {
-        const Trigger& trigger = data.triggers[t];
-        bool overlaps = true;
-        for (std::size_t i = 0; i < 3; ++i) overlaps = overlaps && trigger.hi[i] >= lo[i] && trigger.lo[i] <= hi[i];
-        if (overlaps) found.push_back(static_cast<std::int64_t>(t));
-    }
-    areaTriggerCache[box] = found;
-    return found;
-}
-
-bool World::isCycle(const std::vector<MotionFrame>& frames, bool turning) {
-    if (frames.size() < 2 || frames.front().limbs.empty()) return true;
-    const auto& first = frames.front().limbs;
-    const auto& last = frames.back().limbs;
-    std::int64_t largest = 0;
-    for (std::size_t limb = 0; limb < std::min(first.size(), last.size()); ++limb) {
-        const std::size_t angles = (limb == 0 && turning) ? 2 : 3;
-        for (std::size_t a = 0; a < angles; ++a)
-            largest = std::max<std::int64_t>(largest, std::abs(std::int64_t{first[limb][a]} - last[limb][a]));
-    }
-    return largest < 21;
 }
 
 }  // namespace quarvane

@@ -14,18 +14,21 @@
 #include <variant>
 #include <vector>
 
-#include "formats/FixedRotation.h"
 #include "formats/CAMFrame.h"
 #include "formats/DrawFigure.h"
-#include "formats/Mat3.h"
+#include "formats/FixedRotation.h"
 #include "formats/Framebuffer.h"
+#include "formats/Mat3.h"
 #include "formats/Motion.h"
 #include "formats/Scene.h"
 #include "render/FlatCel.h"
 #include "save/ExportedState.h"
-#include "world/ShownPictureArt.h"
 #include "script/ScriptEngine.h"
+#include "world/ArrivalPoint.h"
+#include "world/ItemPose.h"
 #include "world/ItemState.h"
+#include "world/ShownPictureArt.h"
+#include "world/TargetPoint.h"
 #include "world/WorldAudioState.h"
 #include "world/WorldCameraState.h"
 #include "world/WorldInputState.h"
@@ -57,29 +60,6 @@ class WorldAssets;
 struct TextureAnim;
 struct VelocityObject;
 
-// Where a named thing is: the answer of World::target and World::goTarget.
-struct TargetPoint {
-    std::array<double, 2> xy{};
-    double z = 0;
-    bool isFigure = false;
-    bool operator==(const TargetPoint&) const = default;
-};
-
-// Where an item is and how it is turned: in the world (World::itemWorldPose), or as a grip point in
-// its holder's own frame (World::handPose).
-struct ItemPose {
-    Vec3d pos{};
-    Mat3 matrix = Mat3::identity;
-};
-
-// The arrival point of a level object: its plan position and its height.
-struct ArrivalPoint {
-    std::array<double, 2> xy{};
-    double z = 0;
-    Vec3d point() const { return {xy[0], xy[1], z}; }
-    bool operator==(const ArrivalPoint&) const = default;
-};
-
 // The whole state of one running game: the loaded level, its figures and items, the camera, the
 // player's input, the logs that audio and captions read, the open screens and the settings. One per
 // game session, owned by it (std::shared_ptr); the script VM of the same session talks to it as its
@@ -110,7 +90,7 @@ public:
     World(const World&) = delete;
     World& operator=(const World&) = delete;
 
-    // --- Fixed for the world's life ---
+    // --- Fixed for the world's life (World.cpp) ---
     const std::shared_ptr<GameResources> resources;  // shared with the folder's other sessions
     // The folder of an unpacked save: level files are looked up there instead of in INITGAME. Set
     // at construction; only GameSession::saveFolderMoved changes it, when a load has moved the
@@ -118,13 +98,13 @@ public:
     std::optional<std::filesystem::path> stateDirectory;
     const std::shared_ptr<ItemState> itemState;
 
-    // --- Warnings ---
+    // --- Warnings (World.cpp) ---
     // Keeps the text unless the same text (case counts) is already kept. Callers write
     // "<statement>: <problem>" with " (error 0x<hex>)" where the game has a number.
     void warn(const std::string& text);
     const std::vector<std::string>& warnings() const { return warnings_; }
 
-    // --- Fields with observers ---
+    // --- Fields with observers (World.cpp; setGodMode WorldInput.cpp) ---
     const std::optional<std::string>& playerName() const { return playerName_; }
     // Both refresh the VM's god-mode key when a VM is attached.
     void setPlayerName(std::optional<std::string> name);
@@ -140,7 +120,7 @@ public:
     // Passes the value on to the running monitor screen and the options screen's monitor screen.
     void setReadableText(bool on);
 
-    // --- Shared small operations ---
+    // --- Shared small operations (World.cpp) ---
     // The figure stored under the player's name; null when no name is set or no such figure exists
     // yet. Never creates one.
     std::shared_ptr<Figure> player() const;
@@ -154,7 +134,7 @@ public:
     bool flicOpen() const;  // a film is open
     bool isFrozen() const { return show.frozen; }
 
-    // --- Engine answers ---
+    // --- Engine answers (World.cpp) ---
     // Keeps the VM weakly, then seeds its object records from the level.
     void attach(ScriptVM& vm) override;
     // The empty name stays empty; others are upper-cased, "PLAYER" becoming the player's name.
@@ -212,10 +192,6 @@ public:
     static const std::set<std::string> modelledFuncs;
     // DISTFROMWAYPOINT, 2DDISTFROMWAYPOINT, ANGLEFROMWAYPOINT and AMINWAYPOINT.
     static const std::set<std::string> waypointFuncs;
-    // The figure or item whose velocity a script value names: "CURITEM" the process's current item,
-    // "CURFIG" the current figure, else the figure of that name, else the first item of that type;
-    // an item has its physics loaded first. Both null for none.
-    ScriptObject velocityFigure(const ScriptValue& value, const std::shared_ptr<Figure>& current, ScriptProcess& process);
 
     // --- Statements carried out by the dispatch itself (WorldInline.cpp) ---
     // Each is reached only when its row's guard held; `fig` is the current figure (null for none).
@@ -303,7 +279,7 @@ public:
     // Whether the figure owns an item in that slot ("ANYWHERE": in any) of that type, when given.
     bool isCarrying(const Figure* figure, const std::string& slot, const std::optional<std::string>& type) const;
 
-    // --- Figure and position queries (WorldFigureQueries.cpp) ---
+    // --- The scripts' figure and position queries (WorldScriptQueries.cpp) ---
     // The figure of that type to make current: an existing one, else one the level defines.
     std::shared_ptr<Figure> figureByType(const std::string& type);
     // FINDFIRSTFIGURE (first) and FINDNEXTFIGURE: moves the process's figure cursor on.
@@ -347,7 +323,7 @@ public:
     void adjustGamma(std::int64_t step);
     void showVersion();
 
-    // --- Host queries (WorldQueries.cpp) ---
+    // --- The host's queries (WorldHostQueries.cpp) ---
     // A forced reload is in progress: the world's flag, or the VM global "_forcing_reload" holding
     // an integer other than 0.
     bool forcingReloadOn() const;
@@ -389,25 +365,8 @@ public:
     // split into integers and texts (lists are ignored); a statement missing what it needs does
     // nothing, and only a MON_START that cannot build its screen warns.
     void cmdMonitor(const std::string& name, const std::vector<ScriptValue>& args, ScriptProcess& process);
-    // The input entry points of the monitor screen and the options menu. Each writes its line to the
-    // session recording (as the key entry points do), then does nothing more without its screen.
-    // monitorKey reports the key name (upper-cased) as pressed, while the screen takes input.
-    void monitorPointerMove(std::int64_t x, std::int64_t y);
-    void monitorMouseDown();
-    void monitorMouseUp();
-    void monitorKey(const std::string& name);
-    void monitorRightClick();
-    // These act whether or not the menu is closed. The menu's action is recorded
-    // (recordOptionAction) and answered; optionPointerMove answers the control under the pointer.
-    std::optional<std::string> optionKey(const std::string& name);
-    std::optional<std::string> optionActivate(const std::string& control);
-    std::optional<std::string> optionClick(std::int64_t x, std::int64_t y);
-    std::optional<std::string> optionPointerMove(std::int64_t x, std::int64_t y);
-    void optionMouseDown();
-    void optionMouseUp();
-    std::optional<std::string> optionRightClick();
 
-    // --- Input entry points (WorldInput.cpp) ---
+    // --- Input entry points: keys, player input and the two screens (WorldInput.cpp) ---
     // The host calls these between ticks, the replay of a recording too; each first writes its
     // line to the session recording unless it runs inside another recorded entry point.
     // A key went down: held keys, the open screen, the hot keys and the player's key actions
@@ -431,6 +390,23 @@ public:
     // Delivers the key presses the show queued, once per tick, through keyEvent without recording
     // them again, and empties the queue.
     void drainKeys();
+    // The input entry points of the monitor screen and the options menu. Each writes its line to the
+    // session recording (as the key entry points do), then does nothing more without its screen.
+    // monitorKey reports the key name (upper-cased) as pressed, while the screen takes input.
+    void monitorPointerMove(std::int64_t x, std::int64_t y);
+    void monitorMouseDown();
+    void monitorMouseUp();
+    void monitorKey(const std::string& name);
+    void monitorRightClick();
+    // These act whether or not the menu is closed. The menu's action is recorded
+    // (recordOptionAction) and answered; optionPointerMove answers the control under the pointer.
+    std::optional<std::string> optionKey(const std::string& name);
+    std::optional<std::string> optionActivate(const std::string& control);
+    std::optional<std::string> optionClick(std::int64_t x, std::int64_t y);
+    std::optional<std::string> optionPointerMove(std::int64_t x, std::int64_t y);
+    void optionMouseDown();
+    void optionMouseUp();
+    std::optional<std::string> optionRightClick();
 
     // --- Presentation (WorldPresentation.cpp) ---
     // The picture named by `shownPicture` from the room pictures (decoded once per name by the
@@ -475,6 +451,32 @@ public:
     // of colours 0 to 254 moved by 13 or more six-bit steps (red, green and blue together) from the
     // palette installed before. Installs the palette it tests.
     bool paletteCut(ByteView palette);
+    // The FADE function. HIDE and SHOW turn the picture black or back at once (answer 0). DOWN and
+    // UP [ticks] (16-bit unsigned; 0 or none is 20) start a native process "Fade" that scales the
+    // palette once a tick from the next tick on and answer its handle, which scripts may wait on;
+    // 0 without a VM or when the picture already goes that way. Another word warns (error 0x69).
+    std::int64_t cmdFade(ScriptProcess& process, const std::vector<ScriptValue>& args);
+
+    // --- Room view and the figures posed into it (WorldView.cpp) ---
+    // What the room view hands the compositor for one camera.
+    struct DrawInput {
+        std::shared_ptr<const Compositor> compositor;
+        Camera camera;
+        std::vector<DrawFigure> figures;  // posed figures, then held and free items, then fragments
+        std::map<std::string, std::int64_t, std::less<>> frames;  // room sprite name -> frame asked for
+    };
+    // The room of a camera (upper-cased here) into the picture, with the flat objects it sees; no
+    // name, no room picture or no camera record gives a black picture (all pixels 0, all-zero
+    // palette).
+    void renderRoom(const std::optional<std::string>& camera, Framebuffer& into);
+    // The camera's compositor and record (the current level's, else the level index's) with the
+    // figures to draw: every figure with a position, frames and a pose, not exploded, seen from
+    // the camera (its view cameras, when it has any, name it) and wholly farther than 200 in depth;
+    // then the items and fragments. `frames` holds each sprite's integer VM global
+    // "_<sprite>_frame". None without a room picture or camera record. `camera` is upper-case.
+    std::optional<DrawInput> drawInput(const std::string& camera);
+    // A fresh picture of the camera's room view (a monitor viewport); none without a room picture.
+    std::optional<Framebuffer> viewportFrame(const std::string& camera);
     // The figure's current pose from its running motion: its motion, frames, frame index (capped
     // at the last) and the fraction of the frame passed (0 while frozen or for a period of 0 or
     // less); none without frames.
@@ -488,32 +490,8 @@ public:
     // frame or a fraction of 0 or less.
     Vec3d subframeRoot(const Figure& figure, const std::vector<MotionFrame>& frames, std::int64_t idx,
                        double fraction) const;
-    // The FADE function. HIDE and SHOW turn the picture black or back at once (answer 0). DOWN and
-    // UP [ticks] (16-bit unsigned; 0 or none is 20) start a native process "Fade" that scales the
-    // palette once a tick from the next tick on and answer its handle, which scripts may wait on;
-    // 0 without a VM or when the picture already goes that way. Another word warns (error 0x69).
-    std::int64_t cmdFade(ScriptProcess& process, const std::vector<ScriptValue>& args);
 
-    // --- Room view, captions and frame composition (WorldView.cpp, WorldPresentation.cpp) ---
-    // What the room view hands the compositor for one camera.
-    struct DrawInput {
-        std::shared_ptr<const Compositor> compositor;
-        Camera camera;
-        std::vector<DrawFigure> figures;  // posed figures, then held and free items, then fragments
-        std::map<std::string, std::int64_t, std::less<>> frames;  // room sprite name -> frame asked for
-    };
-    // The room of a camera (upper-cased here) into the picture, with the flat objects it sees; no
-    // name, no room picture or no camera record gives a black picture (all pixels 0, all-zero
-    // palette).
-    void render(const std::optional<std::string>& camera, Framebuffer& into);
-    // The camera's compositor and record (the current level's, else the level index's) with the
-    // figures to draw: every figure with a position, frames and a pose, not exploded, seen from
-    // the camera (its view cameras, when it has any, name it) and wholly farther than 200 in depth;
-    // then the items and fragments. `frames` holds each sprite's integer VM global
-    // "_<sprite>_frame". None without a room picture or camera record. `camera` is upper-case.
-    std::optional<DrawInput> drawInput(const std::string& camera);
-    // A fresh picture of the camera's room view (a monitor viewport); none without a room picture.
-    std::optional<Framebuffer> viewportFrame(const std::string& camera);
+    // --- Captions and the composition of the picture of one moment (WorldPresentation.cpp) ---
     // The caption to show now: the newest caption-log record with tick <= the VM's tick < end that
     // subtitles allow (the setting is on, or it is a CAPTION text); none when none is.
     std::optional<SubtitleEvent> captionEvent() const;
@@ -525,7 +503,7 @@ public:
     // screen (no caption), else the film or the room with the caption.
     Framebuffer optionsUnderlay();
     // The film's frame while a film is open, else the current camera's room; no caption.
-    void render(Framebuffer& into);
+    void renderFilmOrRoom(Framebuffer& into);
 
     // --- Shows and keyboard capture (WorldShows.cpp; key entry WorldInput.cpp) ---
     // STARTFLIC, STOPFLIC, SETFLICRATE, FLICLOOP, FREEZE, THAW, MENU, UNMENU and ADDKEY: the
@@ -570,7 +548,7 @@ public:
     // character, 0 for an absent or empty option. INSTALL.OPT is read once, on first use.
     std::int64_t installOption(const std::string& name);
 
-    // --- Sounds and captions (WorldAudio.cpp; ambient loops and motion cues WorldAmbients.cpp) ---
+    // --- Sounds and captions (WorldAudio.cpp); ambient loops and motion cues (WorldAmbients.cpp) ---
     // The sound bank of the settings' language (the main bank when that language has none).
     std::shared_ptr<const SoundBank> soundBank() const;
     // Shows a caption and answers its handle (0 without a VM, or for a minor caption while one
@@ -651,6 +629,11 @@ public:
     // camera's and the room's ambient loops ("_<camera>_AMBIENT", "_<room>_AMBIENT") at the bound
     // volume; otherwise follows the binding's volume.
     void updateAmbients();
+    // Plays the figure's motion sound cue (1 to 4): the first sound found of
+    // "_<motion>_<cue>_<type>_<camera>", the same with the room, "_<motion>_<cue>_<camera>" and
+    // "_<motion>_<cue>_<room>", else the ambient sound of "_<motion>_<cue>_<type>", at priority 0
+    // from the figure's position. motionCueProbe hears of it first.
+    void motionCue(Figure& fig, std::int64_t cue);
 
     // --- The tick (WorldTick.cpp) ---
     // Advances the world by one tick: the pointers, then (unless the options menu holds the game)
@@ -684,6 +667,10 @@ public:
     // Starts the idle stance (ATK_STAND in combat, else STAND); while the VM walks its processes
     // the request is parked in pendingIdle and started at the end of the walk.
     void requestIdle(Figure& figure);
+    // A motion's frames loop back to the start: fewer than two frames, a first frame without
+    // limbs, or every limb angle of the last frame within 20 of the first (with `turning`, limb 0's
+    // turn is left out).
+    static bool isCycle(const std::vector<MotionFrame>& frames, bool turning);
 
     // --- Figure statements (WorldFigureStmts.cpp) ---
     // The motions the engine starts itself (landings, stumbles, mantles); once finished, the figure
@@ -874,6 +861,10 @@ public:
     // Whether a move should stop at the position: the hull there enters a trigger of the figure's
     // area that it is not yet in and that has a block.
     bool triggerStop(Figure& figure, const Vec3d& at);
+    // The indices of the level's triggers whose boxes overlap the physics box (closed test on the
+    // box's corners truncated toward zero), computed once per level and cached. An index outside
+    // the boxes gives the empty list.
+    std::vector<std::int64_t> areaTriggers(std::int64_t box);
 
     // --- AI and confront (WorldAI.cpp) ---
     // Once a tick: starts the block "<aiType>_AI" for the figure (to run in the VM's next tick) when
@@ -910,10 +901,6 @@ public:
     double relAngle(const Figure& figure, const Vec3d& p) const;
     // Motion names ending in one of these never loop.
     static const std::vector<std::string> gestures;
-    // Adds speed x 2048 / 100 along the forward row (row 1) after turning rows 1 and 2 by `pitch`
-    // degrees with the game's cosine table; the rows are changed in place.
-    void addLeap(VelocityObject object, FixedMat3& rows, std::int64_t pitch, std::int64_t speed);
-    void addLeap(Item& item, FixedMat3& rows, std::int64_t pitch, std::int64_t speed);
     // GO target ...: gives the figure a walking goal; the process waits for it.
     void cmdGo(Figure& figure, const std::vector<ScriptValue>& args, ScriptProcess& process);
     // FACE target: turns the figure.
@@ -923,9 +910,6 @@ public:
                    ScriptProcess& process);
     // SNAPTOPOSE motion ...: puts the figure into a pose at once.
     void cmdSnapToPose(Figure& figure, const std::vector<ScriptValue>& args);
-    // LEAP: pushes the figure or item along its facing tilted by `pitch` degrees, or towards the target.
-    void leap(const ScriptObject& object, std::int64_t pitch, std::int64_t speed,
-              const std::optional<ScriptValue>& target);
     // The height of the root of the figure's current motion frame: appliedRootZ while the motion
     // has just started, else frame min(idx, last)'s root z; 0 without frames.
     std::int64_t modelRootZ(const Figure& figure) const;
@@ -933,6 +917,19 @@ public:
     // `tasks`, its CONFRONTENEMY turn is dropped too. Nothing during an unfinished DIE or
     // without frames.
     void stopFigure(Figure& figure, bool tasks);
+
+    // --- Velocities and LEAP (WorldVelocity.cpp) ---
+    // The figure or item whose velocity a script value names: "CURITEM" the process's current item,
+    // "CURFIG" the current figure, else the figure of that name, else the first item of that type;
+    // an item has its physics loaded first. Both null for none.
+    ScriptObject velocityFigure(const ScriptValue& value, const std::shared_ptr<Figure>& current, ScriptProcess& process);
+    // Adds speed x 2048 / 100 along the forward row (row 1) after turning rows 1 and 2 by `pitch`
+    // degrees with the game's cosine table; the rows are changed in place.
+    void addLeap(VelocityObject object, FixedMat3& rows, std::int64_t pitch, std::int64_t speed);
+    void addLeap(Item& item, FixedMat3& rows, std::int64_t pitch, std::int64_t speed);
+    // LEAP: pushes the figure or item along its facing tilted by `pitch` degrees, or towards the target.
+    void leap(const ScriptObject& object, std::int64_t pitch, std::int64_t speed,
+              const std::optional<ScriptValue>& target);
 
     // --- Combat (WorldCombat.cpp) ---
     // The names of the six hit zones by index: "TL", "TR", "ML", "MR", "BL", "BR" (top, middle,
@@ -989,9 +986,6 @@ public:
     // (The payload's type is Missile.h's Carried, spelled out to keep that header out of this one.)
     ItemPose carryPose(const Missile& missile,
                        const std::variant<std::shared_ptr<Figure>, std::shared_ptr<Item>>& payload) const;
-    // The texts of a figure property from the figure's own block when it has values there, else
-    // from its type's block; none when neither has any.
-    std::vector<std::string> figurePropTexts(const Figure& figure, const std::string& prop) const;
     // The late-tick test of a live missile: a figure touched this tick is hit (or deflects it); a
     // stop, a used-up flight or no speed runs the wall block; both end the missile.
     void tickMissile(Missile& missile);
@@ -1021,9 +1015,6 @@ public:
                                           const std::shared_ptr<Figure>& owner);
     // Overwrites the missile's physics properties from its type (extent only when the type has one).
     void missileTypeProps(Missile& missile);
-    // The type's physics properties read into the item: the rule loadItemPhysics and
-    // missileTypeProps share (WorldEffects.cpp).
-    void typePhysics(Item& item);
     // Rows that point row 1 against the missile's velocity; its own rows when there is no velocity
     // or it flies along its row 2.
     FixedMat3 aimRows(const Missile& missile) const;
@@ -1036,6 +1027,14 @@ public:
     std::optional<IntVec3> scriptPoint(const ScriptProcess& process, const ScriptValue& value);
 
     // --- Thrown and free items (WorldThrow.cpp) ---
+    // Reads the item type's physics properties into the item once (IS_BOUNCY, IS_REFLECTIVE,
+    // HAS_GRAVITY, ELASTICITY and EXTENT in centimetres); nothing for a missile or a second time.
+    void loadItemPhysics(Item& item);
+    // The type's physics properties read into the item: the rule loadItemPhysics and
+    // missileTypeProps share.
+    void typePhysics(Item& item);
+    // THROWCURITEM [pitch speed]: the current figure lets go of the current item with a push.
+    void cmdThrowCurItem(ScriptProcess& process, const std::vector<ScriptValue>& args);
     // A blocked item at `to` (moved from `from`; `last` the last free point): it bounces when bouncy,
     // or reflective against a reflecting box, else stops at `last` (keeping `stoppedStep` as its
     // step when given); the bonk sound of the surface it hit plays either way.
@@ -1055,11 +1054,6 @@ public:
     // The pieces the camera sees, as "SHRAPNEL" drawings at their spin and place; a piece with any
     // vertex at depth 200 or less is left out.
     std::vector<DrawFigure> fragmentFigures(const Camera& camera) const;
-    // Reads the item type's physics properties into the item once (IS_BOUNCY, IS_REFLECTIVE,
-    // HAS_GRAVITY, ELASTICITY and EXTENT in centimetres); nothing for a missile or a second time.
-    void loadItemPhysics(Item& item);
-    // THROWCURITEM [pitch speed]: the current figure lets go of the current item with a push.
-    void cmdThrowCurItem(ScriptProcess& process, const std::vector<ScriptValue>& args);
     // EXPLODE [figure] [CONTINUE]: blows the current figure apart once (its carried items hidden)
     // and, unless CONTINUE, holds the process 150 ticks. Another figure's name only warns.
     void cmdExplode(ScriptProcess& process, const std::vector<ScriptValue>& args);
@@ -1117,6 +1111,9 @@ public:
     // figure's ON_<limb> attachment numbers. None when the holder has no position, no frames or no
     // such limb.
     std::optional<Vec3d> limbHeldPose(const Figure& holder, const Figure& held, const std::string& limb) const;
+    // The texts of a figure property from the figure's own block when it has values there, else
+    // from its type's block; none when neither has any.
+    std::vector<std::string> figurePropTexts(const Figure& figure, const std::string& prop) const;
     // --- Body events of items (WorldBodyEvents.cpp) ---
     // The item events of a figure type's motions, by motion name: (frame index, code) for every
     // code from 224 to 253. Read once per type from its body files (a missing or bad file gives no
@@ -1142,11 +1139,6 @@ public:
     // Starts "<figure>_<item>_<suffix>" for the figure and item, logging it in keyLog; nothing
     // without a VM or such a block.
     void spawnItemBlock(Figure& fig, Item& item, const std::string& suffix);
-    // Plays the figure's motion sound cue (1 to 4, WorldAmbients.cpp): the first sound found of
-    // "_<motion>_<cue>_<type>_<camera>", the same with the room, "_<motion>_<cue>_<camera>" and
-    // "_<motion>_<cue>_<room>", else the ambient sound of "_<motion>_<cue>_<type>", at priority 0
-    // from the figure's position. motionCueProbe hears of it first.
-    void motionCue(Figure& fig, std::int64_t cue);
 
     // --- Figure mechanics statements (WorldMechanics.cpp) ---
     // The figure or item a script value names for a process: "CURITEM" the process's current
@@ -1169,11 +1161,6 @@ public:
     void cmdForceReload(ScriptProcess& process);
 
     // --- Level loading (WorldLevels.cpp) ---
-    // LOADLEVEL level [arrival] | level volume arrival, [sound handle to keep] (WorldLevelChange.cpp):
-    // changes the level, taking along the figures and loose items in the volume and putting the
-    // player at the arrival point. A level that cannot be found or read, or a volume not found,
-    // changes nothing (the latter finishes the caller).
-    void cmdLoadLevel(const std::vector<ScriptValue>& args, ScriptProcess& process);
     // Loads a level: the figures named by `travelling` and the items keyed by `carryItems` go along
     // (the caller puts the figures back afterwards). Throws FormatError or FileReadError before
     // anything has changed.
@@ -1187,14 +1174,12 @@ public:
     void stashLevelFigures(const std::vector<std::string>& travelling);
     // Gives every figure of the level's records that has no object record in the VM its stored locals.
     void seedObjectLocals();
-    // The indices of the level's triggers whose boxes overlap the physics box (closed test on the
-    // box's corners truncated toward zero), computed once per level and cached. An index outside
-    // the boxes gives the empty list.
-    std::vector<std::int64_t> areaTriggers(std::int64_t box);
-    // A motion's frames loop back to the start: fewer than two frames, a first frame without
-    // limbs, or every limb angle of the last frame within 20 of the first (with `turning`, limb 0's
-    // turn is left out).
-    static bool isCycle(const std::vector<MotionFrame>& frames, bool turning);
+    // The objects of the level's file, read and parsed. Throws FormatError (no such file, bad
+    // data) or FileReadError, having changed nothing.
+    std::vector<LevelObject> readLevelObjects(const std::string& level) const;
+    // loadObjects with the level's objects already read: from here on nothing fails.
+    void installLevel(const std::string& level, std::vector<LevelObject> objects,
+                      const std::vector<std::string>& travelling, const std::set<std::string>& carryItems);
 
     // --- Items (WorldItems.cpp) ---
     // Registers the item under a unique key: its name, else the name with "#2", "#3", ... Sets
@@ -1288,6 +1273,11 @@ public:
     void cmdFloatAtHeight(Figure& figure, const std::vector<ScriptValue>& args);
 
     // --- Level change (WorldLevelChange.cpp) and the floor helpers (WorldFloors.cpp) ---
+    // LOADLEVEL level [arrival] | level volume arrival, [sound handle to keep]:
+    // changes the level, taking along the figures and loose items in the volume and putting the
+    // player at the arrival point. A level that cannot be found or read, or a volume not found,
+    // changes nothing (the latter finishes the caller).
+    void cmdLoadLevel(const std::vector<ScriptValue>& args, ScriptProcess& process);
     // The volume of that name (upper case): the first IMAG object of the name with a second corner,
     // else the first such PHYS object; its corner-wise minimum and maximum. None when neither exists.
     std::optional<std::pair<Vec3d, Vec3d>> levelVolume(const std::string& name) const;
@@ -1298,12 +1288,6 @@ public:
     // at most 21 times, the last push unchecked.
     void placeAfterLevelChange(Figure& figure, const Vec3d& at, double zq, const std::array<double, 2>& dest,
                                bool firstDone);
-    // The objects of the level's file, read and parsed. Throws FormatError (no such file, bad
-    // data) or FileReadError, having changed nothing.
-    std::vector<LevelObject> readLevelObjects(const std::string& level) const;
-    // loadObjects with the level's objects already read: from here on nothing fails.
-    void installLevel(const std::string& level, std::vector<LevelObject> objects,
-                      const std::vector<std::string>& travelling, const std::set<std::string>& carryItems);
     // Counts the levels installed. Code that runs script blocks compares it before and after a
     // block to learn that the block changed the level (the same level loaded again included).
     std::int64_t levelChanges = 0;
@@ -1341,7 +1325,7 @@ public:
     // division and turned into the world by its orientation; (0, 0) for no or negative sub-steps.
     std::array<double, 2> rootStep(const Figure& fig, std::int64_t x, std::int64_t y, std::int64_t updates) const;
 
-    // --- Saves (WorldSave.cpp) ---
+    // --- A figure's state from its save record (WorldRecords.cpp) ---
     // Maps a 1-based object index of the level to that object's name or tag; none when out of range.
     using ObjectLookup = std::function<std::optional<std::string>(std::int64_t)>;
     // Gives a new figure the state its FIGR (or PLAY) record holds.
@@ -1404,6 +1388,7 @@ public:
     std::optional<HiResFrame> hiResFrame(const Framebuffer& indexed, HiResPack& pack);
 
 private:
+    // (WorldHiRes.cpp)
     // The current camera's room composed from its cels and the pack, with the caption; none
     // without a camera or a room picture and record for it.
     std::optional<HiResFrame> roomHiRes(HiResPack& pack, ByteView palette);
@@ -1421,20 +1406,26 @@ public:
     std::string stateDigestText() const;
 
 private:
+    // (WorldAudio.cpp)
     // A live sound's playback rate from now on; its handle then ends when the rest of the sample
     // has played at that rate (never at rate 0; a loop's handle is left alone).
     void changeRate(std::int64_t handle, std::int64_t rate);
     // The tick at which the rest of a one-shot sound has played at its rate, from tick t.
     static std::int64_t soundEnd(const VoiceState& voice, std::int64_t t);
 
+    // (WorldFunctions.cpp, WorldCall.cpp)
     // A script function's value (an integer) or no value; called only by `call`.
     std::optional<std::int64_t> callFunction(const std::string& name, const std::vector<ScriptValue>& args,
                                              ScriptProcess& process, const std::shared_ptr<Figure>& figure);
     // Appends the note to `unmodelled` unless the same text is there.
     void noteUnmodelled(const std::string& note);
 
+    // (World.cpp)
     // objectKey, for the const operations.
     std::string objectKeyOf(const std::string& name) const;
+    void refreshGodKey();
+
+    // (WorldTick.cpp)
     // One figure's step within the tick, with the camera taken once for the pass.
     void stepFigure(Figure& figure, const std::optional<std::string>& camera);
     // Ends every scene process of the VM while no film runs.
@@ -1443,27 +1434,41 @@ private:
     void endRecoil(Figure& figure);
     // The idle stance after an idle request, a finished motion or a finished engine one-shot.
     void idleFigure(Figure& figure);
-    // Slot `index` of the figure's object record as an integer: 0 without a VM, for a short record
-    // or for a slot holding a text or a list.
+
+    // (WorldCombat.cpp)
+    // Slot `index` of the figure's object record as an integer: 0 without a VM, for a short
+    // record or for a slot holding a text or a list.
     std::int64_t local(const Figure& figure, std::size_t index) const;
+
+    // (WorldMotion.cpp)
     // The player's attack repetition: the extra frame time of the player's current motion.
     std::int64_t repetitionTerm(Figure& player, std::int64_t difficulty);
+
+    // (WorldThrow.cpp)
     // The free items move by their velocity.
     void moveFreeItem(Item& item);
-    void refreshGodKey();
+
+    // (WorldInput.cpp)
     // A monitor screen runs, or the options menu is open (not closed).
     bool screenUp() const;
     // Hands a key to the open screen (the options menu's when it is open, else the monitor screen).
     void screenKey(std::int64_t scan, std::int64_t mods, bool down);
     // The load and quit keys, which work even while a screen is up.
     void globalHotkey(const KeyAction& action, std::int64_t mods);
-    // A VM global counts as set only while it holds an integer other than 0; none is set without a VM.
+
+    // (WorldHostQueries.cpp)
+    // A VM global counts as set only while it holds an integer other than 0; none is set without
+    // a VM.
     bool vmFlag(const std::string& global) const;
+
+    // (WorldSlots.cpp)
     // A failed save or load: the warning once, and the player's message in fileError.
     void fileFailure(bool load, std::int64_t slot, const std::string& warning, const std::string& reason);
     // Inside a catch block: the "save: slot N: " or "load: slot N: " failure of the error being
     // handled (for a file-system error the player's message is the system's own).
     void slotFailure(bool load, std::int64_t slot);
+
+    // (WorldFigures.cpp)
     std::shared_ptr<Figure> makeDefinedFigure(const std::string& name, const FigureDef& def);
     std::shared_ptr<Figure> makeUndefinedPlayer();
 

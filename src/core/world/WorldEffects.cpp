@@ -1,5 +1,4 @@
-// The world's effects: thrown and free items (their physics read from the item type), explosions
-// and their flying fragments, decals and flat sprite objects.
+// The world's effects: explosions and their flying fragments, decals and flat sprite objects.
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -10,20 +9,15 @@
 #include "formats/Latin1Case.h"
 #include "render/Compositor.h"
 #include "script/ScriptVM.h"
-#include "formats/DecimalNumber.h"
 #include "world/Figure.h"
 #include "world/Item.h"
 #include "world/GameResources.h"
-#include "world/Missile.h"
 #include "world/World.h"
 #include "world/WorldAssets.h"
 
 namespace quarvane {
 
 namespace {
-
-constexpr std::int64_t unitsPerMetre = 2048;
-constexpr std::int64_t centimetresPerMetre = 100;
 
 // Explosions.
 constexpr std::int64_t explodeWaitTicks = 150;
@@ -270,33 +264,6 @@ std::vector<FlatCel> World::flatCels(const Camera& camera) const {
                                corner(y, flat.h)});
     }
     return cels;
-}
-
-void World::loadItemPhysics(Item& item) {
-    if (item.physicsLoaded || dynamic_cast<const Missile*>(&item)) return;
-    item.physicsLoaded = true;
-    typePhysics(item);
-}
-
-void World::typePhysics(Item& item) {
-    // A property's first word as a decimal number, else the default.
-    const auto number = [&](const std::string& prop, std::int64_t fallback) {
-        const auto words = itemProp(item.type, prop);
-        if (!words || words->empty()) return fallback;
-        return decimalNumber(words->front()).value_or(fallback);
-    };
-    item.bouncy = number("IS_BOUNCY", 0) != 0;
-    item.reflective = number("IS_REFLECTIVE", 0) != 0;
-    item.gravity = number("HAS_GRAVITY", 1) != 0;
-    item.elasticity = number("ELASTICITY", 200);
-    const auto extent = itemProp(item.type, "EXTENT");
-    if (!extent || extent->size() < 3) return;
-    for (std::size_t axis = 0; axis < 3; ++axis) {
-        const std::int64_t centimetres = decimalNumber((*extent)[axis]).value_or(0);
-        // A length beyond any level wraps rather than overflowing; ordinary ones convert exactly.
-        item.extent[axis] = static_cast<std::int64_t>(static_cast<std::uint64_t>(centimetres) * unitsPerMetre) /
-                            centimetresPerMetre;
-    }
 }
 
 void World::cmdExplode(ScriptProcess& process, const std::vector<ScriptValue>& args) {

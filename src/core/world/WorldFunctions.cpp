@@ -397,24 +397,4 @@ std::optional<std::int64_t> World::callFunction(const std::string& name, const s
     return std::nullopt;
 }
 
-World::ScriptObject World::velocityFigure(const ScriptValue& value, const std::shared_ptr<Figure>& current,
-                                          ScriptProcess& process) {
-    const std::string name = upper(value);
-    ScriptObject object;
-    if (name == "CURITEM") {
-        if (const auto* found = process.curItem ? items.get(*process.curItem) : nullptr) {
-            loadItemPhysics(**found);
-            object.item = *found;
-        }
-        return object;
-    }
-    if (name == "CURFIG" && current) {
-        object.fig = current;
-        return object;
-    }
-    if ((object.fig = figure(std::optional(name)))) return object;
-    if ((object.item = itemByType(name))) loadItemPhysics(*object.item);
-    return object;
-}
-
 }  // namespace quarvane

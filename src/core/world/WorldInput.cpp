@@ -1,6 +1,7 @@
-// The world's keyboard entry points and the controls only the replay of a recording uses: how key
-// presses, releases, modifiers, god mode, a health refill and the continuous player input reach the
-// world, and the session recording line each of them writes.
+// The world's input entry points and the controls only the replay of a recording uses: how key
+// presses, releases, modifiers, god mode, a health refill, the continuous player input and the
+// pointer, button and key input of the monitor screen and the options menu reach the world, and the
+// session recording line each of them writes.
 #include <algorithm>
 
 #include "game/InputRecorder.h"
@@ -20,8 +21,11 @@ namespace {
 constexpr std::int64_t escapeScan = 1;
 constexpr std::int64_t saveScan = 31;
 
-InputRecorder::Line callLine(std::int64_t frames, std::string name, std::optional<std::vector<std::int64_t>> args) {
-    return InputRecorder::Line{frames, std::move(name), std::move(args), std::nullopt, std::nullopt};
+// The session recording line of an entry point: its name with its numbers, or with its text.
+InputRecorder::Line entryLine(std::int64_t frames, std::string name,
+                                std::optional<std::vector<std::int64_t>> args = std::nullopt,
+                                std::optional<std::string> text = std::nullopt) {
+    return InputRecorder::Line{frames, std::move(name), std::move(args), std::move(text), std::nullopt};
 }
 
 std::int64_t sign(std::int64_t v) { return (v > 0) - (v < 0); }
@@ -35,7 +39,7 @@ bool contains(const std::vector<std::int64_t>& keys, std::int64_t key) {
 bool World::screenUp() const { return monitor_ || (options_ && !options_->closed); }
 
 void World::keyDown(std::int64_t scan, std::int64_t mods) {
-    const InputRecorder::Call call(recorder, callLine(frames, "keyDown", std::vector{scan, mods}));
+    const InputRecorder::Call call(recorder, entryLine(frames, "keyDown", std::vector{scan, mods}));
     keyMods = mods;
     const std::shared_ptr<Figure> hero = player();
     if (contains(keysHeld, scan)) return;  // the key repeats
@@ -109,7 +113,7 @@ void World::keyDown(std::int64_t scan, std::int64_t mods) {
 
 void World::keyUp(std::int64_t scan, std::optional<std::int64_t> mods) {
     const InputRecorder::Call call(
-        recorder, callLine(frames, "keyUp", mods ? std::vector{scan, *mods} : std::vector{scan}));
+        recorder, entryLine(frames, "keyUp", mods ? std::vector{scan, *mods} : std::vector{scan}));
     screenKey(scan, 0, false);
     if (mods) keyMods = *mods;
     std::erase(keysHeld, scan);
@@ -117,24 +121,24 @@ void World::keyUp(std::int64_t scan, std::optional<std::int64_t> mods) {
 }
 
 void World::setKeyMods(std::int64_t mods) {
-    const InputRecorder::Call call(recorder, callLine(frames, "setKeyMods", std::vector{mods}));
+    const InputRecorder::Call call(recorder, entryLine(frames, "setKeyMods", std::vector{mods}));
     keyMods = mods;
 }
 
 void World::releaseKeys() {
-    const InputRecorder::Call call(recorder, callLine(frames, "releaseKeys", std::nullopt));
+    const InputRecorder::Call call(recorder, entryLine(frames, "releaseKeys", std::nullopt));
     keysHeld.clear();
     keysCaptured.clear();
 }
 
 void World::setGodMode(bool on) {
-    const InputRecorder::Call call(recorder, callLine(frames, "setGodMode", std::vector<std::int64_t>{on ? 1 : 0}));
+    const InputRecorder::Call call(recorder, entryLine(frames, "setGodMode", std::vector<std::int64_t>{on ? 1 : 0}));
     godMode_ = on;
     refreshGodKey();
 }
 
 void World::refillHealth() {
-    const InputRecorder::Call call(recorder, callLine(frames, "refillHealth", std::nullopt));
+    const InputRecorder::Call call(recorder, entryLine(frames, "refillHealth", std::nullopt));
     ScriptVM* machine = vm();
     if (!playerName_ || !machine) return;
     const std::shared_ptr<Figure>* hero = figures.get(*playerName_);
@@ -150,13 +154,13 @@ void World::refillHealth() {
 
 void World::setPlayerInput(std::int64_t forward, std::int64_t turn, bool run, bool attack) {
     const InputRecorder::Call call(
-        recorder, callLine(frames, "setPlayerInput", std::vector<std::int64_t>{forward, turn, run ? 1 : 0, attack ? 1 : 0}));
+        recorder, entryLine(frames, "setPlayerInput", std::vector<std::int64_t>{forward, turn, run ? 1 : 0, attack ? 1 : 0}));
     playerInput = PlayerInput{sign(forward), sign(turn), run, attack};
 }
 
 void World::keyEvent(std::int64_t scan, std::int64_t mods) {
     if (scan == 0) return;
-    const InputRecorder::Call call(recorder, callLine(frames, "keyEvent", std::vector{scan, mods}));
+    const InputRecorder::Call call(recorder, entryLine(frames, "keyEvent", std::vector{scan, mods}));
     if (!keyboardCaptured) {
         if (scan == escapeScan) {
             // Escape is the screens' own shortcut, not a game key, while one is up.
@@ -249,5 +253,76 @@ void World::globalHotkey(const KeyAction& action, std::int64_t mods) {
     if (const std::shared_ptr<Figure> hero = player(); hero && hitPoints(*hero) <= 0) return;
     if (altHeld || !screenUp()) openOptions(Options::load);
 }
+
+// --- Monitor screen entry points ---
+
+void World::monitorPointerMove(std::int64_t x, std::int64_t y) {
+    const InputRecorder::Call call(recorder, entryLine(frames, "monitorPointerMove", std::vector{x, y}));
+    if (const std::shared_ptr<MonitorScreen> screen = monitor_) screen->pointerMove(x, y);
+}
+
+void World::monitorMouseDown() {
+    const InputRecorder::Call call(recorder, entryLine(frames, "monitorMouseDown"));
+    if (const std::shared_ptr<MonitorScreen> screen = monitor_) screen->mouseDown();
+}
+
+void World::monitorMouseUp() {
+    const InputRecorder::Call call(recorder, entryLine(frames, "monitorMouseUp"));
+    if (const std::shared_ptr<MonitorScreen> screen = monitor_) screen->mouseUp();
+}
+
+void World::monitorKey(const std::string& name) {
+    const InputRecorder::Call call(recorder, entryLine(frames, "monitorKey", std::nullopt, name));
+    if (const std::shared_ptr<MonitorScreen> screen = monitor_) screen->key(name);
+}
+
+void World::monitorRightClick() {
+    const InputRecorder::Call call(recorder, entryLine(frames, "monitorRightClick"));
+    if (const std::shared_ptr<MonitorScreen> screen = monitor_) screen->rightClick();
+}
+
+// --- Options menu entry points ---
+// Each holds the menu for the call: carrying out its action may replace the world's menu.
+
+std::optional<std::string> World::optionKey(const std::string& name) {
+    const InputRecorder::Call call(recorder, entryLine(frames, "optionKey", std::nullopt, name));
+    const std::shared_ptr<Options> menu = options_;
+    return menu ? recordOptionAction(menu->key(name)) : std::nullopt;
+}
+
+std::optional<std::string> World::optionActivate(const std::string& control) {
+    const InputRecorder::Call call(recorder, entryLine(frames, "optionActivate", std::nullopt, control));
+    const std::shared_ptr<Options> menu = options_;
+    return menu ? recordOptionAction(menu->activate(control)) : std::nullopt;
+}
+
+std::optional<std::string> World::optionClick(std::int64_t x, std::int64_t y) {
+    const InputRecorder::Call call(recorder, entryLine(frames, "optionClick", std::vector{x, y}));
+    const std::shared_ptr<Options> menu = options_;
+    return menu ? recordOptionAction(menu->click(x, y)) : std::nullopt;
+}
+
+std::optional<std::string> World::optionPointerMove(std::int64_t x, std::int64_t y) {
+    const InputRecorder::Call call(recorder, entryLine(frames, "optionPointerMove", std::vector{x, y}));
+    const std::shared_ptr<Options> menu = options_;
+    return menu ? menu->pointerMove(x, y) : std::nullopt;
+}
+
+void World::optionMouseDown() {
+    const InputRecorder::Call call(recorder, entryLine(frames, "optionMouseDown"));
+    if (const std::shared_ptr<Options> menu = options_) menu->monitor.mouseDown();
+}
+
+void World::optionMouseUp() {
+    const InputRecorder::Call call(recorder, entryLine(frames, "optionMouseUp"));
+    if (const std::shared_ptr<Options> menu = options_) menu->monitor.mouseUp();
+}
+
+std::optional<std::string> World::optionRightClick() {
+    const InputRecorder::Call call(recorder, entryLine(frames, "optionRightClick"));
+    const std::shared_ptr<Options> menu = options_;
+    return menu ? recordOptionAction(menu->rightClick()) : std::nullopt;
+}
+
 
 }  // namespace quarvane

@@ -1,10 +1,11 @@
 // The figure motion clock: how long a frame lasts, how a figure steps from frame to frame with its
 // motion's root movement, and the two ways other code asks for a motion; and the integer
-// orientation and root step they turn movements with.
+// orientation and root step they turn movements with; and whether a motion's frames loop.
 #include "world/World.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "formats/IntMath.h"
 #include "formats/Latin1Case.h"
@@ -197,6 +198,19 @@ void World::requestIdle(Figure& fig) {
         return;
     }
     fig.setMotion(idle, true, false, true, false);
+}
+
+bool World::isCycle(const std::vector<MotionFrame>& frames, bool turning) {
+    if (frames.size() < 2 || frames.front().limbs.empty()) return true;
+    const auto& first = frames.front().limbs;
+    const auto& last = frames.back().limbs;
+    std::int64_t largest = 0;
+    for (std::size_t limb = 0; limb < std::min(first.size(), last.size()); ++limb) {
+        const std::size_t angles = (limb == 0 && turning) ? 2 : 3;
+        for (std::size_t a = 0; a < angles; ++a)
+            largest = std::max<std::int64_t>(largest, std::abs(std::int64_t{first[limb][a]} - last[limb][a]));
+    }
+    return largest < 21;
 }
 
 }  // namespace quarvane

@@ -1,7 +1,7 @@
 // What the world shows: the full-screen still picture, the presentation statements (palette
-// offsets, the shake, captions, pointer tuning), FADE and its process, the output palette of each
-// drawn frame, and a figure's pose of the moment with its mesh posed in the world.
-// The composition of the picture of one moment is here too; the room view is in WorldView.cpp.
+// offsets, the shake, captions, pointer tuning), FADE and its process, and the output palette of
+// each drawn frame. The composition of the picture of one moment is here too; the room view, with
+// the figures posed into it, is in WorldView.cpp.
 #include <algorithm>
 #include <array>
 #include <cstdlib>
@@ -164,53 +164,6 @@ void World::stepPresentation() {
     presentation.cpAge.reset();
 }
 
-std::optional<HeldPose> World::poseState(const Figure& figure) const {
-    if (!figure.frames || figure.frames->empty()) return std::nullopt;
-    std::int64_t period = 0;
-    if (figure.duration && figure.durId == figure.motId) period = *figure.duration;
-    else if (figure.motionInfo) period = wrapMul(figure.speed, figure.motionInfo->frameTime);
-    const double fraction =
-        figure.frozen || period <= 0 ? 0.0 : static_cast<double>(figure.phase) / static_cast<double>(period);
-    const auto last = static_cast<std::int64_t>(figure.frames->size()) - 1;
-    return HeldPose{figure.motion, figure.frames, std::clamp<std::int64_t>(figure.idx, 0, last), fraction};
-}
-
-std::optional<std::vector<Point3>> World::posed(const Figure& figure) const {
-    const std::optional<HeldPose> pose = figure.heldPose ? figure.heldPose : poseState(figure);
-    if (!pose || !pose->frames || !pose->motion || !figure.pos || !figure.assets) return std::nullopt;
-    WorldAssets& assets = *figure.assets;
-    const Motion* motion = assets.motion(*pose->motion);
-    if (!motion) return std::nullopt;
-    const std::vector<MotionFrame>& frames = *pose->frames;
-    if (pose->idx < 0 || pose->idx >= static_cast<std::int64_t>(frames.size())) return std::nullopt;
-
-    // A pose of the type's own motion blends towards the next frame; a frame list of its own (a
-    // stopped figure's single frame) poses that frame as it stands.
-    std::vector<Vec3d> points = frames.size() == motion->frames.size()
-                                    ? assets.pose(*motion, pose->idx, pose->fraction)
-                                    : assets.assets->pose(frames[static_cast<std::size_t>(pose->idx)]);
-    const Vec3d root = subframeRoot(figure, frames, pose->idx, pose->fraction);
-    const Point3 at{(*figure.pos)[0] + root[0], (*figure.pos)[1] + root[1], (*figure.pos)[2] + root[2]};
-    return Scene::place(points, at, -figure.heading);
-}
-
-Vec3d World::subframeRoot(const Figure& figure, const std::vector<MotionFrame>& frames, std::int64_t idx,
-                          double fraction) const {
-    if (!(fraction > 0) || idx < 0 || idx + 1 >= static_cast<std::int64_t>(frames.size())) return {0, 0, 0};
-    const MotionFrame& a = frames[static_cast<std::size_t>(idx)];
-    const MotionFrame& b = frames[static_cast<std::size_t>(idx) + 1];
-    const auto moved = [&](int axis) {
-        const double from = a.pos[static_cast<std::size_t>(axis)];
-        const double to = b.pos[static_cast<std::size_t>(axis)];
-        return wrapSub(truncToInt64(from + (to - from) * fraction), a.pos[static_cast<std::size_t>(axis)]);
-    };
-    const std::int64_t dx = moved(0);
-    const std::int64_t dy = moved(1);
-    const FixedMat3 m = orientation(figure);
-    return {static_cast<double>(wrapAdd(wrapMul(m[0][0], dx), wrapMul(m[1][0], dy))) / 256,
-            static_cast<double>(wrapAdd(wrapMul(m[0][1], dx), wrapMul(m[1][1], dy))) / 256, 0};
-}
-
 std::int64_t World::cmdFade(ScriptProcess& process, const std::vector<ScriptValue>& args) {
     (void)process;
     const WordsAndNumbers split = wordsAndNumbers(args);
@@ -322,9 +275,9 @@ std::shared_ptr<const ShownPictureArt> shownArt(const World& world) {
 
 }  // namespace
 
-void World::render(Framebuffer& into) {
+void World::renderFilmOrRoom(Framebuffer& into) {
     if (show.flic) renderFlic(*show.flic, into);
-    else render(currentCamera(), into);
+    else renderRoom(currentCamera(), into);
 }
 
 void World::renderPresentation(Framebuffer& into) {
@@ -344,7 +297,7 @@ void World::renderPresentation(Framebuffer& into) {
     }
     if (show.flic) renderFlic(*show.flic, into);
     else if (const auto art = shownArt(*this)) drawShown(*art, into);
-    else render(currentCamera(), into);
+    else renderRoom(currentCamera(), into);
     drawCaption(*this, into);
 }
 
@@ -358,7 +311,7 @@ Framebuffer World::optionsUnderlay() {
         monitor_->render(underlay, nullptr);
         return underlay;
     }
-    render(underlay);
+    renderFilmOrRoom(underlay);
     drawCaption(*this, underlay);
     return underlay;
 }

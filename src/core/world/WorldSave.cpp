@@ -170,131 +170,155 @@ std::vector<std::pair<std::string, std::shared_ptr<Missile>>> World::savedMissil
     return out;
 }
 
+namespace {
+
+// The byte offset of every statement of a script file, made once per file for a whole export.
+class StatementOffsets {
+public:
+    const std::unordered_map<const ScriptStmt*, std::int64_t>& of(const ScriptFile& file) {
+        auto [at, made] = offsets_.try_emplace(&file);
+        if (made)
+            for (const ScriptFile::Position& p : file.positions()) at->second[p.stmt.get()] = p.offset;  // a later one wins
+        return at->second;
+    }
+
+private:
+    std::map<const ScriptFile*, std::unordered_map<const ScriptStmt*, std::int64_t>> offsets_;
+};
+
+// The task of a native process (one without a script file): a TIMED wait that waits on nothing,
+// or a MODIFYVAREVERYNTH ramp with its generator; none for any other.
+std::optional<SaveWrite::TaskState> nativeTask(const ScriptProcess& p, std::int64_t now) {
+    const ScriptBlock& block = *p.block;
+    if (block.name == "TIMED") {
+        if (p.waitOn) return std::nullopt;
+        SaveWrite::TaskState task(p.handle);
+        task.timed = std::max<std::int64_t>(satSub(p.wake, now), 1);
+        return task;
+    }
+    if (block.name == "MODIFYVAREVERYNTH") {
+        if (!p.gen || !p.ramp) return std::nullopt;
+        SaveWrite::TaskState task(p.handle);
+        task.ramp = SaveWrite::TaskState::Ramp{p.ramp->value ? p.ramp->value() : 0, p.ramp->step, p.ramp->end,
+                                               p.ramp->start, p.ramp->period,
+                                               std::max<std::int64_t>(satSub(p.wake, now), 0)};
+        return task;
+    }
+    return std::nullopt;
+}
+
+// The task of a script process, resumed at its statement; none when it has no statement to resume
+// at (the caller then lists it as dropped).
+std::optional<SaveWrite::TaskState> scriptTask(const ScriptProcess& p, const ScriptFile& file, std::int64_t now,
+                                               StatementOffsets& offsets) {
+    const ScriptBlock& block = *p.block;
+    // The resume point: the first statement with an offset at or after pc, and the last before it.
+    const auto& known = offsets.of(file);
+    const auto& ins = p.code->ins();
+    const auto count = static_cast<std::int64_t>(ins.size());
+    const std::int64_t at = std::clamp<std::int64_t>(p.pc, 0, count);
+    const auto offsetAt = [&](std::int64_t i) -> std::optional<std::int64_t> {
+        const ScriptStmt* stmt = ins[static_cast<std::size_t>(i)].stmt;
+        if (!stmt) return std::nullopt;
+        const auto found = known.find(stmt);
+        return found == known.end() ? std::nullopt : std::optional<std::int64_t>(found->second);
+    };
+    std::optional<std::int64_t> next;
+    for (std::int64_t i = at; i < count && !next; ++i) next = offsetAt(i);
+    std::optional<std::int64_t> previous;
+    for (std::int64_t i = at - 1; i >= 0 && !previous; --i) previous = offsetAt(i);
+    if (!next && !previous) return std::nullopt;
+
+    SaveWrite::TaskState task(p.handle);
+    task.pc = next ? *next : satAdd(*previous, 1);
+    // A process stopped inside a statement (a WAIT) records that statement as well.
+    task.pc0 = p.pending.empty() && previous && !p.waitPred ? *previous : task.pc;
+    for (const auto& [id, callee] : p.pending) {
+        if (!callee) continue;
+        task.calls.push_back(callee->handle);
+        if (std::find(task.blockers.begin(), task.blockers.end(), callee->handle) == task.blockers.end())
+            task.blockers.push_back(callee->handle);
+    }
+    if (p.waitOn && std::find(task.blockers.begin(), task.blockers.end(), p.waitOn->handle) == task.blockers.end())
+        task.blockers.push_back(p.waitOn->handle);
+    task.script = savedScriptName(file.name());
+    task.block = satAdd(*block.defid, 1);
+    task.locals = asIntegers(std::vector<ScriptValue>(p.locals.begin(), p.locals.end()));
+    if (p.curItem && !p.curItem->empty()) task.cur = latin1UpperCased(*p.curItem);
+    else if (p.curFig && !p.curFig->empty()) task.cur = latin1UpperCased(*p.curFig);
+    task.cameras = upperCased(p.cameras);
+    task.wait = !p.waitOn && p.pending.empty() ? std::max<std::int64_t>(satSub(p.wake, now), 0) : 0;
+    task.nlocals = World::declaredLocals(block, task.locals);
+    task.figIndex = p.figIndex;
+    task.suspended = p.suspended;
+    return task;
+}
+
+// The task of a missile in flight: its item, its owner figure's name, its range and spin.
+SaveWrite::TaskState missileTask(const World& world, const std::string& key, const Missile& missile) {
+    SaveWrite::TaskState task(missile.handle);
+    SaveWrite::TaskState::MissileTask flight;
+    flight.item = latin1UpperCased(key);
+    if (missile.ownerFig) {
+        for (const std::string& name : world.figures.keys()) {
+            if (*world.figures.get(name) == missile.ownerFig) {
+                flight.owner = latin1UpperCased(name);
+                break;
+            }
+        }
+    }
+    flight.range = missile.dist;
+    flight.spin = std::vector<std::int64_t>(missile.spin.begin(), missile.spin.end());
+    task.missile = std::move(flight);
+    return task;
+}
+
+// The keyboard hook is no process of the machine; it is saved as a task of its own, whose handle
+// must not collide with any other. None while the keyboard is not captured or the hook's block has
+// no statement in a script file with source.
+std::optional<SaveWrite::TaskState> keyHookTask(const World& world, const ScriptVM& machine,
+                                                const std::vector<SaveWrite::TaskState>& tasks) {
+    if (!world.keyboardCaptured || !world.show.keyHook) return std::nullopt;
+    const auto found = machine.blocks.find(*world.show.keyHook);
+    if (found == machine.blocks.end() || !found->second) return std::nullopt;
+    const ScriptBlock& block = *found->second;
+    const ScriptFile* file = block.file();
+    const std::optional<std::int64_t> first = file && file->source && block.defid ? firstOffset(block) : std::nullopt;
+    if (!first) return std::nullopt;
+    std::int64_t largest = machine.nextHandle;
+    for (const SaveWrite::TaskState& t : tasks) largest = std::max(largest, t.handle);
+    SaveWrite::TaskState task(satAdd(largest, 1));
+    task.hook = true;
+    task.script = savedScriptName(file->name());
+    task.block = satAdd(*block.defid, 1);
+    task.pc = task.pc0 = *first;
+    task.locals = {0, 0, 0};
+    task.nlocals = World::declaredLocals(block, {});
+    return task;
+}
+
+}  // namespace
+
+// The live processes in the machine's order (native ones, then resumable script ones; the rest
+// dropped), then the missiles in flight, then the keyboard hook.
 World::ProcessStates World::processStates() const {
     ProcessStates out;
     const ScriptVM* machine = vm();
     if (!machine) return out;
     const std::int64_t now = machine->tick;
-    // Statement offsets per file, made once per file for the whole export.
-    std::map<const ScriptFile*, std::unordered_map<const ScriptStmt*, std::int64_t>> offsets;
-    const auto offsetsOf = [&offsets](const ScriptFile& file) -> const std::unordered_map<const ScriptStmt*, std::int64_t>& {
-        auto [at, made] = offsets.try_emplace(&file);
-        if (made)
-            for (const ScriptFile::Position& p : file.positions()) at->second[p.stmt.get()] = p.offset;  // a later one wins
-        return at->second;
-    };
-
+    StatementOffsets offsets;
     for (const std::shared_ptr<ScriptProcess>& held : machine->processes()) {
         const ScriptProcess& p = *held;
         if (p.done || !p.block) continue;
-        const ScriptBlock& block = *p.block;
-        const ScriptFile* file = block.file();
-        if (!file) {
-            if (block.name == "TIMED") {
-                if (p.waitOn) continue;
-                SaveWrite::TaskState task(p.handle);
-                task.timed = std::max<std::int64_t>(satSub(p.wake, now), 1);
-                out.tasks.push_back(std::move(task));
-            } else if (block.name == "MODIFYVAREVERYNTH") {
-                if (!p.gen || !p.ramp) continue;
-                SaveWrite::TaskState task(p.handle);
-                task.ramp = SaveWrite::TaskState::Ramp{p.ramp->value ? p.ramp->value() : 0, p.ramp->step, p.ramp->end,
-                                                       p.ramp->start, p.ramp->period,
-                                                       std::max<std::int64_t>(satSub(p.wake, now), 0)};
-                out.tasks.push_back(std::move(task));
-            }
-            continue;
-        }
-        if (!savableBlock(block) || !p.code) {
-            out.dropped.push_back({p.handle, block.name});
-            continue;
-        }
-
-        // The resume point: the first statement with an offset at or after pc, and the last before it.
-        const auto& known = offsetsOf(*file);
-        const auto& ins = p.code->ins();
-        const auto count = static_cast<std::int64_t>(ins.size());
-        const std::int64_t at = std::clamp<std::int64_t>(p.pc, 0, count);
-        const auto offsetAt = [&](std::int64_t i) -> std::optional<std::int64_t> {
-            const ScriptStmt* stmt = ins[static_cast<std::size_t>(i)].stmt;
-            if (!stmt) return std::nullopt;
-            const auto found = known.find(stmt);
-            return found == known.end() ? std::nullopt : std::optional<std::int64_t>(found->second);
-        };
-        std::optional<std::int64_t> next;
-        for (std::int64_t i = at; i < count && !next; ++i) next = offsetAt(i);
-        std::optional<std::int64_t> previous;
-        for (std::int64_t i = at - 1; i >= 0 && !previous; --i) previous = offsetAt(i);
-        if (!next && !previous) {
-            out.dropped.push_back({p.handle, block.name});
-            continue;
-        }
-
-        SaveWrite::TaskState task(p.handle);
-        task.pc = next ? *next : satAdd(*previous, 1);
-        // A process stopped inside a statement (a WAIT) records that statement as well.
-        task.pc0 = p.pending.empty() && previous && !p.waitPred ? *previous : task.pc;
-        for (const auto& [id, callee] : p.pending) {
-            if (!callee) continue;
-            task.calls.push_back(callee->handle);
-            if (std::find(task.blockers.begin(), task.blockers.end(), callee->handle) == task.blockers.end())
-                task.blockers.push_back(callee->handle);
-        }
-        if (p.waitOn && std::find(task.blockers.begin(), task.blockers.end(), p.waitOn->handle) == task.blockers.end())
-            task.blockers.push_back(p.waitOn->handle);
-        task.script = savedScriptName(file->name());
-        task.block = satAdd(*block.defid, 1);
-        task.locals = asIntegers(std::vector<ScriptValue>(p.locals.begin(), p.locals.end()));
-        if (p.curItem && !p.curItem->empty()) task.cur = latin1UpperCased(*p.curItem);
-        else if (p.curFig && !p.curFig->empty()) task.cur = latin1UpperCased(*p.curFig);
-        task.cameras = upperCased(p.cameras);
-        task.wait = !p.waitOn && p.pending.empty() ? std::max<std::int64_t>(satSub(p.wake, now), 0) : 0;
-        task.nlocals = declaredLocals(block, task.locals);
-        task.figIndex = p.figIndex;
-        task.suspended = p.suspended;
-        out.tasks.push_back(std::move(task));
+        const ScriptFile* file = p.block->file();
+        std::optional<SaveWrite::TaskState> task;
+        if (!file) task = nativeTask(p, now);
+        else if (savableBlock(*p.block) && p.code) task = scriptTask(p, *file, now, offsets);
+        if (task) out.tasks.push_back(std::move(*task));
+        else if (file) out.dropped.push_back({p.handle, p.block->name});
     }
-
-    for (const auto& [key, missile] : savedMissiles()) {
-        SaveWrite::TaskState task(missile->handle);
-        SaveWrite::TaskState::MissileTask flight;
-        flight.item = latin1UpperCased(key);
-        if (missile->ownerFig) {
-            for (const std::string& name : figures.keys()) {
-                if (*figures.get(name) == missile->ownerFig) {
-                    flight.owner = latin1UpperCased(name);
-                    break;
-                }
-            }
-        }
-        flight.range = missile->dist;
-        flight.spin = std::vector<std::int64_t>(missile->spin.begin(), missile->spin.end());
-        task.missile = std::move(flight);
-        out.tasks.push_back(std::move(task));
-    }
-
-    // The keyboard hook is no process of the machine; it is saved as a task of its own, whose
-    // handle must not collide with any other.
-    if (keyboardCaptured && show.keyHook) {
-        const auto found = machine->blocks.find(*show.keyHook);
-        if (found != machine->blocks.end() && found->second) {
-            const ScriptBlock& block = *found->second;
-            const ScriptFile* file = block.file();
-            const std::optional<std::int64_t> first = file && file->source && block.defid ? firstOffset(block) : std::nullopt;
-            if (first) {
-                std::int64_t largest = machine->nextHandle;
-                for (const SaveWrite::TaskState& t : out.tasks) largest = std::max(largest, t.handle);
-                SaveWrite::TaskState task(satAdd(largest, 1));
-                task.hook = true;
-                task.script = savedScriptName(file->name());
-                task.block = satAdd(*block.defid, 1);
-                task.pc = task.pc0 = *first;
-                task.locals = {0, 0, 0};
-                task.nlocals = declaredLocals(block, {});
-                out.tasks.push_back(std::move(task));
-            }
-        }
-    }
+    for (const auto& [key, missile] : savedMissiles()) out.tasks.push_back(missileTask(*this, key, *missile));
+    if (auto hook = keyHookTask(*this, *machine, out.tasks)) out.tasks.push_back(std::move(*hook));
     return out;
 }
 

@@ -1,12 +1,11 @@
 // The game's options menu and the script-driven monitor screen as the world runs them: opening the
-// menu, the pointer, button and key entry points of both screens, and the MON_ statements that start,
-// fill, poll and stop a monitor screen, with the few world services a started screen is given.
+// menu and the MON_ statements that start, fill, poll and stop a monitor screen, with the few world
+// services a started screen is given. The host's input to both screens arrives in WorldInput.cpp.
 #include <filesystem>
 #include <system_error>
 
 #include <fmt/format.h>
 
-#include "game/InputRecorder.h"
 #include "formats/IntMath.h"
 #include "render/MonitorScreen.h"
 #include "render/Options.h"
@@ -25,12 +24,6 @@ namespace {
 constexpr std::int64_t ticksPerMinute = 30 * 60;
 constexpr std::int64_t ticksPerHour = 60 * ticksPerMinute;
 constexpr std::int64_t ticksPerDay = 24 * ticksPerHour;
-
-InputRecorder::Line entryLine(std::int64_t frames, std::string name,
-                                std::optional<std::vector<std::int64_t>> args = std::nullopt,
-                                std::optional<std::string> text = std::nullopt) {
-    return InputRecorder::Line{frames, std::move(name), std::move(args), std::move(text), std::nullopt};
-}
 
 // A game clock as the monitor texts show it: days, "-", then hours and minutes of two digits each.
 std::string clockText(std::int64_t ticks) {
@@ -118,77 +111,6 @@ void World::openOptions(std::int64_t mask) {
     };
     recordOptionAction(menu->open(mask));
 }
-
-// --- Monitor screen entry points ---
-
-void World::monitorPointerMove(std::int64_t x, std::int64_t y) {
-    const InputRecorder::Call call(recorder, entryLine(frames, "monitorPointerMove", std::vector{x, y}));
-    if (const std::shared_ptr<MonitorScreen> screen = monitor_) screen->pointerMove(x, y);
-}
-
-void World::monitorMouseDown() {
-    const InputRecorder::Call call(recorder, entryLine(frames, "monitorMouseDown"));
-    if (const std::shared_ptr<MonitorScreen> screen = monitor_) screen->mouseDown();
-}
-
-void World::monitorMouseUp() {
-    const InputRecorder::Call call(recorder, entryLine(frames, "monitorMouseUp"));
-    if (const std::shared_ptr<MonitorScreen> screen = monitor_) screen->mouseUp();
-}
-
-void World::monitorKey(const std::string& name) {
-    const InputRecorder::Call call(recorder, entryLine(frames, "monitorKey", std::nullopt, name));
-    if (const std::shared_ptr<MonitorScreen> screen = monitor_) screen->key(name);
-}
-
-void World::monitorRightClick() {
-    const InputRecorder::Call call(recorder, entryLine(frames, "monitorRightClick"));
-    if (const std::shared_ptr<MonitorScreen> screen = monitor_) screen->rightClick();
-}
-
-// --- Options menu entry points ---
-// Each holds the menu for the call: carrying out its action may replace the world's menu.
-
-std::optional<std::string> World::optionKey(const std::string& name) {
-    const InputRecorder::Call call(recorder, entryLine(frames, "optionKey", std::nullopt, name));
-    const std::shared_ptr<Options> menu = options_;
-    return menu ? recordOptionAction(menu->key(name)) : std::nullopt;
-}
-
-std::optional<std::string> World::optionActivate(const std::string& control) {
-    const InputRecorder::Call call(recorder, entryLine(frames, "optionActivate", std::nullopt, control));
-    const std::shared_ptr<Options> menu = options_;
-    return menu ? recordOptionAction(menu->activate(control)) : std::nullopt;
-}
-
-std::optional<std::string> World::optionClick(std::int64_t x, std::int64_t y) {
-    const InputRecorder::Call call(recorder, entryLine(frames, "optionClick", std::vector{x, y}));
-    const std::shared_ptr<Options> menu = options_;
-    return menu ? recordOptionAction(menu->click(x, y)) : std::nullopt;
-}
-
-std::optional<std::string> World::optionPointerMove(std::int64_t x, std::int64_t y) {
-    const InputRecorder::Call call(recorder, entryLine(frames, "optionPointerMove", std::vector{x, y}));
-    const std::shared_ptr<Options> menu = options_;
-    return menu ? menu->pointerMove(x, y) : std::nullopt;
-}
-
-void World::optionMouseDown() {
-    const InputRecorder::Call call(recorder, entryLine(frames, "optionMouseDown"));
-    if (const std::shared_ptr<Options> menu = options_) menu->monitor.mouseDown();
-}
-
-void World::optionMouseUp() {
-    const InputRecorder::Call call(recorder, entryLine(frames, "optionMouseUp"));
-    if (const std::shared_ptr<Options> menu = options_) menu->monitor.mouseUp();
-}
-
-std::optional<std::string> World::optionRightClick() {
-    const InputRecorder::Call call(recorder, entryLine(frames, "optionRightClick"));
-    const std::shared_ptr<Options> menu = options_;
-    return menu ? recordOptionAction(menu->rightClick()) : std::nullopt;
-}
-
 // --- Monitor statements ---
 
 void World::cmdMonitor(const std::string& name, const std::vector<ScriptValue>& args, ScriptProcess& process) {

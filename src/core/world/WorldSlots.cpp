@@ -97,7 +97,7 @@ std::optional<fs::path> World::saveNative(std::int64_t slot, const fs::path& arc
             std::move(state), slotArchive(slot), game, std::move(levelDir), std::move(base), playerTemplate(game)));
 
         Framebuffer picture;
-        render(picture);  // the open show's frame, else the current camera's room
+        renderFilmOrRoom(picture);  // the open show's frame, else the current camera's room
         SaveWrite::writeIM1(archive, files, picture);
         return archive;
     } catch (const std::exception&) {

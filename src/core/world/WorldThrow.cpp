@@ -1,5 +1,6 @@
-// Thrown and free items: THROWCURITEM lets an item go with a push, and once a tick every loose item
-// with a velocity falls, steps and settles against the level's physics boxes, stopping or bouncing.
+// Thrown and free items: the physics an item type gives its items, THROWCURITEM letting an item go
+// with a push, and once a tick every loose item with a velocity falling, stepping and settling
+// against the level's physics boxes, stopping or bouncing.
 //
 // The arithmetic is the game's own, in integers that wrap rather than overflow: replays depend on
 // the exact positions and velocities, and a hostile script may pass any number.
@@ -10,8 +11,10 @@
 #include "formats/IntMath.h"
 #include "script/ScriptProcess.h"
 #include "world/Figure.h"
+#include "formats/DecimalNumber.h"
 #include "world/GameResources.h"
 #include "world/Item.h"
+#include "world/Missile.h"
 #include "world/MotionMaths.h"
 #include "world/World.h"
 
@@ -22,6 +25,8 @@ namespace {
 // Below this fall speed gravity stops adding to it.
 constexpr std::int64_t terminalFall = -1279;
 constexpr std::int64_t gravityPerTick = 102;
+constexpr std::int64_t unitsPerMetre = 2048;
+constexpr std::int64_t centimetresPerMetre = 100;
 
 Vec3d asDoubles(const IntVec3& v) {
     return {static_cast<double>(v[0]), static_cast<double>(v[1]), static_cast<double>(v[2])};
@@ -33,6 +38,33 @@ std::int64_t damped(std::int64_t v, std::int64_t elasticity) {
 }
 
 }  // namespace
+
+void World::loadItemPhysics(Item& item) {
+    if (item.physicsLoaded || dynamic_cast<const Missile*>(&item)) return;
+    item.physicsLoaded = true;
+    typePhysics(item);
+}
+
+void World::typePhysics(Item& item) {
+    // A property's first word as a decimal number, else the default.
+    const auto number = [&](const std::string& prop, std::int64_t fallback) {
+        const auto words = itemProp(item.type, prop);
+        if (!words || words->empty()) return fallback;
+        return decimalNumber(words->front()).value_or(fallback);
+    };
+    item.bouncy = number("IS_BOUNCY", 0) != 0;
+    item.reflective = number("IS_REFLECTIVE", 0) != 0;
+    item.gravity = number("HAS_GRAVITY", 1) != 0;
+    item.elasticity = number("ELASTICITY", 200);
+    const auto extent = itemProp(item.type, "EXTENT");
+    if (!extent || extent->size() < 3) return;
+    for (std::size_t axis = 0; axis < 3; ++axis) {
+        const std::int64_t centimetres = decimalNumber((*extent)[axis]).value_or(0);
+        // A length beyond any level wraps rather than overflowing; ordinary ones convert exactly.
+        item.extent[axis] = static_cast<std::int64_t>(static_cast<std::uint64_t>(centimetres) * unitsPerMetre) /
+                            centimetresPerMetre;
+    }
+}
 
 bool World::pointBlocked(const Item& item, const IntVec3& at) {
     std::vector<PhysBox> scratch;

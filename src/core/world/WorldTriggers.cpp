@@ -1,7 +1,9 @@
 // The trigger volumes a figure enters, tested once a tick, and the trigger edges that stop a move.
 // Trigger blocks run at once inside the test, so the scan re-checks the figure's area, the level
 // and its flags after each one, and copies what it needs rather than holding references into the
-// trigger list or the figure table across a block.
+// trigger list or the figure table across a block. The triggers a physics box overlaps are
+// worked out here too, once per level.
+#include <array>
 #include <cstddef>
 
 #include "formats/Latin1Case.h"
@@ -97,6 +99,27 @@ bool World::triggerStop(Figure& figure, const Vec3d& at) {
         if (overlaps(trigger, q) && (*figure.inTrig)[i] == 0 && triggerHasBlock(trigger)) return true;
     }
     return false;
+}
+
+std::vector<std::int64_t> World::areaTriggers(std::int64_t box) {
+    if (const auto cached = areaTriggerCache.find(box); cached != areaTriggerCache.end()) return cached->second;
+    if (box < 0 || box >= static_cast<std::int64_t>(data.phys.size())) return {};
+    const Phys& phys = data.phys[static_cast<std::size_t>(box)];
+    std::array<std::int64_t, 3> lo{}, hi{};
+    for (std::size_t i = 0; i < 3; ++i) {
+        // Level corners are 32-bit integers read as doubles, so the truncation cannot overflow.
+        lo[i] = static_cast<std::int64_t>(phys.lo[i]);
+        hi[i] = static_cast<std::int64_t>(phys.hi[i]);
+    }
+    std::vector<std::int64_t> found;
+    for (std::size_t t = 0; t < data.triggers.size(); ++t) {
+        const Trigger& trigger = data.triggers[t];
+        bool overlaps = true;
+        for (std::size_t i = 0; i < 3; ++i) overlaps = overlaps && trigger.hi[i] >= lo[i] && trigger.lo[i] <= hi[i];
+        if (overlaps) found.push_back(static_cast<std::int64_t>(t));
+    }
+    areaTriggerCache[box] = found;
+    return found;
 }
 
 }  // namespace quarvane

@@ -1,12 +1,15 @@
 // The room view: the room of one camera with the world's figures posed into it, its items,
-// fragments and flat objects, drawn by the room's compositor. Nothing is kept between frames.
+// fragments and flat objects, drawn by the room's compositor; and a figure's pose of the moment
+// with its mesh posed in the world. Nothing is kept between frames.
 #include <algorithm>
 
+#include "formats/IntMath.h"
 #include "formats/Latin1Case.h"
 #include "script/ScriptVM.h"
 #include "world/Figure.h"
 #include "world/GameResources.h"
 #include "world/World.h"
+#include "world/WorldAssets.h"
 
 namespace quarvane {
 
@@ -23,7 +26,7 @@ void blank(Framebuffer& into) {
 
 }  // namespace
 
-void World::render(const std::optional<std::string>& camera, Framebuffer& into) {
+void World::renderRoom(const std::optional<std::string>& camera, Framebuffer& into) {
     const std::optional<DrawInput> input = camera ? drawInput(latin1UpperCased(*camera)) : std::nullopt;
     if (!input) {
         blank(into);
@@ -89,8 +92,55 @@ std::optional<Framebuffer> World::viewportFrame(const std::string& camera) {
     const std::string name = latin1UpperCased(camera);
     if (!resources->compositor(name)) return std::nullopt;
     Framebuffer picture;
-    render(name, picture);
+    renderRoom(name, picture);
     return picture;
+}
+
+std::optional<HeldPose> World::poseState(const Figure& figure) const {
+    if (!figure.frames || figure.frames->empty()) return std::nullopt;
+    std::int64_t period = 0;
+    if (figure.duration && figure.durId == figure.motId) period = *figure.duration;
+    else if (figure.motionInfo) period = wrapMul(figure.speed, figure.motionInfo->frameTime);
+    const double fraction =
+        figure.frozen || period <= 0 ? 0.0 : static_cast<double>(figure.phase) / static_cast<double>(period);
+    const auto last = static_cast<std::int64_t>(figure.frames->size()) - 1;
+    return HeldPose{figure.motion, figure.frames, std::clamp<std::int64_t>(figure.idx, 0, last), fraction};
+}
+
+std::optional<std::vector<Point3>> World::posed(const Figure& figure) const {
+    const std::optional<HeldPose> pose = figure.heldPose ? figure.heldPose : poseState(figure);
+    if (!pose || !pose->frames || !pose->motion || !figure.pos || !figure.assets) return std::nullopt;
+    WorldAssets& assets = *figure.assets;
+    const Motion* motion = assets.motion(*pose->motion);
+    if (!motion) return std::nullopt;
+    const std::vector<MotionFrame>& frames = *pose->frames;
+    if (pose->idx < 0 || pose->idx >= static_cast<std::int64_t>(frames.size())) return std::nullopt;
+
+    // A pose of the type's own motion blends towards the next frame; a frame list of its own (a
+    // stopped figure's single frame) poses that frame as it stands.
+    std::vector<Vec3d> points = frames.size() == motion->frames.size()
+                                    ? assets.pose(*motion, pose->idx, pose->fraction)
+                                    : assets.assets->pose(frames[static_cast<std::size_t>(pose->idx)]);
+    const Vec3d root = subframeRoot(figure, frames, pose->idx, pose->fraction);
+    const Point3 at{(*figure.pos)[0] + root[0], (*figure.pos)[1] + root[1], (*figure.pos)[2] + root[2]};
+    return Scene::place(points, at, -figure.heading);
+}
+
+Vec3d World::subframeRoot(const Figure& figure, const std::vector<MotionFrame>& frames, std::int64_t idx,
+                          double fraction) const {
+    if (!(fraction > 0) || idx < 0 || idx + 1 >= static_cast<std::int64_t>(frames.size())) return {0, 0, 0};
+    const MotionFrame& a = frames[static_cast<std::size_t>(idx)];
+    const MotionFrame& b = frames[static_cast<std::size_t>(idx) + 1];
+    const auto moved = [&](int axis) {
+        const double from = a.pos[static_cast<std::size_t>(axis)];
+        const double to = b.pos[static_cast<std::size_t>(axis)];
+        return wrapSub(truncToInt64(from + (to - from) * fraction), a.pos[static_cast<std::size_t>(axis)]);
+    };
+    const std::int64_t dx = moved(0);
+    const std::int64_t dy = moved(1);
+    const FixedMat3 m = orientation(figure);
+    return {static_cast<double>(wrapAdd(wrapMul(m[0][0], dx), wrapMul(m[1][0], dy))) / 256,
+            static_cast<double>(wrapAdd(wrapMul(m[0][1], dx), wrapMul(m[1][1], dy))) / 256, 0};
 }
 
 }  // namespace quarvane
