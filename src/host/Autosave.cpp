@@ -16,7 +16,7 @@ namespace {
 
 constexpr std::size_t stampLength = 19;  // "yyyy-MM-dd HH.mm.ss"
 
-std::string describe(const std::string& what, const fs::path& path, const std::error_code& ec) {
+std::string folderFault(const std::string& what, const fs::path& path, const std::error_code& ec) {
     return what + " " + path.string() + ": " + ec.message();
 }
 
@@ -24,7 +24,7 @@ std::string describe(const std::string& what, const fs::path& path, const std::e
 std::optional<std::string> writeAutosave(World& world, const fs::path& directory, const fs::path& target) {
     std::error_code ec;
     fs::create_directories(directory, ec);
-    if (ec) return describe("cannot create folder", directory, ec);
+    if (ec) return folderFault("cannot create folder", directory, ec);
     // Straight to the target through a temporary file of the program's own, which replaces an
     // autosave of the same name atomically: a file the player keeps in the folder (a slot archive
     // "GAME1.IM1", say) is never written over or moved.
@@ -40,7 +40,7 @@ std::optional<std::string> prune(const fs::path& directory, const fs::path& targ
         std::string name = it->path().filename().string();
         if (Autosave::isAutosaveName(name)) names.push_back(std::move(name));
     }
-    if (ec) return describe("cannot list folder", directory, ec);
+    if (ec) return folderFault("cannot list folder", directory, ec);
     std::sort(names.begin(), names.end(), std::greater<>());
     const std::string written = target.filename().string();
     for (std::size_t i = static_cast<std::size_t>(Autosave::kept); i < names.size(); ++i) {

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "formats/GameFolder.h"
+#include "host/HostText.h"
 #include "save/SaveFiles.h"
 
 namespace quarvane {
@@ -18,8 +19,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view category = "settings";
-
-std::string describe(const fs::filesystem_error& error) { return error.code().message(); }
 
 // Only a regular file is settings: a named pipe would block the start for ever, and a folder or a
 // device is nothing this store may read, replace or move.
@@ -133,7 +132,7 @@ void FileSettingsStore::writeLocked() {
     try {
         writeFileAtomically(*target, bytes);
     } catch (const fs::filesystem_error& error) {
-        return fault(describe(error));
+        return fault(HostText::fileFailure(error));
     } catch (const std::exception& error) {
         return fault(error.what());
     }

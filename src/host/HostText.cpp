@@ -77,4 +77,26 @@ HostText::TwoPart HostText::unreadableAlert(std::string_view error, std::string_
     return {"Quarvane couldn’t read the game data.", join({error, "\n\nFolder: ", folderPath})};
 }
 
+std::string HostText::failure(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "unknown error";
+    }
+}
+
+std::string HostText::fileFailure(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::filesystem::filesystem_error& e) {
+        return fileFailure(e);
+    } catch (...) {
+        return HostText::failure(std::current_exception());
+    }
+}
+
+std::string HostText::fileFailure(const std::filesystem::filesystem_error& error) { return error.code().message(); }
+
 }  // namespace quarvane

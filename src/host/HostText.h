@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +36,14 @@ struct HostText {
     static std::string incompleteEmptyState(std::string_view folder, const std::vector<std::string>& missing);
     static std::string unreadableData(std::string_view folder);
     static TwoPart unreadableAlert(std::string_view error, std::string_view folderPath);
+
+    // A failure in the player's words: the exception's own text ("unknown error" for one that is
+    // no std::exception).
+    static std::string failure(const std::exception_ptr& failure);
+    // The same, except that a file-system error gives only the system's text for its code (the
+    // paths are the caller's to name).
+    static std::string fileFailure(const std::exception_ptr& failure);
+    static std::string fileFailure(const std::filesystem::filesystem_error& error);
 };
 
 }  // namespace quarvane

@@ -10,15 +10,6 @@ namespace quarvane {
 
 using Json = nlohmann::json;
 
-bool isValidUtf8(std::string_view text) {
-    for (std::size_t i = 0; i < text.size();) {
-        const std::size_t at = i;
-        // A malformed sequence decodes as U+FFFD one byte long; a real U+FFFD takes three.
-        if (nextUtf8Scalar(text, i) == U'\uFFFD' && i - at != 3) return false;
-    }
-    return true;
-}
-
 namespace {
 
 // depthLeft: how many more levels of lists and maps may open here.
@@ -55,7 +46,7 @@ std::optional<JSONValue> convert(const SettingsValue& value, int depthLeft) {
 }
 
 // The library's message without its "[json.exception.parse_error.101] " tag; the rest reads well.
-std::string describe(const std::exception& error) {
+std::string withoutLibraryTag(const std::exception& error) {
     std::string text = error.what();
     if (const auto end = text.find("] "); !text.empty() && text.front() == '[' && end != std::string::npos)
         text.erase(0, end + 2);
@@ -129,7 +120,7 @@ public:
     bool end_array() override { return close(); }
 
     bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& error) override {
-        return refuse(describe(error));
+        return refuse(withoutLibraryTag(error));
     }
 
 private:
@@ -221,7 +212,7 @@ Bytes encodeSettingsFile(const JSONValue::Object& members) {
     try {
         text = document.dump(2);
     } catch (const Json::exception& error) {
-        throw SettingsFileError(describe(error));
+        throw SettingsFileError(withoutLibraryTag(error));
     }
     text += '\n';
     return Bytes(text.begin(), text.end());

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "formats/Bytes.h"
+#include "formats/Latin1Case.h"  // isValidUtf8
 #include "game/Settings.h"
 
 namespace quarvane {
@@ -61,8 +62,5 @@ JSONValue::Object decodeSettingsFile(ByteView bytes);
 // The file as the store writes it: pretty-printed, members sorted by key at every level.
 // Throws SettingsFileError for a text that is not valid UTF-8 (which from() never lets through).
 Bytes encodeSettingsFile(const JSONValue::Object& members);
-
-// True when the text is well-formed UTF-8 (no overlong forms, surrogates or stray bytes).
-bool isValidUtf8(std::string_view text);
 
 }  // namespace quarvane

@@ -9,6 +9,7 @@
 #include "hires/HiResPack.h"
 #include "hires/PixelPackBuilder.h"
 #include "hires/Upscaler.h"
+#include "host/HostText.h"
 
 #if defined(__unix__) || defined(__APPLE__)
 #define QUARVANE_ART_PTHREAD 1
@@ -29,17 +30,6 @@
 namespace quarvane {
 
 namespace {
-
-// The builder's failures as the player reads them: the exception's own text.
-std::string describe(const std::exception_ptr& failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "unknown error";
-    }
-}
 
 // Lowers the calling thread's priority below the game's, best effort: the build should take
 // only time the game does not want.
@@ -173,7 +163,7 @@ void ArtBuild::body(ArtBuild& build, const Job& job) {
             [&job](const std::string& room) { job.reader->forgetRoom(room); },
             [&job](const std::string& monitor) { job.reader->forgetMonitor(monitor); });
     } catch (...) {
-        failed = describe(std::current_exception());
+        failed = HostText::failure(std::current_exception());  // a file-system error keeps its paths here
     }
     std::shared_ptr<Upscaler> upscaler;
     {

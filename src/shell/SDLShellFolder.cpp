@@ -37,20 +37,6 @@ const std::vector<std::string> okButton{"OK"};
 constexpr std::string_view folderPrompt =
     "Quarvane needs your own copy of the game. Choose the folder that contains QUARVANE.EXE and a ROOMS folder.";
 
-// The user's words for a failure: the system's text for a file-system error (the paths are the
-// caller's to name), else the exception's own.
-std::string describe(const std::exception_ptr& failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const fs::filesystem_error& e) {
-        return e.code().message();
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "unknown error";
-    }
-}
-
 std::string lastComponent(const fs::path& folder) {
     const fs::path name = folder.has_filename() ? folder.filename() : folder.parent_path().filename();
     return name.string();
@@ -159,7 +145,7 @@ bool SDLShell::open(const GameFolder& folder) {
     try {
         made = std::make_shared<GameResources>(folder);
     } catch (...) {
-        const std::string error = describe(std::current_exception());
+        const std::string error = HostText::fileFailure(std::current_exception());
         log->error("game", "game data: " + error);
         const HostText::TwoPart text = HostText::unreadableAlert(error, displayPath(folder.url()));
         showBox(text.message, text.info, okButton, true);
@@ -245,7 +231,7 @@ void SDLShell::loadSave(const fs::path& url, bool fallBackToNewGame) {
         start(GameSession::fromNativeState(resources, directory));
         log->info("game", "loaded " + displayPath(url));
     } catch (...) {
-        const std::string error = describe(std::current_exception());
+        const std::string error = HostText::fileFailure(std::current_exception());
         for (auto folder = made.rbegin(); folder != made.rend(); ++folder) {
             std::error_code ignored;
             fs::remove_all(*folder, ignored);
@@ -289,7 +275,7 @@ void SDLShell::startNewGame() {
     try {
         session = GameSession::newGame(resources);
     } catch (...) {
-        const std::string error = describe(std::current_exception());
+        const std::string error = HostText::fileFailure(std::current_exception());
         log->error("game", "new game: " + error);
         showBox("A new game couldn’t be started.", error, okButton, true);
         return;

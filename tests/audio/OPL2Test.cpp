@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "audio/OPL2.h"
+#include "formats/IntMath.h"
 #include "formats/Sha256.h"
 #include "support/AudioProbes.h"
 
@@ -372,6 +373,100 @@ TEST(OPL2, AnyWritesKeepTheChipInRange) {
     }
     EXPECT_EQ(chip.n, static_cast<std::int64_t>(out.size()));
     EXPECT_GT(std::count_if(out.begin(), out.end(), [](std::int16_t s) { return s != 0; }), 0);
+}
+
+// One sample of the chip worked out from its rules one call at a time, apart from its sample loop:
+// each sounding operator's wave at its phase and attenuation, the modulator's feedback, frequency
+// modulation or the additive sum, the phases moved on by their increments (with vibrato) and the
+// envelopes stepped on odd samples.
+std::int16_t ruleSample(OPL2& chip) {
+    const int trem = OPL2::tremolo(chip.n, chip.amDeep);
+    const int vibratoPosition = static_cast<int>((chip.n / 1024) % 8);
+    const bool odd = (chip.n & 1) != 0;
+    int mix = 0;
+    for (int c = 0; c < OPL2::channelCount; ++c) {
+        const auto ci = static_cast<std::size_t>(c);
+        OPL2::Op& modulator = chip.ops[2 * ci];
+        OPL2::Op& carrier = chip.ops[2 * ci + 1];
+        const auto waveform = [&](const OPL2::Op& op) { return chip.wse ? op.ws : 0; };
+        const auto advance = [&](OPL2::Op& op, int which) {
+            const int f = op.vib ? OPL2::vibrato(chip.fnum[ci], vibratoPosition, chip.vibDeep) : chip.fnum[ci];
+            op.phase = (op.phase + OPL2::phaseIncrement(f, chip.block[ci], op.mult)) & 0x7FFFF;
+            if (odd) chip.envelope(c, which);
+        };
+        int m = 0;
+        if (!modulator.silent()) {
+            int& older = chip.fbuf[2 * ci];
+            int& newer = chip.fbuf[2 * ci + 1];
+            const int feedback = chip.fb[ci] == 0 ? 0 : static_cast<int>(shr(older + newer, 9 - chip.fb[ci]));
+            m = OPL2::wave(feedback + (modulator.phase >> 9), waveform(modulator), chip.attenuation(c, 0, trem));
+            older = newer;
+            newer = m;
+            advance(modulator, 0);
+        }
+        int k = 0;
+        if (!carrier.silent()) {
+            k = OPL2::wave((carrier.phase >> 9) + (chip.con[ci] == 1 ? 0 : m), waveform(carrier), chip.attenuation(c, 1, trem));
+            advance(carrier, 1);
+        }
+        mix += chip.con[ci] == 1 ? k + m : k;
+    }
+    if (odd) ++chip.egCounter;
+    ++chip.n;
+    return static_cast<std::int16_t>(std::clamp(mix, -32768, 32767));
+}
+
+// A random write to a register the chip models: operator settings of a real slot, F-numbers,
+// blocks with the key on or off, feedback and connection, waveform select and the depths.
+std::pair<int, int> randomWrite(std::mt19937& random) {
+    const int value = static_cast<int>(random() & 0xFF);
+    const int channel = static_cast<int>(random() % 9);
+    const int kind = static_cast<int>(random() % 20);
+    if (kind < 10) {
+        constexpr std::array<int, 5> groups{0x20, 0x40, 0x60, 0x80, 0xE0};
+        const int slot = modulatorSlot[static_cast<std::size_t>(channel)] + (random() % 2 == 0 ? 0 : 3);
+        return {groups[static_cast<std::size_t>(kind % 5)] + slot, value};
+    }
+    if (kind < 12) return {0xA0 + channel, value};
+    if (kind < 16) return {0xB0 + channel, value};
+    if (kind < 18) return {0xC0 + channel, value};
+    return {kind == 18 ? 0x01 : 0xBD, value};
+}
+
+TEST(OPL2, SampleLoopGivesWhatTheRulesGiveForRandomWrites) {
+    // Runs of random length (short ones inside one 64-sample stretch, long ones across vibrato
+    // positions, odd and even starts) between random writes, through the sample loop of one chip
+    // and the rules of another; samples and state must agree after every run.
+    for (const unsigned seed : {1u, 2u, 3u, 4u}) {
+        std::mt19937 random(seed);
+        OPL2 fast;
+        OPL2 rules;
+        Samples fastOut;
+        Samples rulesOut;
+        while (fastOut.size() < static_cast<std::size_t>(OPL2::rate)) {
+            for (int i = 0, writes = static_cast<int>(random() % 8); i < writes; ++i) {
+                const auto [reg, value] = randomWrite(random);
+                fast.write(reg, value);
+                rules.write(reg, value);
+            }
+            const std::size_t from = fastOut.size();
+            const std::size_t length = random() % 2 == 0 ? random() % 70 : random() % 3000;
+            fast.generate(length, fastOut);
+            for (std::size_t i = 0; i < length; ++i) rulesOut.push_back(ruleSample(rules));
+            const auto differ = std::mismatch(fastOut.begin() + static_cast<std::ptrdiff_t>(from), fastOut.end(),
+                                              rulesOut.begin() + static_cast<std::ptrdiff_t>(from));
+            ASSERT_TRUE(differ.first == fastOut.end())
+                << "seed " << seed << ", sample " << (differ.first - fastOut.begin()) << ": " << *differ.first
+                << " from the loop, " << *differ.second << " by the rules";
+            ASSERT_EQ(fast.ops, rules.ops) << "seed " << seed << " at sample " << fastOut.size();
+            ASSERT_EQ(fast.fbuf, rules.fbuf) << "seed " << seed << " at sample " << fastOut.size();
+            ASSERT_EQ(fast.egCounter, rules.egCounter);
+            ASSERT_EQ(fast.n, rules.n);
+        }
+        // The streams must really sound, not agree on silence.
+        const auto sounding = std::count_if(fastOut.begin(), fastOut.end(), [](std::int16_t s) { return s != 0 && s != -1; });
+        EXPECT_GT(sounding, static_cast<std::ptrdiff_t>(fastOut.size() / 2)) << "seed " << seed;
+    }
 }
 
 // Applies (sample, register, value) writes at their samples (in sample order, stable) over one second of output.

@@ -17,6 +17,10 @@ TEST(ByteWriters, NumbersAndPadding) {
     EXPECT_EQ(u32be(be32(0xCAFEBABE), 0), 0xCAFEBABE);
     EXPECT_EQ(padded(Bytes{1, 2, 3}, 5), (Bytes{1, 2, 3, 0, 0}));
     EXPECT_EQ(padded(Bytes{1, 2, 3}, 2), (Bytes{1, 2}));
+    Bytes appended{9};
+    appendLe(appended, -2, 2);
+    appendLe(appended, 0x01020304, 4);
+    EXPECT_EQ(appended, (Bytes{9, 0xFE, 0xFF, 4, 3, 2, 1}));
 }
 
 TEST(ByteWriters, PutStaysInsideTheBuffer) {

@@ -1,12 +1,12 @@
 #include "audio/MusicLibrary.h"
 
-#include <charconv>
 #include <optional>
 #include <string_view>
 
 #include "audio/XMIDI.h"
 #include "formats/Flex.h"
 #include "formats/IntMath.h"
+#include "formats/PlainText.h"
 
 namespace quarvane {
 
@@ -24,16 +24,6 @@ bool isSpace(char c) {
     return (b >= 0x09 && b <= 0x0D) || b == 0x20 || b == 0x85 || b == 0xA0;
 }
 
-// The table's lines, split at every line feed; empty lines stay, so a final line feed adds one.
-std::vector<std::string_view> lines(std::string_view text) {
-    std::vector<std::string_view> out;
-    std::size_t start = 0;
-    for (std::size_t end; (end = text.find('\n', start)) != std::string_view::npos; start = end + 1)
-        out.push_back(text.substr(start, end - start));
-    out.push_back(text.substr(start));
-    return out;
-}
-
 std::vector<std::string_view> fields(std::string_view line) {
     std::vector<std::string_view> out;
     std::size_t i = 0;
@@ -44,19 +34,6 @@ std::vector<std::string_view> fields(std::string_view line) {
         if (i > start) out.push_back(line.substr(start, i - start));
     }
     return out;
-}
-
-// A decimal integer with an optional "+" or "-", the whole field, within 64 bits.
-std::optional<std::int64_t> decimal(std::string_view text) {
-    if (!text.empty() && text.front() == '+') {
-        text.remove_prefix(1);
-        if (!text.empty() && text.front() == '-') return std::nullopt;
-    }
-    if (text.empty()) return std::nullopt;
-    std::int64_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return value;
 }
 
 bool endsWithXmi(std::string_view name) { return name.ends_with(".xmi"); }
@@ -84,7 +61,7 @@ MusicLibrary::MusicLibrary(Bytes data, MusicArrangement arrangement) {
 
     const Bytes tableBytes = archive.bytes(archive.entries[tableEntry]);
     const std::string_view text(reinterpret_cast<const char*>(tableBytes.data()), tableBytes.size());
-    const std::vector<std::string_view> rows = lines(text);
+    const std::vector<std::string_view> rows = splitLines(text);
     if (static_cast<std::int64_t>(rows.size()) < songCount)
         throw FormatError("MUSIC.FLX song table has " + std::to_string(rows.size()) + " rows");
 
@@ -92,8 +69,8 @@ MusicLibrary::MusicLibrary(Bytes data, MusicArrangement arrangement) {
     std::map<std::string, std::int64_t> byName;
     for (std::int64_t i = 0; i < songCount; ++i) {
         const auto row = fields(rows[static_cast<std::size_t>(i)]);
-        const auto measures = row.size() == 4 ? decimal(row[2]) : std::nullopt;
-        const auto loopMeasure = row.size() == 4 ? decimal(row[3]) : std::nullopt;
+        const auto measures = row.size() == 4 ? parseDecimal(row[2], true) : std::nullopt;
+        const auto loopMeasure = row.size() == 4 ? parseDecimal(row[3], true) : std::nullopt;
         if (!measures || !loopMeasure)
             throw FormatError("bad MUSIC.FLX song row: " + rowText(rows[static_cast<std::size_t>(i)]));
         songs_.push_back(Song{latin1ToUtf8(row[0]), *measures, *loopMeasure});
@@ -111,7 +88,7 @@ MusicLibrary::MusicLibrary(Bytes data, MusicArrangement arrangement) {
             std::string_view field = row[f];
             const bool negated = field.starts_with('!');
             if (negated) field.remove_prefix(1);
-            auto value = decimal(field);
+            auto value = parseDecimal(field, true);
             // "!" before the smallest integer would need one more bit.
             if (value && negated && *value == kInt64Min) value.reset();
             if (!value) throw FormatError("bad MUSIC transition value: " + latin1ToUtf8(row[f]));

@@ -247,8 +247,11 @@ void OPL2::deriveIncrement(int index) {
     const Op& op = ops[static_cast<std::size_t>(index)];
     const auto c = static_cast<std::size_t>(index / 2);
     const int f = op.vib ? vibrato(fnum[c], vibratoPosition_, vibDeep) : fnum[c];
-    derived_[static_cast<std::size_t>(index)].increment =
-        static_cast<int>(shr(shr(shl(f, block[c]), 1) * multiplier[static_cast<std::size_t>(op.mult)], 1));
+    derived_[static_cast<std::size_t>(index)].increment = phaseIncrement(f, block[c], op.mult);
+}
+
+int OPL2::phaseIncrement(int f, int block, int mult) {
+    return static_cast<int>(shr(shr(shl(f, block), 1) * multiplier[static_cast<std::size_t>(mult)], 1));
 }
 
 int OPL2::attenuation(int channel, int op, int tremoloValue) const {

@@ -100,6 +100,9 @@ public:
     static int vibrato(int fnum, int p, bool deep);
     // The key-scale offset that adds to the operator's envelope rates.
     int keyScaleOffset(int channel, bool ksr) const;
+    // The phase increment per sample of an operator at F-number `f` (after vibrato), octave
+    // `block` and frequency multiplier index `mult`.
+    static int phaseIncrement(int f, int block, int mult);
 
     std::array<Op, opCount> ops{};  // operator 2c is channel c's modulator, 2c + 1 its carrier
     std::array<int, channelCount> fnum{};   // 10-bit F-number

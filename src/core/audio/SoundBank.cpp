@@ -1,28 +1,19 @@
 #include "audio/SoundBank.h"
 
 #include <algorithm>
-#include <limits>
 #include <optional>
 
 #include "formats/Flex.h"
+#include "formats/PlainText.h"
 
 namespace quarvane {
 
 namespace {
 
-// One file of the SCRIPT folder as lines: split at every line feed (a carriage return stays at the
-// end of its line). The names and values read from them are ASCII, so the bytes are kept as they
-// are: a Latin-1 byte never takes part in a name and never matches one.
+// One file of the SCRIPT folder as lines. The names and values read from them are ASCII, so the
+// bytes are kept as they are: a Latin-1 byte never takes part in a name and never matches one.
 std::vector<std::string_view> lines(const Bytes& file) {
-    std::vector<std::string_view> out;
-    const std::string_view text(reinterpret_cast<const char*>(file.data()), file.size());
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t end = text.find('\n', start);
-        out.push_back(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
-        if (end == std::string_view::npos) return out;
-        start = end + 1;
-    }
+    return splitLines(std::string_view(reinterpret_cast<const char*>(file.data()), file.size()));
 }
 
 bool isNameChar(char c) {
@@ -51,23 +42,6 @@ std::string key(std::string_view name) {
     return out;
 }
 
-// A decimal integer (an optional sign and at least one digit), or none. A number beyond the 64-bit
-// range sticks at its ends: it names no sample either way.
-std::optional<std::int64_t> decimal(std::string_view text) {
-    std::size_t i = 0;
-    const bool negative = !text.empty() && text[0] == '-';
-    if (!text.empty() && (text[0] == '-' || text[0] == '+')) i = 1;
-    if (i >= text.size()) return std::nullopt;
-    constexpr std::int64_t limit = std::numeric_limits<std::int64_t>::max();
-    std::int64_t value = 0;
-    for (; i < text.size(); ++i) {
-        if (text[i] < '0' || text[i] > '9') return std::nullopt;
-        const int digit = text[i] - '0';
-        value = value > (limit - digit) / 10 ? limit : value * 10 + digit;
-    }
-    return negative ? -value : value;
-}
-
 std::map<std::string, std::int64_t> nameTable(const Bytes& soundsDef, const Bytes& sounds2Def,
                                               std::int64_t sampleCount) {
     std::map<std::string, std::int64_t> ids;
@@ -89,7 +63,7 @@ std::map<std::string, std::int64_t> nameTable(const Bytes& soundsDef, const Byte
         const std::string_view value = rest.substr(i, end - i);
         if (const auto known = ids.find(key(value)); known != ids.end()) {
             ids[key(*name)] = known->second;
-        } else if (const auto n = decimal(value)) {
+        } else if (const auto n = parseDecimalSaturating(value)) {  // a huge number names no sample either way
             ids[key(*name)] = *n;
         }
     }

@@ -92,6 +92,11 @@ Bytes le(std::int64_t value, int count) {
     return out;
 }
 
+void appendLe(Bytes& buffer, std::int64_t value, int count) {
+    const Bytes bytes = le(value, count);
+    buffer.insert(buffer.end(), bytes.begin(), bytes.end());
+}
+
 Bytes be32(std::int64_t value) {
     const auto bits = static_cast<std::uint32_t>(value);
     return {static_cast<std::uint8_t>(bits >> 24), static_cast<std::uint8_t>(bits >> 16),

@@ -58,6 +58,8 @@ std::string latin1ToUtf8(std::string_view bytes);
 // The low `count` bytes (0 to 8) of a value, least significant first; negative values give their
 // two's-complement bytes.
 Bytes le(std::int64_t value, int count);
+// Appends le(value, count) to the buffer.
+void appendLe(Bytes& buffer, std::int64_t value, int count);
 // The low 32 bits of a value, most significant first.
 Bytes be32(std::int64_t value);
 // The bytes cut or zero-padded to exactly `length`.

@@ -59,7 +59,7 @@ struct FlicDecoder::Payload {
     }
     std::int64_t u16() {
         need(2);
-        const std::int64_t value = data[pos] | (data[pos + 1] << 8);
+        const std::int64_t value = quarvane::u16(ByteView(data, static_cast<std::size_t>(end)), pos);
         pos += 2;
         return value;
     }

@@ -22,7 +22,7 @@ void appendUtf8(std::string& out, char32_t c) {
     }
 }
 
-char32_t nextUtf8Scalar(std::string_view utf8, std::size_t& i) {
+std::optional<char32_t> nextWellFormedUtf8(std::string_view utf8, std::size_t& i) {
     const auto lead = static_cast<unsigned char>(utf8[i]);
     int extra = 0;
     char32_t c = 0;
@@ -38,7 +38,7 @@ char32_t nextUtf8Scalar(std::string_view utf8, std::size_t& i) {
         extra = 3, c = lead & 0x07, min = 0x10000;
     } else {
         ++i;
-        return U'\uFFFD';
+        return std::nullopt;
     }
     bool ok = i + static_cast<std::size_t>(extra) < utf8.size();
     for (int k = 1; ok && k <= extra; ++k) {
@@ -48,10 +48,18 @@ char32_t nextUtf8Scalar(std::string_view utf8, std::size_t& i) {
     }
     if (!ok || c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
         ++i;
-        return U'\uFFFD';
+        return std::nullopt;
     }
     i += static_cast<std::size_t>(extra) + 1;
     return c;
+}
+
+char32_t nextUtf8Scalar(std::string_view utf8, std::size_t& i) { return nextWellFormedUtf8(utf8, i).value_or(U'\uFFFD'); }
+
+bool isValidUtf8(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();)
+        if (!nextWellFormedUtf8(text, i)) return false;
+    return true;
 }
 
 std::u32string decodeUtf8(std::string_view utf8) {

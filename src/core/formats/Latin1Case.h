@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,8 +16,12 @@ std::string latin1LowerCased(std::string_view utf8);
 void appendUtf8(std::string& out, char32_t c);
 
 // The code point of the UTF-8 sequence at utf8[i] (i below the text's size); moves i past it. A
-// malformed, overlong, surrogate or truncated sequence gives U+FFFD and moves i on by one byte.
+// malformed, overlong, surrogate or truncated sequence gives none and moves i on by one byte.
+std::optional<char32_t> nextWellFormedUtf8(std::string_view utf8, std::size_t& i);
+// The same, with U+FFFD for a malformed sequence.
 char32_t nextUtf8Scalar(std::string_view utf8, std::size_t& i);
+// True when the text is well-formed UTF-8 (no overlong forms, surrogates or stray bytes).
+bool isValidUtf8(std::string_view text);
 
 // The code points of UTF-8 text; each byte of a malformed sequence becomes U+FFFD.
 std::u32string decodeUtf8(std::string_view utf8);

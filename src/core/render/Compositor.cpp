@@ -19,10 +19,6 @@ const EORMesh& meshOf(const DrawFigure& figure) {
 
 bool inFront(const Point3& p) { return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]) && p[2] > 0; }
 
-// The corner triples a polygon is drawn as (the fill splits it the same way).
-int triangleCount(const EORPoly& poly) { return poly.vi.size() < 3 ? 0 : poly.vi.size() == 3 ? 1 : 2; }
-std::array<std::size_t, 3> triangleCorners(int t) { return t == 0 ? std::array<std::size_t, 3>{0, 1, 2} : std::array<std::size_t, 3>{0, 2, 3}; }
-
 // Screen points can be anything finite; out of a float's range they are pinned to its ends.
 float toFloat(double v) {
     constexpr double top = std::numeric_limits<float>::max();
@@ -162,8 +158,7 @@ std::vector<HDCel> Compositor::hdCels(std::string_view room, const std::optional
                 texture = HDTexture{source.width, source.height, std::shared_ptr<const Bytes>(figure.mesh, laid.textures[cel.fig][tex])};
             }
             const auto color = static_cast<std::uint8_t>(laid.colors[cel.fig][cel.poly] & 0xFF);
-            for (int t = 0; t < triangleCount(poly); ++t) {
-                const std::array<std::size_t, 3> corners = triangleCorners(t);
+            for (const std::array<std::size_t, 3>& corners : triangles(poly)) {
                 std::vector<HDCel::Point> points, uv;
                 bool inside = true;
                 for (const std::size_t c : corners) {

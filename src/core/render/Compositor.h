@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -75,6 +77,11 @@ public:
     // vertex index outside `screen`.
     static void draw(const EORPoly& poly, const EORMesh& mesh, std::int32_t color, std::span<const Bytes* const> textures,
                      std::span<const Point3> screen, Framebuffer& into);
+
+    // The corner triples a mesh polygon is drawn as, in both pictures: none for fewer than three
+    // corners, (0, 1, 2) for a triangle, then (0, 2, 3) for four corners or more (a fifth corner
+    // and beyond is never drawn).
+    static std::span<const std::array<std::size_t, 3>> triangles(const EORPoly& poly);
 
 private:
     friend struct CompositorProbe;  // the tests' view of the layout

@@ -46,10 +46,9 @@ void Compositor::draw(const EORPoly& poly, const EORMesh& mesh, std::int32_t col
             texels = TriangleTexels{textures[tex]->data(), texture.width, texture.height};
     }
     const auto point = [&](std::size_t corner) -> const Point3& { return screen[static_cast<std::size_t>(poly.vi[corner])]; };
-    const auto cornerUV = [&](std::size_t a, std::size_t b, std::size_t c) {
+    const auto cornerUV = [&](const std::array<std::size_t, 3>& corners) {
         std::array<double, 6> uv{};
         if (!texels.pixels) return uv;
-        const std::array<std::size_t, 3> corners{a, b, c};
         for (std::size_t i = 0; i < 3; ++i) {
             uv[2 * i] = static_cast<double>((*poly.uv)[2 * corners[i]]);
             uv[2 * i + 1] = static_cast<double>((*poly.uv)[2 * corners[i] + 1]);
@@ -57,8 +56,14 @@ void Compositor::draw(const EORPoly& poly, const EORMesh& mesh, std::int32_t col
         return uv;
     };
     const auto byte = static_cast<std::uint8_t>(color & 0xFF);
-    fillCorners(point(0), point(1), point(2), cornerUV(0, 1, 2), texels, byte, into);
-    if (poly.vi.size() >= 4) fillCorners(point(0), point(2), point(3), cornerUV(0, 2, 3), texels, byte, into);
+    for (const std::array<std::size_t, 3>& corners : triangles(poly))
+        fillCorners(point(corners[0]), point(corners[1]), point(corners[2]), cornerUV(corners), texels, byte, into);
+}
+
+std::span<const std::array<std::size_t, 3>> Compositor::triangles(const EORPoly& poly) {
+    static constexpr std::array<std::array<std::size_t, 3>, 2> split{{{0, 1, 2}, {0, 2, 3}}};
+    const std::size_t count = poly.vi.size() < 3 ? 0 : poly.vi.size() == 3 ? 1 : 2;
+    return std::span(split).first(count);
 }
 
 }  // namespace quarvane

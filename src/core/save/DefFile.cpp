@@ -3,7 +3,7 @@
 #include <optional>
 #include <string_view>
 
-#include "save/Decimal.h"
+#include "formats/PlainText.h"
 
 namespace quarvane {
 

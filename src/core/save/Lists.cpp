@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "save/Decimal.h"
+#include "formats/PlainText.h"
 #include "save/Im1.h"
 
 namespace quarvane {

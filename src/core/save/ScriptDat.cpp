@@ -53,16 +53,6 @@ Slot::Task readTaskLists(ByteView a, ByteView b, std::int64_t& cursor) {
     return t;
 }
 
-void appendWord(Bytes& out, std::int64_t value) {
-    const Bytes bytes = le(value, 2);
-    out.insert(out.end(), bytes.begin(), bytes.end());
-}
-
-void appendLong(Bytes& out, std::int64_t value) {
-    const Bytes bytes = le(value, 4);
-    out.insert(out.end(), bytes.begin(), bytes.end());
-}
-
 }  // namespace
 
 std::string_view slotKindName(SlotKind kind) {
@@ -148,17 +138,17 @@ Proc Proc::parse(ByteView a, ByteView b) {
 
 Bytes Proc::encode() const {
     Bytes out;
-    for (std::int64_t word : l1) appendWord(out, word);
-    for (std::int64_t word : l2) appendWord(out, word);
-    for (std::int64_t word : {owner, objA, objB, curObj, waitSlot, block}) appendWord(out, word);
+    for (std::int64_t word : l1) appendLe(out, word, 2);
+    for (std::int64_t word : l2) appendLe(out, word, 2);
+    for (std::int64_t word : {owner, objA, objB, curObj, waitSlot, block}) appendLe(out, word, 2);
     out.insert(out.end(), scriptRaw.begin(), scriptRaw.end());
-    appendWord(out, label2);
-    appendWord(out, fileIdx);
-    appendLong(out, pc);
-    appendLong(out, pc0);
-    for (std::int64_t local : locals) appendLong(out, local);
-    appendWord(out, static_cast<std::int64_t>(objs.size()));
-    for (std::int64_t word : objs) appendWord(out, word);
+    appendLe(out, label2, 2);
+    appendLe(out, fileIdx, 2);
+    appendLe(out, pc, 4);
+    appendLe(out, pc0, 4);
+    for (std::int64_t local : locals) appendLe(out, local, 4);
+    appendLe(out, static_cast<std::int64_t>(objs.size()), 2);
+    for (std::int64_t word : objs) appendLe(out, word, 2);
     return out;
 }
 
@@ -238,7 +228,7 @@ Bytes ScriptDat::encode() const {
     entries[0].data = latin1Bytes(ident);
     entries[0].data.push_back(0);
     entries[1].data = kernel;
-    for (std::int64_t word : activeList) appendWord(entries[2].data, word);
+    for (std::int64_t word : activeList) appendLe(entries[2].data, word, 2);
 
     // A later slot of the same index wins.
     std::map<std::int64_t, const Slot*> byIndex;
@@ -249,14 +239,14 @@ Bytes ScriptDat::encode() const {
     }
     for (std::int64_t i = 0; i < nSlots; ++i) {
         const auto found = byIndex.find(i);
-        appendWord(entries[3].data, found == byIndex.end() ? 0 : static_cast<std::int64_t>(found->second->a.size()));
+        appendLe(entries[3].data, found == byIndex.end() ? 0 : static_cast<std::int64_t>(found->second->a.size()), 2);
     }
     entries[4].data = bitmap;
     entries[5].data = idFlags;
-    for (std::int64_t count : classCounts) appendWord(entries[6].data, count);
+    for (std::int64_t count : classCounts) appendLe(entries[6].data, count, 2);
     for (const auto& [offset, segment] : namePtrs) {
-        appendWord(entries[7].data, offset);
-        appendWord(entries[7].data, segment);
+        appendLe(entries[7].data, offset, 2);
+        appendLe(entries[7].data, segment, 2);
     }
     for (const auto& [index, s] : byIndex) {
         entries[static_cast<std::size_t>(10 + 2 * index)].data = s->a;

@@ -29,10 +29,6 @@ const char* const tooManyTasks = "more tasks than kernel slots";
 
 void putWord(Bytes& a, std::int64_t at, std::int64_t value) { put(a, at, le(value, 2)); }
 void putLong(Bytes& a, std::int64_t at, std::int64_t value) { put(a, at, le(value, 4)); }
-void appendWord(Bytes& b, std::int64_t value) {
-    const Bytes word = le(value, 2);
-    b.insert(b.end(), word.begin(), word.end());
-}
 
 std::string hex(std::int64_t value) {
     char digits[20];
@@ -48,9 +44,9 @@ std::int64_t byteOr0(const Bytes& a, std::int64_t at) {
 // A task's `b` block: the words of list 1 and list 2, then the owner word.
 Bytes taskB(const std::vector<std::int64_t>& l1, const std::vector<std::int64_t>& l2, std::int64_t owner) {
     Bytes b;
-    for (std::int64_t word : l1) appendWord(b, word);
-    for (std::int64_t word : l2) appendWord(b, word);
-    appendWord(b, owner);
+    for (std::int64_t word : l1) appendLe(b, word, 2);
+    for (std::int64_t word : l2) appendLe(b, word, 2);
+    appendLe(b, owner, 2);
     return b;
 }
 
@@ -152,8 +148,8 @@ std::pair<Bytes, Bytes> missileObject(const Bytes& motionTemplate, std::int64_t 
         putWord(a, 76 + 2 * static_cast<std::int64_t>(i), i < missile.spin.size() ? missile.spin[i] : 0);
     putLong(a, 82, itemId != 0 ? 1 : 0);
     Bytes b = taskB(lists.l1, lists.l2, 0);
-    appendWord(b, ownerId);
-    appendWord(b, itemId);
+    appendLe(b, ownerId, 2);
+    appendLe(b, itemId, 2);
     return {std::move(a), std::move(b)};
 }
 

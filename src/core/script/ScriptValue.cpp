@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "formats/Latin1Case.h"
+
 namespace quarvane {
 
 void ScriptValue::copyFrom(const ScriptValue& other) {
@@ -181,22 +183,9 @@ namespace {
 // The next scalar of UTF-8 text and its length in bytes. A byte that starts no valid sequence is
 // taken as the Latin-1 character of that byte, so no input is lost.
 std::pair<std::uint32_t, std::size_t> nextScalar(std::string_view s, std::size_t i) {
-    const auto b = static_cast<std::uint8_t>(s[i]);
-    const auto cont = [&](std::size_t k) {
-        return i + k < s.size() && (static_cast<std::uint8_t>(s[i + k]) & 0xC0) == 0x80;
-    };
-    const auto c = [&](std::size_t k) { return static_cast<std::uint32_t>(static_cast<std::uint8_t>(s[i + k]) & 0x3F); };
-    if (b < 0x80) return {b, 1};
-    if (b >= 0xC2 && b <= 0xDF && cont(1)) return {((b & 0x1Fu) << 6) | c(1), 2};
-    if (b >= 0xE0 && b <= 0xEF && cont(1) && cont(2)) {
-        const std::uint32_t v = ((b & 0x0Fu) << 12) | (c(1) << 6) | c(2);
-        if (v >= 0x800 && (v < 0xD800 || v > 0xDFFF)) return {v, 3};
-    }
-    if (b >= 0xF0 && b <= 0xF4 && cont(1) && cont(2) && cont(3)) {
-        const std::uint32_t v = ((b & 0x07u) << 18) | (c(1) << 12) | (c(2) << 6) | c(3);
-        if (v >= 0x10000 && v <= 0x10FFFF) return {v, 4};
-    }
-    return {b, 1};
+    std::size_t next = i;
+    if (const auto scalar = nextWellFormedUtf8(s, next)) return {*scalar, next - i};
+    return {static_cast<std::uint8_t>(s[i]), 1};
 }
 
 }  // namespace
