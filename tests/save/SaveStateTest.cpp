@@ -128,6 +128,14 @@ TEST(SaveState, LevelFilesKeepTheirCaseAndAreFoundWithoutIt) {
     EXPECT_TRUE(elsewhere.levelObjects().empty());
     EXPECT_EQ(elsewhere.describeObj(1), "1");
 
+    // The level's name is MISC.DAT's field upper-cased with every ".IFF" taken out, left to right:
+    // what is left around a removed one is not searched again.
+    for (const auto& [field, name] : std::vector<std::pair<std::string, std::string>>{
+             {"zone.iff", "ZONE"}, {"ZONE", "ZONE"}, {"a.iff.IFF", "A"}, {".I.IFFFF", ".IFF"}, {".IF.IFFF", ".IFF"}}) {
+        elsewhere.misc.level = field;
+        EXPECT_EQ(elsewhere.levelName(), name) << field;
+    }
+
     testing::TempGameFolder out;
     out.write("KEEP.TXT", text("stays"));
     state.write(out.path() / "copy");

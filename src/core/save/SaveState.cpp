@@ -86,8 +86,10 @@ void SaveState::write(const fs::path& to) const {
     for (const auto& [name, bytes] : all) writeWholeFile(to / name, bytes);
 }
 
+std::string SaveState::levelName() const { return withoutLevelExtension(latin1UpperCased(misc.level)); }
+
 std::vector<LevelIff::Object> SaveState::levelObjects() const {
-    const std::string wanted = withoutLevelExtension(latin1UpperCased(misc.level));
+    const std::string wanted = levelName();
     auto found = levels.find(wanted);
     if (found == levels.end()) {
         for (found = levels.begin(); found != levels.end(); ++found)

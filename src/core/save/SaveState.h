@@ -51,8 +51,10 @@ struct SaveState {
     // fails with FormatError before anything is written.
     void write(const std::filesystem::path& to) const;
 
-    // The objects of the current level's file: MISC.DAT's level upper-cased without ".IFF", looked
-    // up ignoring case (a key of exactly that spelling first); empty when no level file matches.
+    // The level MISC.DAT names: upper-cased, with every ".IFF" taken out (left to right).
+    std::string levelName() const;
+    // The objects of the current level's file: `levelName()`, looked up ignoring case (a key of
+    // exactly that spelling first); empty when no level file matches.
     std::vector<LevelIff::Object> levelObjects() const;
     // "-" for 0; the tag, a blank and the name of object 1 to n of the current level; else the
     // number in decimal.

@@ -11,23 +11,10 @@
 
 namespace quarvane {
 
-namespace {
-
-// The level a MISC.DAT level field names: upper-cased, with every ".IFF" removed.
-std::string savedLevelName(std::string_view misc) {
-    std::string level = latin1UpperCased(misc);
-    constexpr std::string_view extension = ".IFF";
-    for (std::size_t at = level.find(extension); at != std::string::npos; at = level.find(extension, at))
-        level.erase(at, extension.size());
-    return level;
-}
-
-}  // namespace
-
 std::shared_ptr<GameSession> GameSession::fromNativeState(std::shared_ptr<GameResources> resources,
                                                           const std::filesystem::path& directory) {
     const SaveState st = SaveState::load(directory, std::nullopt);
-    const std::string level = savedLevelName(st.misc.level);
+    const std::string level = st.levelName();
     std::optional<std::string> camera;
     if (!st.misc.camera.empty()) camera = st.misc.camera;
 
