@@ -4,7 +4,7 @@
 
 #include <limits>
 
-#include "formats/DecimalNumber.h"
+#include "formats/PlainText.h"
 #include "host/MemoryStore.h"
 #include "support/TempGameFolder.h"
 
@@ -34,7 +34,7 @@ TEST(Settings, DecimalNumberTakesASignAndDigitsWithin64Bits) {
         {"9223372036854775808", std::nullopt}, {"", std::nullopt}, {"+", std::nullopt}, {"-", std::nullopt},
         {"+-7", std::nullopt}, {" 7", std::nullopt}, {"7 ", std::nullopt}, {"7a", std::nullopt}, {"0x10", std::nullopt},
     };
-    for (const auto& c : cases) EXPECT_EQ(decimalNumber(c.text), c.value) << c.text;
+    for (const auto& c : cases) EXPECT_EQ(parseDecimal(c.text, true), c.value) << c.text;
 }
 
 TEST(Settings, InstallOptFields) {

@@ -10,7 +10,8 @@
 namespace quarvane {
 
 // The plain-text tables of the game's files (definition files, lists, the sound names, the music
-// table): their lines and their decimal numbers.
+// table): their lines and their decimal numbers. The options file, the figure property tables and
+// the settings write numbers the same way (with "+" allowed); a GO statement's start frame takes no "+".
 
 // The pieces of the text between line feeds, as views into it. Empty lines stay, so a final line
 // feed adds an empty last line; a carriage return stays at the end of its line.

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "formats/DecimalNumber.h"
+#include "formats/PlainText.h"
 #include "formats/Latin1Case.h"
 
 namespace quarvane {
@@ -34,7 +34,7 @@ std::string trimmedUtf8(std::u32string_view text) {
 std::int64_t number(const std::map<std::string, std::string>& opts, const std::string& key, std::int64_t fallback) {
     const auto it = opts.find(key);
     if (it == opts.end()) return fallback;
-    return decimalNumber(it->second).value_or(fallback);
+    return parseDecimal(it->second, true).value_or(fallback);
 }
 
 }  // namespace
@@ -98,7 +98,7 @@ std::string Settings::languageFrom(const std::map<std::string, std::string>& opt
 std::optional<MusicArrangement> Settings::musicDeviceFrom(const std::map<std::string, std::string>& opts) {
     if (const auto it = opts.find("music"); it != opts.end() && latin1UpperCased(it->second) == "OFF") return std::nullopt;
     if (const auto it = opts.find("musiccardid"); it != opts.end()) {
-        if (const auto card = decimalNumber(it->second)) {
+        if (const auto card = parseDecimal(it->second, true)) {
             if (*card == 0) return std::nullopt;
             if (*card >= 1 && *card <= 3) return MusicArrangement::adlib;
             return MusicArrangement::generalMIDI;

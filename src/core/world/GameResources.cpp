@@ -8,7 +8,7 @@
 #include "script/ScriptDefs.h"
 #include "script/ScriptFile.h"
 #include "script/ScriptParser.h"
-#include "formats/DecimalNumber.h"
+#include "formats/PlainText.h"
 
 namespace quarvane {
 
@@ -238,7 +238,7 @@ std::optional<std::int64_t> GameResources::propertyNumber(std::string_view block
     if (values == props->second.end() || values->second.empty()) return std::nullopt;
     const ScriptValue& first = values->second.front();
     if (first.isInt()) return first.asInt();
-    if (first.isStr()) return decimalNumber(first.asStr());
+    if (first.isStr()) return parseDecimal(first.asStr(), true);
     return std::nullopt;
 }
 

@@ -6,7 +6,7 @@
 
 #include "formats/IntMath.h"
 #include "formats/Latin1Case.h"
-#include "formats/DecimalNumber.h"
+#include "formats/PlainText.h"
 
 namespace quarvane {
 
@@ -83,7 +83,7 @@ std::map<std::string, std::int64_t> ItemRules::attachmentNumbers(const std::vect
     if (texts.size() != order.size()) return parseNumbers(texts);
     std::map<std::string, std::int64_t> plain;
     for (std::size_t i = 0; i < texts.size(); ++i) {
-        const auto value = decimalNumber(texts[i]);
+        const auto value = parseDecimal(texts[i], true);
         if (!value) return parseNumbers(texts);
         plain[order[i]] = *value;
     }

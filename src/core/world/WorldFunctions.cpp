@@ -13,7 +13,6 @@
 #include "render/Options.h"
 #include "script/ScriptFile.h"
 #include "script/ScriptVM.h"
-#include "formats/DecimalNumber.h"
 #include "world/Figure.h"
 #include "world/Item.h"
 #include "world/Missile.h"

@@ -1,12 +1,12 @@
 // Walking goals and steering, the height of a figure's current root, stopping a figure where it is;
 // the GO, FACE, MOTION and SNAPTOPOSE statements (LEAP: WorldVelocity.cpp).
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <string_view>
 
 #include "formats/IntMath.h"
 #include "formats/Latin1Case.h"
+#include "formats/PlainText.h"
 #include "script/ScriptProcess.h"
 #include "world/GameResources.h"
 #include "world/Item.h"
@@ -23,18 +23,6 @@ constexpr double degreesPerRadian = 57.29577951308232;
 
 // The heading that faces the offset (dx, dy): heading h faces (-sin h, -cos h).
 double headingToward(double dx, double dy) { return std::atan2(-dx, -dy) * degreesPerRadian; }
-
-// A start frame word: an optional "-" and decimal digits only, fitting 64 bits.
-std::optional<std::int64_t> frameWord(const std::string& word) {
-    std::size_t i = word.size() > 0 && word[0] == '-' ? 1 : 0;
-    if (i == word.size()) return std::nullopt;
-    for (std::size_t k = i; k < word.size(); ++k)
-        if (word[k] < '0' || word[k] > '9') return std::nullopt;
-    std::int64_t value = 0;
-    const auto [end, err] = std::from_chars(word.data(), word.data() + word.size(), value);
-    if (err != std::errc() || end != word.data() + word.size()) return std::nullopt;
-    return value;
-}
 
 std::int64_t clampFrame(const Figure& figure, std::int64_t frame) {
     if (!figure.frames || figure.frames->empty()) return 0;
@@ -221,7 +209,7 @@ void World::cmdMotion(Figure& figure, const std::string& motionName, const std::
     }
     std::int64_t start = 0;
     for (const std::string& word : words)
-        if (const auto frame = frameWord(word)) {
+        if (const auto frame = parseDecimal(word, false)) {  // a start frame: "-" and digits only
             start = *frame;
             break;
         }

@@ -7,7 +7,7 @@
 #include "render/MonitorScreen.h"
 #include "render/Options.h"
 #include "script/ScriptVM.h"
-#include "formats/DecimalNumber.h"
+#include "formats/PlainText.h"
 #include "game/Settings.h"
 #include "world/World.h"
 
@@ -36,15 +36,15 @@ std::optional<std::string> World::recordOptionAction(const std::optional<std::st
 
     const std::string_view text = *action;
     if (const auto level = after(text, "difficulty:"); level && machine) {
-        if (const auto value = decimalNumber(*level)) machine->globals["_difficulty_level"] = ScriptValue::ofInt(*value);
+        if (const auto value = parseDecimal(*level, true)) machine->globals["_difficulty_level"] = ScriptValue::ofInt(*value);
         return action;
     }
     if (text == "exit") {
         exitRequested = true;
     } else if (const auto save = after(text, "save:")) {
-        saveNative(decimalNumber(*save).value_or(0));
+        saveNative(parseDecimal(*save, true).value_or(0));
     } else if (const auto load = after(text, "load:")) {
-        if (!loadNative(decimalNumber(*load).value_or(0)) && forcingReloadOn()) openOptions(2);
+        if (!loadNative(parseDecimal(*load, true).value_or(0)) && forcingReloadOn()) openOptions(2);
     } else if (text == "unsupported:new") {
         newGameRequested = true;
     } else if (text.starts_with("unsupported:")) {

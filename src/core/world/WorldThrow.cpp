@@ -11,7 +11,7 @@
 #include "formats/IntMath.h"
 #include "script/ScriptProcess.h"
 #include "world/Figure.h"
-#include "formats/DecimalNumber.h"
+#include "formats/PlainText.h"
 #include "world/GameResources.h"
 #include "world/Item.h"
 #include "world/Missile.h"
@@ -50,7 +50,7 @@ void World::typePhysics(Item& item) {
     const auto number = [&](const std::string& prop, std::int64_t fallback) {
         const auto words = itemProp(item.type, prop);
         if (!words || words->empty()) return fallback;
-        return decimalNumber(words->front()).value_or(fallback);
+        return parseDecimal(words->front(), true).value_or(fallback);
     };
     item.bouncy = number("IS_BOUNCY", 0) != 0;
     item.reflective = number("IS_REFLECTIVE", 0) != 0;
@@ -59,7 +59,7 @@ void World::typePhysics(Item& item) {
     const auto extent = itemProp(item.type, "EXTENT");
     if (!extent || extent->size() < 3) return;
     for (std::size_t axis = 0; axis < 3; ++axis) {
-        const std::int64_t centimetres = decimalNumber((*extent)[axis]).value_or(0);
+        const std::int64_t centimetres = parseDecimal((*extent)[axis], true).value_or(0);
         // A length beyond any level wraps rather than overflowing; ordinary ones convert exactly.
         item.extent[axis] = static_cast<std::int64_t>(static_cast<std::uint64_t>(centimetres) * unitsPerMetre) /
                             centimetresPerMetre;
