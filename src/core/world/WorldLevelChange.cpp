@@ -91,16 +91,20 @@ void World::cmdLoadLevel(const std::vector<ScriptValue>& args, ScriptProcess& pr
         arrival = latin1UpperCased(args[1].asStr());
     }
 
+    // A level file that cannot be read or does not parse stops the change, with a warning naming it.
+    const auto readable = [&](auto&& step) {
+        try {
+            step();
+            return true;
+        } catch (const FormatError& e) {
+            warn("LOADLEVEL " + target + ": " + e.what());
+        } catch (const FileReadError& e) {
+            warn("LOADLEVEL " + target + ": " + e.what());
+        }
+        return false;
+    };
     std::vector<LevelObject> objects;
-    try {
-        objects = readLevelObjects(target);
-    } catch (const FormatError& e) {
-        warn("LOADLEVEL " + target + ": " + e.what());
-        return;
-    } catch (const FileReadError& e) {
-        warn("LOADLEVEL " + target + ": " + e.what());
-        return;
-    }
+    if (!readable([&] { objects = readLevelObjects(target); })) return;
 
     // Missiles in flight end: each hits what it touches, or is destroyed. Their blocks run at once
     // and may change the level themselves; then that change stands and this one is dropped.
@@ -186,15 +190,7 @@ void World::cmdLoadLevel(const std::vector<ScriptValue>& args, ScriptProcess& pr
     for (const Traveller& t : travellers) travellerNames.push_back(t.name);
     std::set<std::string> carriedKeys;
     for (const CarriedItem& c : carried) carriedKeys.insert(c.item->key);
-    try {
-        installLevel(target, std::move(objects), travellerNames, carriedKeys);
-    } catch (const FormatError& e) {
-        warn("LOADLEVEL " + target + ": " + e.what());
-        return;
-    } catch (const FileReadError& e) {
-        warn("LOADLEVEL " + target + ": " + e.what());
-        return;
-    }
+    if (!readable([&] { installLevel(target, std::move(objects), travellerNames, carriedKeys); })) return;
     if (tickBoxes) boxes = physBoxes();
 
     // Travellers come back with no area and no trigger flags: theirs belonged to the old level.
