@@ -548,7 +548,7 @@ public:
     // character, 0 for an absent or empty option. INSTALL.OPT is read once, on first use.
     std::int64_t installOption(const std::string& name);
 
-    // --- Sounds and captions (WorldAudio.cpp); ambient loops and motion cues (WorldAmbients.cpp) ---
+    // --- Sounds, voices, the sound statements and captions with their speech (WorldAudio.cpp) ---
     // The sound bank of the settings' language (the main bank when that language has none).
     std::shared_ptr<const SoundBank> soundBank() const;
     // Shows a caption and answers its handle (0 without a VM, or for a minor caption while one
@@ -613,6 +613,8 @@ public:
     void logVolume(std::int64_t handle, std::int64_t volume);
     // The sample of a name in the bank's own table (lower-cased, not cut), ignoring overrides.
     std::optional<std::int64_t> baseSoundIndex(const std::string& name);
+
+    // --- Ambient loops of the camera and its room, and their volume bindings (WorldAmbients.cpp) ---
     // The volume binding of a camera, made on first use from the global "_<camera>_volume", else
     // "_<room>_volume" (lower case; room: the first three characters), else none (volume 255).
     std::shared_ptr<AmbientBinding> binding(const std::string& camera);
@@ -629,11 +631,6 @@ public:
     // camera's and the room's ambient loops ("_<camera>_AMBIENT", "_<room>_AMBIENT") at the bound
     // volume; otherwise follows the binding's volume.
     void updateAmbients();
-    // Plays the figure's motion sound cue (1 to 4): the first sound found of
-    // "_<motion>_<cue>_<type>_<camera>", the same with the room, "_<motion>_<cue>_<camera>" and
-    // "_<motion>_<cue>_<room>", else the ambient sound of "_<motion>_<cue>_<type>", at priority 0
-    // from the figure's position. motionCueProbe hears of it first.
-    void motionCue(Figure& fig, std::int64_t cue);
 
     // --- The tick (WorldTick.cpp) ---
     // Advances the world by one tick: the pointers, then (unless the options menu holds the game)
@@ -1136,6 +1133,11 @@ public:
     void grabEvent(Figure& fig);
     // Starts "<weapon>_FIRE" for the weapon in the figure's right hand, else "<figure>_FIRE".
     void fireEventItem(Figure& fig);
+    // Plays the figure's motion sound cue (1 to 4): the first sound found of
+    // "_<motion>_<cue>_<type>_<camera>", the same with the room, "_<motion>_<cue>_<camera>" and
+    // "_<motion>_<cue>_<room>", else the ambient sound of "_<motion>_<cue>_<type>", at priority 0
+    // from the figure's position. motionCueProbe hears of it first.
+    void motionCue(Figure& fig, std::int64_t cue);
     // Starts "<figure>_<item>_<suffix>" for the figure and item, logging it in keyLog; nothing
     // without a VM or such a block.
     void spawnItemBlock(Figure& fig, Item& item, const std::string& suffix);
