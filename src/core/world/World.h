@@ -25,10 +25,16 @@
 #include "save/ExportedState.h"
 #include "script/ScriptEngine.h"
 #include "world/ArrivalPoint.h"
+#include "world/DrawInput.h"
 #include "world/ItemPose.h"
 #include "world/ItemState.h"
+#include "world/LimbGeometry.h"
+#include "world/ProcessStates.h"
+#include "world/ScriptObject.h"
+#include "world/ScriptWords.h"
 #include "world/ShownPictureArt.h"
 #include "world/TargetPoint.h"
+#include "world/WordsAndNumbers.h"
 #include "world/WorldAudioState.h"
 #include "world/WorldCameraState.h"
 #include "world/WorldInputState.h"
@@ -167,12 +173,6 @@ public:
     // As target, except that a name of no figure and no way point is first looked up as an IMAG
     // box of the level, whose centre it answers.
     std::optional<TargetPoint> goTarget(const std::string& name);
-
-    // A figure or an item a script value names (at most one of them set).
-    struct ScriptObject {
-        std::shared_ptr<Figure> fig;
-        std::shared_ptr<Item> item;
-    };
 
     // --- Script dispatch (WorldCall.cpp) ---
     // A statement or function from the VM: recorded in log() first while recordLog is set, noted
@@ -420,10 +420,6 @@ public:
     void cmdPresentation(const std::string& name, const std::vector<ScriptValue>& args, ScriptProcess& process);
     // The texts and the integers of script arguments, each in argument order; a list argument
     // gives its elements in its place, and lists inside it are dropped.
-    struct WordsAndNumbers {
-        std::vector<std::string> words;
-        std::vector<std::int64_t> nums;
-    };
     static WordsAndNumbers wordsAndNumbers(const std::vector<ScriptValue>& args);
     // RUMBLE: MOVE x y xp yp holds the picture at that offset (signed bytes; all four 0 stops it);
     // a number with non-zero low 32 bits sets the strength to its low byte (signed), the shake
@@ -458,13 +454,6 @@ public:
     std::int64_t cmdFade(ScriptProcess& process, const std::vector<ScriptValue>& args);
 
     // --- Room view and the figures posed into it (WorldView.cpp) ---
-    // What the room view hands the compositor for one camera.
-    struct DrawInput {
-        std::shared_ptr<const Compositor> compositor;
-        Camera camera;
-        std::vector<DrawFigure> figures;  // posed figures, then held and free items, then fragments
-        std::map<std::string, std::int64_t, std::less<>> frames;  // room sprite name -> frame asked for
-    };
     // The room of a camera (upper-cased here) into the picture, with the flat objects it sees; no
     // name, no room picture or no camera record gives a black picture (all pixels 0, all-zero
     // palette).
@@ -932,12 +921,6 @@ public:
     // The names of the six hit zones by index: "TL", "TR", "ML", "MR", "BL", "BR" (top, middle,
     // bottom; left for the even index, right for the odd one).
     static const std::vector<std::string> hitZones;
-    // Where a figure's limbs are at one moment, one entry per limb: the far end of each limb in the
-    // world, and its direction (row 1 of its frame) turned into the world but not moved.
-    struct LimbGeometry {
-        std::vector<Vec3d> ends;
-        std::vector<Vec3d> dirs;
-    };
     // Once a tick per placed figure: when it is inside the striking window of an attack motion (frames
     // 4 to count - 5) and its striking limb's end or tip touches a collision volume of its enemy, the
     // blow is parried (clank, "BLOCKED" in hits) or handed to `damage`. A swing lands at most once.
@@ -1295,10 +1278,6 @@ public:
     std::int64_t levelChanges = 0;
     // A statement's arguments flattened one level: its texts upper-cased, in order, in `words`
     // and its integers in `nums`; lists inside lists are dropped.
-    struct ScriptWords {
-        std::vector<std::string> words;
-        std::vector<std::int64_t> nums;
-    };
     static ScriptWords scriptWords(const std::vector<ScriptValue>& values);
     // The hover height of the figure becomes the point's height above the floor under it (a free
     // space's bottom or a solid's top, as pointFloor finds it among all boxes); a placed figure is
@@ -1367,10 +1346,6 @@ public:
     // process still running.
     std::vector<std::pair<std::string, std::shared_ptr<Missile>>> savedMissiles() const;
     // The script machine's suspended work as save tasks, and the live script processes left out.
-    struct ProcessStates {
-        std::vector<SaveWrite::TaskState> tasks;
-        std::vector<ExportedState::DroppedTask> dropped;
-    };
     ProcessStates processStates() const;
     // The item's owner, slot, position and orientation rows. (`itemState` names the item tables.)
     static SaveWrite::ItemState exportItemState(const Item& item);
