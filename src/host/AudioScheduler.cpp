@@ -63,7 +63,7 @@ void AudioScheduler::sync(const World& world) {
     // Effects: a mixer that fell behind moves forward, with or without new sounds.
     const std::size_t sounds = world.soundLog.size();
     mixer_->keepUp(logged_ < sounds ? world.soundLog[logged_].tick : tick, pad);
-    mixer_->sync(world);
+    mixer_->sync(world, *world.soundBank());
     if (log_) {
         for (std::size_t i = logged_; i < sounds; ++i) {
             const SoundEvent& e = world.soundLog[i];

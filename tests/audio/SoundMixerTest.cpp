@@ -312,7 +312,7 @@ TEST(SoundMixer, MixRendersAWorldsSoundHistory) {
     h.tick(1);
     w.stopSound(cut);
 
-    const auto out = SoundMixer::mix(w, 80);
+    const auto out = SoundMixer::mix(w, *w.soundBank(), 80);
     ASSERT_EQ(out.size(), 80U * perTick);
     EXPECT_EQ(onset(out, 0), static_cast<std::size_t>(3 * perTick));
     EXPECT_EQ(out[3 * perTick + 2204], scaled(100, 254));
@@ -325,13 +325,13 @@ TEST(SoundMixer, MixRendersAWorldsSoundHistory) {
     EXPECT_EQ(out[61 * perTick], scaled(100, 126));
     EXPECT_EQ(out[70 * perTick + 734], scaled(100, 126));
     EXPECT_EQ(out[71 * perTick], 0);
-    EXPECT_EQ(SoundMixer::mix(w, 0).size(), 0U);
-    EXPECT_EQ(SoundMixer::mix(w, 1).size(), 735U);
+    EXPECT_EQ(SoundMixer::mix(w, *w.soundBank(), 0).size(), 0U);
+    EXPECT_EQ(SoundMixer::mix(w, *w.soundBank(), 1).size(), 735U);
 
     // In another language's bank (two samples) TONE's number names nothing: those sounds are
     // skipped, nothing is read outside the bank.
     w.settings->language = "G";
-    const auto german = SoundMixer::mix(w, 80);
+    const auto german = SoundMixer::mix(w, *w.soundBank(), 80);
     EXPECT_TRUE(std::all_of(german.begin(), german.end(), [](std::int16_t x) { return x == 0; }));
 }
 
@@ -342,15 +342,15 @@ TEST(SoundMixer, SyncTakesOnlyNewEntries) {
     SoundMixer mixer;
     mixer.reset(pad);
     const std::int64_t first = w.playSound(tone, 255, 0, false, 1, nullptr, nullptr);
-    mixer.sync(w);
-    mixer.sync(w);
+    mixer.sync(w, *w.soundBank());
+    mixer.sync(w, *w.soundBank());
     EXPECT_EQ(mixer.voiceList().size(), 1U);
     const std::int64_t loop = w.playSound(0, 200, 0, true, 1, nullptr, nullptr);  // BOOM loops
     w.soundVolumes.push_back(SoundVolume{0, first, 10});
     w.soundRates.push_back(SoundRate{0, loop, 5000});
     w.soundReleases.push_back(TickHandle{1, loop});
     w.soundStops.push_back(TickHandle{2, first});
-    mixer.sync(w);
+    mixer.sync(w, *w.soundBank());
     const auto voices = mixer.voiceList();
     ASSERT_EQ(voices.size(), 2U);
     EXPECT_FALSE(voices[0].loops);
@@ -362,7 +362,7 @@ TEST(SoundMixer, SyncTakesOnlyNewEntries) {
     EXPECT_EQ(voices[1].segs.size(), 1U);
     EXPECT_EQ(voices[1].release, pad + perTick);
     EXPECT_EQ(voices[0].end, pad + 2 * perTick);
-    mixer.sync(w);
+    mixer.sync(w, *w.soundBank());
     EXPECT_EQ(mixer.voiceList()[1].segs.size(), 1U);
 }
 
@@ -387,7 +387,7 @@ TEST(SoundMixer, RendersOnTheAudioThreadWhileTheMainThreadSyncs) {
         if (t % 5 == 0) w.soundVolumes.push_back(SoundVolume{h.vm().tick, handle, t});
         if (t % 4 == 0) w.stopSound(handle);
         mixer.keepUp(h.vm().tick, pad);
-        mixer.sync(w);
+        mixer.sync(w, *w.soundBank());
         h.tick();
         mixer.playhead();
     }

@@ -286,7 +286,7 @@ TEST(SDLAudio, ASoundReachesTheEffectsStreamAPadAfterThePlayhead) {
     EXPECT_EQ(b.audio.scheduler().logged(), 1U);
     ASSERT_EQ(SDL_GetAudioStreamData(effects, out.data(), bytes), bytes);
 
-    const auto offline = SoundMixer::mix(w, tick + 20);  // 20 ticks of it: 14700 samples
+    const auto offline = SoundMixer::mix(w, *w.soundBank(), tick + 20);  // 20 ticks of it: 14700 samples
     const std::size_t start = static_cast<std::size_t>(tick) * 735;
     ASSERT_GT(offline.size(), start);
     EXPECT_TRUE(std::all_of(out.begin(), out.begin() + AudioScheduler::pad, [](std::int16_t x) { return x == 0; }));

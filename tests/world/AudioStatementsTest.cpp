@@ -223,7 +223,7 @@ TEST(AudioStatements, ReleasedLoopIsHeardPlayingOutInTheMixer) {
     runLines(g, "STOPAMBIENT " + std::to_string(loop) + "\n");
     const std::int64_t t = start + 60;
     g.tick(50);
-    const std::vector<std::int16_t> out = SoundMixer::mix(w, t + 50);
+    const std::vector<std::int16_t> out = SoundMixer::mix(w, *w.soundBank(), t + 50);
     // Half-way through each tick the ramp stands half-way between two samples (value 2 x index).
     const auto at = [&](std::int64_t tick) { return out.at(static_cast<std::size_t>(tick * 735 + 367)); };
     // Before the release it loops (sample 17.5 three ticks before); after it, it goes on from

@@ -48,7 +48,7 @@ struct FloorGame : WorldHarness {
 };
 
 TEST(FloorStatements, ScriptWordsFlattenOneLevel) {
-    const World::ScriptWords got =
+    const ScriptWords got =
         World::scriptWords({ScriptValue::ofList({S("b"), I(3), ScriptValue::ofList({S("deep"), I(9)})}), I(7), S("x")});
     EXPECT_EQ(got.words, (std::vector<std::string>{"B", "X"}));
     EXPECT_EQ(got.nums, (std::vector<std::int64_t>{3, 7}));

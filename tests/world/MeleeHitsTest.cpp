@@ -29,7 +29,7 @@ std::string zoneTrace(const Dojo& d) {
 TEST(MeleeHits, LimbGeometryPlacesEndsAndDirectionsInTheWorld) {
     Dojo d;
     World& w = d.world();
-    const World::LimbGeometry g = w.limbGeometry(*d.attacker);  // at (-1900, 1000, 0), heading 0
+    const LimbGeometry g = w.limbGeometry(*d.attacker);  // at (-1900, 1000, 0), heading 0
     ASSERT_EQ(g.ends.size(), 3u);
     ASSERT_EQ(g.dirs.size(), 3u);
     expectNear(g.ends[0], {-1900, 1000, 0});
@@ -39,7 +39,7 @@ TEST(MeleeHits, LimbGeometryPlacesEndsAndDirectionsInTheWorld) {
     expectNear(g.ends[2], {-1900, 1000, -1000});  // the leg reaches down to the feet
 
     d.attacker->heading = 90;  // facing -x
-    const World::LimbGeometry turned = w.limbGeometry(*d.attacker);
+    const LimbGeometry turned = w.limbGeometry(*d.attacker);
     expectNear(turned.ends[1], {-2900, 1000, 0});
     expectNear(turned.dirs[1], {-1, 0, 0});
 
@@ -55,18 +55,18 @@ TEST(MeleeHits, LimbGeometryPlacesEndsAndDirectionsInTheWorld) {
 TEST(MeleeHits, CollisionCubesAreTestedStrictly) {
     Dojo d;
     World& w = d.world();
-    const World::LimbGeometry g = w.limbGeometry(*d.target);  // its arm's end near (-2000, 0, 0)
+    const LimbGeometry g = w.limbGeometry(*d.target);  // its arm's end near (-2000, 0, 0)
     const Vec3d end = g.ends[1];
     EXPECT_TRUE(w.colHit(*d.target, end, g));
     EXPECT_TRUE(w.colHit(*d.target, {end[0] + 299, end[1] - 299, end[2] + 299.5}, g));
     EXPECT_FALSE(w.colHit(*d.target, {end[0], end[1], end[2] + 300}, g));
     EXPECT_FALSE(w.colHit(*d.target, {end[0], end[1], end[2] - 300}, g));
     // A volume on a limb the geometry has no end for is skipped.
-    EXPECT_FALSE(w.colHit(*d.target, end, World::LimbGeometry{{g.ends[0]}, {g.dirs[0]}}));
+    EXPECT_FALSE(w.colHit(*d.target, end, LimbGeometry{{g.ends[0]}, {g.dirs[0]}}));
 
     // A volume of another mode sits at the middle of its limb: GUARD's BODY (length 1000, half 300).
     const auto guard = d.place(MiniGame::guardType, "SENTRY", {0, 0, 0}, 0);
-    const World::LimbGeometry body = w.limbGeometry(*guard);
+    const LimbGeometry body = w.limbGeometry(*guard);
     const Vec3d middle{body.ends[0][0] - body.dirs[0][0] * 500, body.ends[0][1] - body.dirs[0][1] * 500,
                        body.ends[0][2] - body.dirs[0][2] * 500};
     EXPECT_TRUE(w.colHit(*guard, {middle[0], middle[1] + 290, middle[2]}, body));

@@ -198,7 +198,7 @@ TEST(WorldHiRes, TheStagedRoomComposesFiguresAndTheCaption) {
     Scene scene;
     World& w = scene.world();
     HiResPack pack(2);
-    const std::optional<World::DrawInput> input = w.drawInput(MiniGame::studio);
+    const std::optional<DrawInput> input = w.drawInput(MiniGame::studio);
     ASSERT_TRUE(input);
     ASSERT_FALSE(input->figures.empty());
     const auto cels = input->compositor->hdCels(MiniGame::studio, input->camera, input->figures, input->frames,

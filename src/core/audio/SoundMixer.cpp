@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "audio/SoundBank.h"
+#include "audio/SoundLogs.h"
 #include "formats/IntMath.h"
 #include "game/Settings.h"
 
@@ -209,6 +210,40 @@ void SoundMixer::release(std::int64_t handle, std::int64_t tick) {
     if (Voice* v = newest(handle)) v->release = sampleOf(tick);
 }
 
+void SoundMixer::sync(const SoundLogs& logs, const SoundBank& bank) {
+    Fed from;
+    {
+        const std::lock_guard guard(lock_);
+        from = fed_;
+    }
+    // Every call below takes the lock for its one entry only, so the audio thread never waits
+    // for a whole sync. Starts come before volume changes, volumes before rates, rates before
+    // releases, releases before stops, whatever their ticks.
+    for (std::size_t i = from.sfx; i < logs.sfxLog.size(); ++i) setLevel(logs.sfxLog[i].tick, logs.sfxLog[i].sfx);
+    const auto samples = static_cast<std::int64_t>(bank.samples.size());
+    for (std::size_t i = from.log; i < logs.soundLog.size(); ++i) {
+        const SoundEvent& e = logs.soundLog[i];
+        // A sound started in the bank of another language (the language changed since) may name
+        // no sample of this one: it is skipped rather than read out of the bank.
+        if (e.index < 0 || e.index >= samples) continue;
+        play(bank.samples[static_cast<std::size_t>(e.index)], bank.pcm(e.index), e.tick, e.volume, e.pitch, e.handle,
+             logs.soundLoops.contains(e.handle));
+    }
+    for (std::size_t i = from.volumes; i < logs.soundVolumes.size(); ++i)
+        setVolume(logs.soundVolumes[i].handle, logs.soundVolumes[i].tick, logs.soundVolumes[i].volume);
+    for (std::size_t i = from.rates; i < logs.soundRates.size(); ++i)
+        setRate(logs.soundRates[i].handle, logs.soundRates[i].tick, logs.soundRates[i].rate);
+    for (std::size_t i = from.releases; i < logs.soundReleases.size(); ++i)
+        release(logs.soundReleases[i].handle, logs.soundReleases[i].tick);
+    for (std::size_t i = from.stops; i < logs.soundStops.size(); ++i)
+        stop(logs.soundStops[i].handle, logs.soundStops[i].tick);
+
+    const Fed taken{logs.soundLog.size(),  logs.soundVolumes.size(), logs.soundRates.size(),
+                    logs.soundStops.size(), logs.sfxLog.size(),      logs.soundReleases.size()};
+    const std::lock_guard guard(lock_);
+    fed_ = taken;
+}
+
 void SoundMixer::render(std::span<std::int16_t> into) {
     const std::lock_guard guard(lock_);
     const std::size_t n = into.size();
@@ -231,6 +266,19 @@ void SoundMixer::render(std::span<std::int16_t> into) {
     for (std::size_t k = 0; k < n; ++k)
         into[k] = static_cast<std::int16_t>(std::clamp(std::nearbyint(block[k]), -32768.0, 32767.0));
     playhead_.store(to, std::memory_order_release);
+}
+
+std::vector<std::int16_t> SoundMixer::mix(const SoundLogs& logs, const SoundBank& bank, std::int64_t endTick) {
+    SoundMixer mixer(0);
+    mixer.sync(logs, bank);
+    const double samples = std::ceil(static_cast<double>(std::max<std::int64_t>(endTick, 0)) / 30.0 * static_cast<double>(rate));
+    std::vector<std::int16_t> out(static_cast<std::size_t>(truncToInt64(samples)));
+    // Rendered in feed-sized blocks: the same samples as one block, without a mixing buffer of
+    // the whole history.
+    const std::span<std::int16_t> all(out);
+    for (std::size_t at = 0; at < out.size(); at += scratchSamples)
+        mixer.render(all.subspan(at, std::min(scratchSamples, out.size() - at)));
+    return out;
 }
 
 std::vector<SoundMixer::Voice> SoundMixer::voiceList() {

@@ -13,17 +13,18 @@
 
 namespace quarvane {
 
+struct SoundBank;
+struct SoundLogs;
 struct SoundSample;
-class World;
 
-// The sound effects of a running world mixed into one stream of 16-bit mono samples at 22050 a
-// second. Every event of the world's sound logs is placed on the mixer's own sample timeline,
+// The sound effects of a running game mixed into one stream of 16-bit mono samples at 22050 a
+// second. Every event of its sound logs (SoundLogs) is placed on the mixer's own sample timeline,
 // ahead of the sample the audio thread renders next; voices play their 8-bit PCM with linear
 // interpolation, rate segments, loops and loop releases, volume envelopes and the effects level.
 //
 // Threads: the main thread calls reset, keepUp and sync after each world tick; the audio thread
 // calls render. One lock guards the mixer. sync takes it once per log entry it hands on (never
-// while it reads the world), so the audio thread waits at most for one entry; playhead() reads an
+// while it reads the logs), so the audio thread waits at most for one entry; playhead() reads an
 // atomic without it. render allocates nothing once `scratch` has the size of the block (it starts
 // with room for `scratchSamples`): voices, envelopes and segments are all built on the main thread.
 class SoundMixer {
@@ -93,12 +94,13 @@ public:
     void setRate(std::int64_t handle, std::int64_t tick, std::int64_t rate);
     void stop(std::int64_t handle, std::int64_t tick);
     void release(std::int64_t handle, std::int64_t tick);
-    // Takes the world's new log entries (by the counts already taken). Main thread.
-    void sync(const World& world);
+    // Takes the new entries of the logs (by the counts already taken), reading the samples from
+    // `bank`. Main thread.
+    void sync(const SoundLogs& logs, const SoundBank& bank);
     // Fills `into` with the next samples and advances the playhead by its length. Audio thread.
     void render(std::span<std::int16_t> into);
-    // A world's whole sound history rendered offline: tick 0 at sample 0, up to `endTick`.
-    static std::vector<std::int16_t> mix(const World& world, std::int64_t endTick);
+    // A whole sound history rendered offline: tick 0 at sample 0, up to `endTick`.
+    static std::vector<std::int16_t> mix(const SoundLogs& logs, const SoundBank& bank, std::int64_t endTick);
 
     // Voices being mixed (a copy, for inspection).
     std::vector<Voice> voiceList();

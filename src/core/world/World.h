@@ -25,10 +25,16 @@
 #include "save/ExportedState.h"
 #include "script/ScriptEngine.h"
 #include "world/ArrivalPoint.h"
+#include "world/DrawInput.h"
 #include "world/ItemPose.h"
 #include "world/ItemState.h"
+#include "world/LimbGeometry.h"
+#include "world/ProcessStates.h"
+#include "world/ScriptObject.h"
+#include "world/ScriptWords.h"
 #include "world/ShownPictureArt.h"
 #include "world/TargetPoint.h"
+#include "world/WordsAndNumbers.h"
 #include "world/WorldAudioState.h"
 #include "world/WorldCameraState.h"
 #include "world/WorldInputState.h"
@@ -167,12 +173,6 @@ public:
     // As target, except that a name of no figure and no way point is first looked up as an IMAG
     // box of the level, whose centre it answers.
     std::optional<TargetPoint> goTarget(const std::string& name);
-
-    // A figure or an item a script value names (at most one of them set).
-    struct ScriptObject {
-        std::shared_ptr<Figure> fig;
-        std::shared_ptr<Item> item;
-    };
 
     // --- Script dispatch (WorldCall.cpp) ---
     // A statement or function from the VM: recorded in log() first while recordLog is set, noted
@@ -420,10 +420,6 @@ public:
     void cmdPresentation(const std::string& name, const std::vector<ScriptValue>& args, ScriptProcess& process);
     // The texts and the integers of script arguments, each in argument order; a list argument
     // gives its elements in its place, and lists inside it are dropped.
-    struct WordsAndNumbers {
-        std::vector<std::string> words;
-        std::vector<std::int64_t> nums;
-    };
     static WordsAndNumbers wordsAndNumbers(const std::vector<ScriptValue>& args);
     // RUMBLE: MOVE x y xp yp holds the picture at that offset (signed bytes; all four 0 stops it);
     // a number with non-zero low 32 bits sets the strength to its low byte (signed), the shake
@@ -458,13 +454,6 @@ public:
     std::int64_t cmdFade(ScriptProcess& process, const std::vector<ScriptValue>& args);
 
     // --- Room view and the figures posed into it (WorldView.cpp) ---
-    // What the room view hands the compositor for one camera.
-    struct DrawInput {
-        std::shared_ptr<const Compositor> compositor;
-        Camera camera;
-        std::vector<DrawFigure> figures;  // posed figures, then held and free items, then fragments
-        std::map<std::string, std::int64_t, std::less<>> frames;  // room sprite name -> frame asked for
-    };
     // The room of a camera (upper-cased here) into the picture, with the flat objects it sees; no
     // name, no room picture or no camera record gives a black picture (all pixels 0, all-zero
     // palette).
@@ -548,7 +537,7 @@ public:
     // character, 0 for an absent or empty option. INSTALL.OPT is read once, on first use.
     std::int64_t installOption(const std::string& name);
 
-    // --- Sounds and captions (WorldAudio.cpp); ambient loops and motion cues (WorldAmbients.cpp) ---
+    // --- Sounds, voices, the sound statements and captions with their speech (WorldAudio.cpp) ---
     // The sound bank of the settings' language (the main bank when that language has none).
     std::shared_ptr<const SoundBank> soundBank() const;
     // Shows a caption and answers its handle (0 without a VM, or for a minor caption while one
@@ -613,6 +602,8 @@ public:
     void logVolume(std::int64_t handle, std::int64_t volume);
     // The sample of a name in the bank's own table (lower-cased, not cut), ignoring overrides.
     std::optional<std::int64_t> baseSoundIndex(const std::string& name);
+
+    // --- Ambient loops of the camera and its room, and their volume bindings (WorldAmbients.cpp) ---
     // The volume binding of a camera, made on first use from the global "_<camera>_volume", else
     // "_<room>_volume" (lower case; room: the first three characters), else none (volume 255).
     std::shared_ptr<AmbientBinding> binding(const std::string& camera);
@@ -629,11 +620,6 @@ public:
     // camera's and the room's ambient loops ("_<camera>_AMBIENT", "_<room>_AMBIENT") at the bound
     // volume; otherwise follows the binding's volume.
     void updateAmbients();
-    // Plays the figure's motion sound cue (1 to 4): the first sound found of
-    // "_<motion>_<cue>_<type>_<camera>", the same with the room, "_<motion>_<cue>_<camera>" and
-    // "_<motion>_<cue>_<room>", else the ambient sound of "_<motion>_<cue>_<type>", at priority 0
-    // from the figure's position. motionCueProbe hears of it first.
-    void motionCue(Figure& fig, std::int64_t cue);
 
     // --- The tick (WorldTick.cpp) ---
     // Advances the world by one tick: the pointers, then (unless the options menu holds the game)
@@ -935,12 +921,6 @@ public:
     // The names of the six hit zones by index: "TL", "TR", "ML", "MR", "BL", "BR" (top, middle,
     // bottom; left for the even index, right for the odd one).
     static const std::vector<std::string> hitZones;
-    // Where a figure's limbs are at one moment, one entry per limb: the far end of each limb in the
-    // world, and its direction (row 1 of its frame) turned into the world but not moved.
-    struct LimbGeometry {
-        std::vector<Vec3d> ends;
-        std::vector<Vec3d> dirs;
-    };
     // Once a tick per placed figure: when it is inside the striking window of an attack motion (frames
     // 4 to count - 5) and its striking limb's end or tip touches a collision volume of its enemy, the
     // blow is parried (clank, "BLOCKED" in hits) or handed to `damage`. A swing lands at most once.
@@ -1136,6 +1116,11 @@ public:
     void grabEvent(Figure& fig);
     // Starts "<weapon>_FIRE" for the weapon in the figure's right hand, else "<figure>_FIRE".
     void fireEventItem(Figure& fig);
+    // Plays the figure's motion sound cue (1 to 4): the first sound found of
+    // "_<motion>_<cue>_<type>_<camera>", the same with the room, "_<motion>_<cue>_<camera>" and
+    // "_<motion>_<cue>_<room>", else the ambient sound of "_<motion>_<cue>_<type>", at priority 0
+    // from the figure's position. motionCueProbe hears of it first.
+    void motionCue(Figure& fig, std::int64_t cue);
     // Starts "<figure>_<item>_<suffix>" for the figure and item, logging it in keyLog; nothing
     // without a VM or such a block.
     void spawnItemBlock(Figure& fig, Item& item, const std::string& suffix);
@@ -1293,10 +1278,6 @@ public:
     std::int64_t levelChanges = 0;
     // A statement's arguments flattened one level: its texts upper-cased, in order, in `words`
     // and its integers in `nums`; lists inside lists are dropped.
-    struct ScriptWords {
-        std::vector<std::string> words;
-        std::vector<std::int64_t> nums;
-    };
     static ScriptWords scriptWords(const std::vector<ScriptValue>& values);
     // The hover height of the figure becomes the point's height above the floor under it (a free
     // space's bottom or a solid's top, as pointFloor finds it among all boxes); a placed figure is
@@ -1365,10 +1346,6 @@ public:
     // process still running.
     std::vector<std::pair<std::string, std::shared_ptr<Missile>>> savedMissiles() const;
     // The script machine's suspended work as save tasks, and the live script processes left out.
-    struct ProcessStates {
-        std::vector<SaveWrite::TaskState> tasks;
-        std::vector<ExportedState::DroppedTask> dropped;
-    };
     ProcessStates processStates() const;
     // The item's owner, slot, position and orientation rows. (`itemState` names the item tables.)
     static SaveWrite::ItemState exportItemState(const Item& item);

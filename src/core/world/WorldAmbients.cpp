@@ -1,5 +1,4 @@
-// The ambient loops of the current camera and its room, their volume bound to script variables,
-// and the sound cues of figure motions.
+// The ambient loops of the current camera and its room, their volume bound to script variables.
 #include <algorithm>
 
 #include "script/ScriptText.h"
@@ -92,23 +91,6 @@ void World::updateAmbients() {
         if (roomAmbient != 0) setLevel(roomAmbient, level);
         if (cameraAmbient != 0) setLevel(cameraAmbient, level);
     }
-}
-
-void World::motionCue(Figure& fig, std::int64_t cue) {
-    if (motionCueProbe) motionCueProbe(fig, cue);
-    const std::string cam = switchingTo ? *switchingTo : camera ? *camera : defaultCamera.value_or("");
-    const std::string room = roomOf(cam);
-    const std::string stem = "_" + fig.motion.value_or("") + "_" + std::to_string(cue) + "_";
-    std::int64_t id = -1;
-    for (const std::string& name : {stem + fig.type + "_" + cam, stem + fig.type + "_" + room, stem + cam, stem + room}) {
-        if (const std::optional<std::int64_t> found = soundIndex(ScriptValue::ofStr(name))) {
-            id = *found;
-            break;
-        }
-    }
-    if (id < 0) id = ambientId(stem + fig.type);
-    if (id < 0) return;
-    playSound(id, 255, 0, false, 0, fig.pos ? &fig : nullptr, nullptr);
 }
 
 }  // namespace quarvane

@@ -10,44 +10,23 @@
 #include <vector>
 
 #include "audio/SoundEvents.h"
+#include "audio/SoundLogs.h"
 #include "script/ScriptValue.h"
 
 namespace quarvane {
 
 class Settings;
 
-struct TickHandle {  // a sound stopped or released
-    std::int64_t tick = 0;
-    std::int64_t handle = 0;
-    bool operator==(const TickHandle&) const = default;
-};
 struct SoundDrop {
     std::int64_t tick = 0;
     std::int64_t index = 0;
     std::string name;
     bool operator==(const SoundDrop&) const = default;
 };
-struct SoundVolume {
-    std::int64_t tick = 0;
-    std::int64_t handle = 0;
-    std::int64_t volume = 0;
-    bool operator==(const SoundVolume&) const = default;
-};
-struct SoundRate {
-    std::int64_t tick = 0;
-    std::int64_t handle = 0;
-    std::int64_t rate = 0;
-    bool operator==(const SoundRate&) const = default;
-};
 struct MusicRequest {
     std::int64_t tick = 0;
     ScriptValue value;
     bool operator==(const MusicRequest&) const = default;
-};
-struct SfxLevel {
-    std::int64_t tick = 0;
-    std::int64_t sfx = 0;
-    bool operator==(const SfxLevel&) const = default;
 };
 struct MusicLevel {
     std::int64_t tick = 0;
@@ -70,28 +49,22 @@ struct Voice {  // one of the eight sound voices
     bool operator==(const Voice&) const = default;
 };
 
-// The game settings in use and the tick-stamped logs that audio and captions read. Part of World
-// (a base of it). Logs only grow (a caption's end tick is the one thing that may change later), so
-// readers take them incrementally by the count already taken.
-struct WorldAudioState {
-    std::vector<SoundEvent> soundLog;
-    std::vector<TickHandle> soundStops;
-    std::vector<TickHandle> soundReleases;
+// The game settings in use and the tick-stamped logs that audio and captions read (those the mixer
+// reads in its base SoundLogs). Part of World (a base of it). Logs only grow (a caption's end tick
+// is the one thing that may change later), so readers take them incrementally by the count already
+// taken.
+struct WorldAudioState : SoundLogs {
     std::vector<SoundDrop> soundDrops;
-    std::vector<SoundVolume> soundVolumes;
     std::vector<SubtitleEvent> subtitleLog;
     std::vector<MusicRequest> musicLog;
     std::optional<ScriptValue> currentMusic;
     std::int64_t dialogSong = -1;
     std::shared_ptr<Settings> settings;  // shared with the host, which changes it in place
     std::int64_t gamma = 30;  // the gamma in use (a copy of the setting)
-    std::vector<SfxLevel> sfxLog{SfxLevel{0, 100}};  // effects level changes; never empty
     std::int64_t musicInitial = 100;  // music level at the start of musicVolLog
     std::vector<MusicLevel> musicVolLog;
     std::vector<SoundHandle> soundHandles;
-    std::set<std::int64_t> soundLoops;
     std::map<std::int64_t, PositionedSound> soundPos;
-    std::vector<SoundRate> soundRates;
     std::map<std::int64_t, VoiceState> voiceState;
     std::map<std::string, std::int64_t> soundOverrides;
     std::int64_t roomAmbient = 0;

@@ -215,4 +215,21 @@ void World::spawnItemBlock(Figure& fig, Item& item, const std::string& suffix) {
     if (spawnFor(fig, block, &item)) keyLog.push_back(KeyLogEntry{tick, "item", LogValue::text(block)});
 }
 
+void World::motionCue(Figure& fig, std::int64_t cue) {
+    if (motionCueProbe) motionCueProbe(fig, cue);
+    const std::string cam = switchingTo ? *switchingTo : camera ? *camera : defaultCamera.value_or("");
+    const std::string room = roomOf(cam);
+    const std::string stem = "_" + fig.motion.value_or("") + "_" + std::to_string(cue) + "_";
+    std::int64_t id = -1;
+    for (const std::string& name : {stem + fig.type + "_" + cam, stem + fig.type + "_" + room, stem + cam, stem + room}) {
+        if (const std::optional<std::int64_t> found = soundIndex(ScriptValue::ofStr(name))) {
+            id = *found;
+            break;
+        }
+    }
+    if (id < 0) id = ambientId(stem + fig.type);
+    if (id < 0) return;
+    playSound(id, 255, 0, false, 0, fig.pos ? &fig : nullptr, nullptr);
+}
+
 }  // namespace quarvane

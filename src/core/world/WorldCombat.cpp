@@ -44,7 +44,7 @@ bool hasFrames(const Figure& figure) { return figure.frames && !figure.frames->e
 
 const std::vector<std::string> World::hitZones{"TL", "TR", "ML", "MR", "BL", "BR"};
 
-World::LimbGeometry World::limbGeometry(const Figure& figure) const {
+LimbGeometry World::limbGeometry(const Figure& figure) const {
     LimbGeometry geometry;
     if (!figure.pos || !hasFrames(figure) || !figure.assets) return geometry;
     const Skeleton& skeleton = figure.assets->assets->skeleton;

@@ -68,7 +68,7 @@ std::optional<ArrivalPoint> World::arrivalPoint(const std::string& name) const {
     return ArrivalPoint{{centre(0), centre(1)}, static_cast<double>(std::min(a[2], b[2]))};
 }
 
-World::ScriptWords World::scriptWords(const std::vector<ScriptValue>& values) {
+ScriptWords World::scriptWords(const std::vector<ScriptValue>& values) {
     ScriptWords out;
     const auto take = [&](const ScriptValue& v) {
         if (v.isStr()) out.words.push_back(latin1UpperCased(v.asStr()));

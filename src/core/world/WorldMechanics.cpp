@@ -27,7 +27,7 @@ std::string word(const std::vector<ScriptValue>& args, std::size_t index) {
 
 }  // namespace
 
-World::ScriptObject World::scriptObject(const ScriptProcess& process, const ScriptValue& value) {
+ScriptObject World::scriptObject(const ScriptProcess& process, const ScriptValue& value) {
     const std::string name = latin1UpperCased(pyStr(value));
     ScriptObject object;
     if (name == "CURITEM") {

@@ -68,7 +68,7 @@ void World::cmdPresentation(const std::string& name, const std::vector<ScriptVal
     }
 }
 
-World::WordsAndNumbers World::wordsAndNumbers(const std::vector<ScriptValue>& args) {
+WordsAndNumbers World::wordsAndNumbers(const std::vector<ScriptValue>& args) {
     WordsAndNumbers out;
     const auto take = [&out](const ScriptValue& v) {
         if (v.isStr()) out.words.push_back(v.asStr());

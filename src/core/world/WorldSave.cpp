@@ -301,7 +301,7 @@ std::optional<SaveWrite::TaskState> keyHookTask(const World& world, const Script
 
 // The live processes in the machine's order (native ones, then resumable script ones; the rest
 // dropped), then the missiles in flight, then the keyboard hook.
-World::ProcessStates World::processStates() const {
+ProcessStates World::processStates() const {
     ProcessStates out;
     const ScriptVM* machine = vm();
     if (!machine) return out;

@@ -39,7 +39,7 @@ struct AnimTarget {
 // item its type's mesh, read on first use when nothing has asked for it yet (a hidden item, or
 // one a level's load script animates before it is drawn).
 AnimTarget animTarget(World& world, const ScriptProcess& process, const ScriptValue& value) {
-    const World::ScriptObject object = world.scriptObject(process, value);
+    const ScriptObject object = world.scriptObject(process, value);
     if (object.fig) {
         if (!object.fig->assets) return {};
         const std::shared_ptr<const FigureAssets>& assets = object.fig->assets->assets;

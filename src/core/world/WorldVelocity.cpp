@@ -81,8 +81,8 @@ void World::leap(const ScriptObject& object, std::int64_t pitch, std::int64_t sp
         addLeap(VelocityObject(*object.fig), rows, pitch, speed);
 }
 
-World::ScriptObject World::velocityFigure(const ScriptValue& value, const std::shared_ptr<Figure>& current,
-                                          ScriptProcess& process) {
+ScriptObject World::velocityFigure(const ScriptValue& value, const std::shared_ptr<Figure>& current,
+                                   ScriptProcess& process) {
     const std::string name = upper(value);
     ScriptObject object;
     if (name == "CURITEM") {

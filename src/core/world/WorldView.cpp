@@ -36,7 +36,7 @@ void World::renderRoom(const std::optional<std::string>& camera, Framebuffer& in
     input->compositor->render(input->camera, input->figures, input->frames, flats, into);
 }
 
-std::optional<World::DrawInput> World::drawInput(const std::string& camera) {
+std::optional<DrawInput> World::drawInput(const std::string& camera) {
     std::shared_ptr<const Compositor> compositor = resources->compositor(camera);
     if (!compositor) return std::nullopt;
 
