@@ -282,6 +282,10 @@ TEST(InlineStatements, LeapDecodesItsArguments) {
     twin.world().leap(World::ScriptObject{twin.figure(MiniGame::figure), nullptr}, 5, 6, std::nullopt);
     const IntVec3 leapt = velocity(*twin.figure(MiniGame::figure));
     ASSERT_NE(leapt, (IntVec3{0, 0, 0}));
+    // And then toward GUARD.
+    twin.world().leap(World::ScriptObject{twin.figure(MiniGame::figure), nullptr}, 5, 6, S("GUARD"));
+    const IntVec3 towardGuard = velocity(*twin.figure(MiniGame::figure));
+    ASSERT_NE(towardGuard, leapt);
 
     WorldHarness h;
     World& world = h.world();
@@ -292,12 +296,15 @@ TEST(InlineStatements, LeapDecodesItsArguments) {
     EXPECT_EQ(velocity(*hero), leapt);
     // With four arguments the second is the target: the guard's leap looks for T, which is nowhere.
     runLines(h, "LEAP guard T 5 6\n", MiniGame::figure);
-    EXPECT_EQ(world.warnings().back(), "LEAP T: no such object");
+    EXPECT_EQ(world.warnings(), Words{"LEAP T: no such object"});
     EXPECT_EQ(velocity(*guard), still);
     const std::size_t warned = world.warnings().size();
     runLines(h, "LEAP NOBODY 5 6\n", MiniGame::figure);
     EXPECT_EQ(velocity(*hero), leapt);
     EXPECT_EQ(velocity(*guard), still);
+    EXPECT_EQ(world.warnings().size(), warned);
+    runLines(h, "LEAP CURFIG GUARD 5 6\n", MiniGame::figure);
+    EXPECT_EQ(velocity(*hero), towardGuard);
     EXPECT_EQ(world.warnings().size(), warned);
 }
 
@@ -396,7 +403,7 @@ TEST(InlineStatements, AIDecodesItsWords) {
     const auto holds = [&] { return std::vector<std::int64_t>{hero->hold, guard->hold}; };
     runLines(h, "AI ON GUARD2\n", MiniGame::figure);
     EXPECT_EQ(holds(), (std::vector<std::int64_t>{2, 0}));
-    EXPECT_EQ(world.warnings().back(), "AI ON GUARD2: no such figure");
+    EXPECT_EQ(world.warnings(), Words{"AI ON GUARD2: no such figure"});
 
     runLines(h, "AI on no_stop_motion\n", MiniGame::figure);
     EXPECT_EQ(holds(), (std::vector<std::int64_t>{1, 0}));
