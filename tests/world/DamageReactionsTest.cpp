@@ -11,8 +11,8 @@ namespace {
 
 using testing::Dojo;
 using testing::MiniGame;
-using testing::Routes;
 using testing::runLines;
+using testing::statementOf;
 
 constexpr std::int64_t noZone = 6;
 constexpr std::int64_t zoneMR = 3;
@@ -304,11 +304,14 @@ TEST(DamageReactions, TheDamageStatementActsFromScriptText) {
     };
     for (const auto& c : cases) {
         Dojo d;
-        Routes routes(d.world());
-        runLines(d, c.line, std::string(MiniGame::fencer));
-        EXPECT_EQ(routes.last("damage"), (std::vector<ScriptValue>{ScriptValue::ofInt(c.amount), ScriptValue::ofInt(c.kind),
-                                                                    ScriptValue::ofInt(noZone)}))
+        const RecordingEngine::Entry stmt = statementOf(c.line);
+        const std::optional<StatementRoute> route = d.world().figureRoute(stmt.name, stmt.args);
+        ASSERT_TRUE(route) << c.line;
+        EXPECT_EQ(route->routine, "damage") << c.line;
+        EXPECT_EQ(route->passed, (std::vector<ScriptValue>{ScriptValue::ofInt(c.amount), ScriptValue::ofInt(c.kind),
+                                                           ScriptValue::ofInt(noZone)}))
             << c.line;
+        runLines(d, c.line, std::string(MiniGame::fencer));
         EXPECT_EQ(d.hp(MiniGame::fencer), c.hp) << c.line;
     }
 }

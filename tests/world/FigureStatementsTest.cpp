@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "script/ScriptVM.h"
@@ -18,9 +20,10 @@ namespace {
 
 using testing::I;
 using testing::MiniGame;
-using testing::Routes;
+using testing::routinesOf;
 using testing::runLines;
 using testing::S;
+using testing::statementOf;
 using testing::WorldHarness;
 
 TEST(FigureStatements, TurnSubtractsDegreesWithoutWrapping) {
@@ -116,17 +119,19 @@ TEST(FigureStatements, RowsPassTheirRoutinesTheDecodedArguments) {
         {"INDIVIDUALIZE curfig bob", "renameFigure", {S("BOB")}},
     };
     WorldHarness h;
-    Routes routes(h.world());
+    const auto hero = runLines(h, "", MiniGame::figure);
     for (const Case& c : cases) {
-        routes.seen.clear();
-        runLines(h, std::string(c.line) + "\n", MiniGame::figure);
-        std::vector<std::pair<std::string, std::vector<ScriptValue>>> expected{{"callFigure", {}}};
-        if (c.routine) expected.emplace_back(c.routine, c.passed);
-        ASSERT_EQ(routes.seen.size(), expected.size()) << c.line;
-        EXPECT_EQ(routes.seen.back().first, expected.back().first) << c.line;
+        // Asked just before the line runs: a line changes what the next ones find.
+        const RecordingEngine::Entry stmt = statementOf(c.line);
+        EXPECT_EQ(h.world().statementRoutine(stmt.name, stmt.args, *hero), std::optional<std::string_view>("callFigure"))
+            << c.line;
+        const std::optional<StatementRoute> route = h.world().figureRoute(stmt.name, stmt.args);
+        ASSERT_EQ(route.has_value(), c.routine != nullptr) << c.line;
         if (c.routine) {
-            EXPECT_EQ(routes.seen.back().second, c.passed) << c.line;
+            EXPECT_EQ(route->routine, c.routine) << c.line;
+            EXPECT_EQ(route->passed, c.passed) << c.line;
         }
+        runLines(h, std::string(c.line) + "\n", MiniGame::figure);
     }
 }
 
@@ -134,9 +139,8 @@ TEST(FigureStatements, DamageNeedsTheMachine) {
     WorldHarness h;
     const auto p = runLines(h, "", MiniGame::figure);
     auto lone = std::make_shared<World>(h.resources, MiniGame::title, std::nullopt, std::nullopt);
-    Routes routes(*lone);
+    EXPECT_EQ(routinesOf(*lone, *p, "DAMAGE", {I(5)}), std::vector<std::string>{"callFigure"});
     lone->call(CallKind::stmt, "DAMAGE", {I(5)}, *p);
-    EXPECT_EQ(routes.names(), std::vector<std::string>{"callFigure"});
 }
 
 }  // namespace

@@ -21,7 +21,6 @@ namespace {
 
 using testing::I;
 using testing::MiniGame;
-using testing::Routes;
 using testing::runLines;
 using testing::S;
 using testing::WorldHarness;
@@ -168,11 +167,12 @@ TEST(InlineStatements, CameraRequests) {
     };
     WorldHarness h;
     World& world = h.world();
-    Routes routes(world);
     for (const Case& c : cases) {
-        routes.seen.clear();
         world.scriptAuto = true;
         world.candidate = "HALL";
+        // Away from CAM1 before each line, so that every switch to it shows in the camera log.
+        world.camera = "HALL";
+        const std::size_t changes = world.cameraChanges.size();
         const std::size_t warned = world.warnings().size();
         runLines(h, std::string(c.line) + "\n");
         if (c.warning) {
@@ -181,9 +181,11 @@ TEST(InlineStatements, CameraRequests) {
         } else {
             EXPECT_EQ(world.warnings().size(), warned) << c.line;
         }
-        EXPECT_EQ(routes.last("setCamera").has_value(), c.switches) << c.line;
+        EXPECT_EQ(world.cameraChanges.size(), changes + (c.switches ? 1 : 0)) << c.line;
+        EXPECT_EQ(world.camera, c.switches ? "CAM1" : "HALL") << c.line;
         if (c.switches) {
-            EXPECT_EQ(*routes.last("setCamera"), (Args{S("CAM1"), S("script CAMERA (locked)")}));
+            EXPECT_EQ(world.cameraChanges.back(), (CameraChange{h.vm().tick, "HALL", "CAM1", "script CAMERA (locked)"}))
+                << c.line;
             EXPECT_FALSE(world.scriptAuto) << c.line;
             EXPECT_FALSE(world.candidate) << c.line;
         } else if (std::string(c.line) == "CAMERA UNLOCK") {
@@ -272,16 +274,38 @@ TEST(InlineStatements, Velocities) {
     EXPECT_EQ(key->step, (IntVec3{0, 0, 0}));
 }
 
+IntVec3 velocity(const Figure& figure) { return {figure.vx, figure.vy, figure.vz}; }
+
 TEST(InlineStatements, LeapDecodesItsArguments) {
+    // What the leap itself makes of pitch 5 and speed 6 for HERO1, on a twin world.
+    WorldHarness twin;
+    twin.world().leap(ScriptObject{twin.figure(MiniGame::figure), nullptr}, 5, 6, std::nullopt);
+    const IntVec3 leapt = velocity(*twin.figure(MiniGame::figure));
+    ASSERT_NE(leapt, (IntVec3{0, 0, 0}));
+    // And then toward GUARD.
+    twin.world().leap(ScriptObject{twin.figure(MiniGame::figure), nullptr}, 5, 6, S("GUARD"));
+    const IntVec3 towardGuard = velocity(*twin.figure(MiniGame::figure));
+    ASSERT_NE(towardGuard, leapt);
+
     WorldHarness h;
-    Routes routes(h.world());
+    World& world = h.world();
+    const auto hero = h.figure(MiniGame::figure);
+    const auto guard = h.figure(MiniGame::guard);
+    const IntVec3 still = velocity(*guard);
     runLines(h, "LEAP CURFIG 5 6\n", MiniGame::figure);
-    EXPECT_EQ(routes.last("leap"), (Args{I(5), I(6)}));
+    EXPECT_EQ(velocity(*hero), leapt);
+    // With four arguments the second is the target: the guard's leap looks for T, which is nowhere.
     runLines(h, "LEAP guard T 5 6\n", MiniGame::figure);
-    EXPECT_EQ(routes.last("leap"), (Args{I(5), I(6), S("T")}));
-    routes.seen.clear();
+    EXPECT_EQ(world.warnings(), Words{"LEAP T: no such object"});
+    EXPECT_EQ(velocity(*guard), still);
+    const std::size_t warned = world.warnings().size();
     runLines(h, "LEAP NOBODY 5 6\n", MiniGame::figure);
-    EXPECT_FALSE(routes.last("leap"));
+    EXPECT_EQ(velocity(*hero), leapt);
+    EXPECT_EQ(velocity(*guard), still);
+    EXPECT_EQ(world.warnings().size(), warned);
+    runLines(h, "LEAP CURFIG GUARD 5 6\n", MiniGame::figure);
+    EXPECT_EQ(velocity(*hero), towardGuard);
+    EXPECT_EQ(world.warnings().size(), warned);
 }
 
 TEST(InlineStatements, ViewingCamerasKeepAtMostThirty) {
@@ -353,35 +377,50 @@ TEST(InlineStatements, MusicRequestsAreLoggedWithTheirTick) {
 
 TEST(InlineStatements, ApplyResolvesTheFigure) {
     WorldHarness h;
-    Routes routes(h.world());
+    World& world = h.world();
+    // SCAR is no mode: the decal routine turns it down for a figure (a warning is noted once).
     runLines(h, "APPLY CURFIG scar 2\n", MiniGame::figure);
-    EXPECT_EQ(routes.last("applyDecal"), (Args{S(MiniGame::figure), S("CURFIG"), S("scar"), I(2)}));
     runLines(h, "APPLY guard scar\n", MiniGame::figure);
-    EXPECT_EQ(routes.last("applyDecal"), (Args{S(MiniGame::guard), S("guard"), S("scar")}));
     runLines(h, "APPLY nobody scar\n", MiniGame::figure);
-    EXPECT_EQ(routes.last("applyDecal"), (Args{S(""), S("nobody"), S("scar")}));
+    EXPECT_EQ(world.warnings(), Words{"APPLY SCAR: unknown mode"});
+    // A texture the figure lacks names the figure the routine was given; without a figure the
+    // routine is not reached.
+    runLines(h, "APPLY CURFIG clear nose\n", MiniGame::figure);
+    EXPECT_EQ(world.warnings().back(), "APPLY " + std::string(MiniGame::figure) + " NOSE: no such texture");
+    runLines(h, "APPLY guard clear nose\n", MiniGame::figure);
+    EXPECT_EQ(world.warnings().back(), "APPLY " + std::string(MiniGame::guard) + " NOSE: no such texture");
+    runLines(h, "APPLY nobody clear nose\n", MiniGame::figure);
+    EXPECT_EQ(world.warnings().size(), 3u);
 }
 
 TEST(InlineStatements, AIDecodesItsWords) {
     WorldHarness h;
     World& world = h.world();
-    Routes routes(world);
+    const auto hero = h.figure(MiniGame::figure);
+    const auto guard = h.figure(MiniGame::guard);
+    // The AI switches show in the figures' holds: OFF adds one, ON takes one away.
+    hero->hold = 2;
+    const auto holds = [&] { return std::vector<std::int64_t>{hero->hold, guard->hold}; };
     runLines(h, "AI ON GUARD2\n", MiniGame::figure);
-    EXPECT_FALSE(routes.last("cmdAI"));
-    EXPECT_EQ(world.warnings().back(), "AI ON GUARD2: no such figure");
+    EXPECT_EQ(holds(), (std::vector<std::int64_t>{2, 0}));
+    EXPECT_EQ(world.warnings(), Words{"AI ON GUARD2: no such figure"});
 
     runLines(h, "AI on no_stop_motion\n", MiniGame::figure);
-    EXPECT_EQ(routes.last("cmdAI"), (Args{S(MiniGame::figure), I(1), I(0)}));
+    EXPECT_EQ(holds(), (std::vector<std::int64_t>{1, 0}));
+    // Switched off, with the motion stopped (the figure asks for its idle).
+    guard->idleRequest = false;
     runLines(h, "AI OFF guard\n", MiniGame::figure);
-    EXPECT_EQ(routes.last("cmdAI"), (Args{S(MiniGame::guard), I(0), I(1)}));
+    EXPECT_EQ(holds(), (std::vector<std::int64_t>{1, 1}));
+    EXPECT_TRUE(guard->idleRequest);
+    // The guard's record reads dead, so switching it on is turned down, by name.
     runLines(h, "AI ON GUARD NO_STOP_MOTION\n", MiniGame::figure);
-    EXPECT_EQ(routes.last("cmdAI"), (Args{S(MiniGame::guard), I(1), I(0)}));
+    EXPECT_EQ(holds(), (std::vector<std::int64_t>{1, 1}));
+    EXPECT_EQ(world.warnings().back(), "AI ON: " + std::string(MiniGame::guard) + " is dead");
 
     // One word and no current figure: nothing, and no warning.
-    routes.seen.clear();
     const std::size_t warned = world.warnings().size();
     runLines(h, "AI ON\n");
-    EXPECT_FALSE(routes.last("cmdAI"));
+    EXPECT_EQ(holds(), (std::vector<std::int64_t>{1, 1}));
     EXPECT_EQ(world.warnings().size(), warned);
 }
 

@@ -330,9 +330,12 @@ TEST(MonitorStatements, OnlyTheirOwnKeywords) {
     World& w = g.world();
     g.start();
     std::vector<std::string> routes;
-    w.routeProbe = [&](std::string_view routine, const std::vector<ScriptValue>&) { routes.emplace_back(routine); };
-    w.call(CallKind::stmt, "ADDLOGENTRY", {S("ITEMS"), S("A")}, *g.process);
-    w.call(CallKind::stmt, "MON_STOP", {}, *g.process);
+    for (const auto& [name, args] : {std::pair<std::string, std::vector<ScriptValue>>{"ADDLOGENTRY", {S("ITEMS"), S("A")}},
+                                     {"MON_STOP", {}}}) {
+        if (const std::optional<std::string_view> routine = w.statementRoutine(name, args, *g.process))
+            routes.emplace_back(*routine);
+        w.call(CallKind::stmt, name, args, *g.process);
+    }
     EXPECT_EQ(routes, (std::vector<std::string>{"cmdAddLogEntry", "cmdMonitor"}));
 
     // Keywords match exactly as passed.

@@ -1,6 +1,7 @@
 // The statement side of World::call: recording, unmodelled notes, the current figure, the rows of
 // the statement list with their guards and the fall-through to the current figure. Statements run
-// from script text through the session's VM; the route probe shows which routine each one reached.
+// from script text through the session's VM; the world's own answer to where a statement goes
+// (statementRoutine, the rows' routines) shows which routine each one reaches.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -22,7 +23,8 @@ namespace {
 
 using testing::I;
 using testing::MiniGame;
-using testing::Routes;
+using testing::routeLine;
+using testing::routinesOf;
 using testing::runLines;
 using testing::S;
 using testing::WorldHarness;
@@ -37,27 +39,30 @@ TEST(StatementDispatch, KeywordSetsHoldTheirNames) {
 }
 
 // The script language has no spelling for names it does not know, so these calls come straight
-// from a process as the machine would make them.
-void statements(World& world, ScriptProcess& process, const std::vector<std::string>& names) {
-    for (const std::string& name : names) world.call(CallKind::stmt, name, {I(1)}, process);
+// from a process as the machine would make them; answers the routines each was headed for.
+std::vector<std::string> statements(World& world, ScriptProcess& process, const std::vector<std::string>& names) {
+    std::vector<std::string> reached;
+    for (const std::string& name : names) {
+        for (std::string& routine : routinesOf(world, process, name, {I(1)})) reached.push_back(std::move(routine));
+        world.call(CallKind::stmt, name, {I(1)}, process);
+    }
+    return reached;
 }
 
 TEST(StatementDispatch, UnmodelledNamesAreNotedOnceAndGoOn) {
     WorldHarness h;
-    Routes routes(h.world());
     const auto hero = runLines(h, "", MiniGame::figure);
-    statements(h.world(), *hero, {"WOBBLE", "WOBBLE", "MON_FOO", "DEBUG", "DEBUGINFO"});
+    const std::vector<std::string> reached =
+        statements(h.world(), *hero, {"WOBBLE", "WOBBLE", "MON_FOO", "DEBUG", "DEBUGINFO"});
     EXPECT_EQ(h.world().unmodelled, std::vector<std::string>{"WOBBLE: unmodelled statement (ignored)"});
     // WOBBLE still goes to the current figure; MON_ names go to the monitor statements unnoted;
     // DEBUG and DEBUGINFO are modelled and have no row of their own.
-    EXPECT_EQ(routes.names(), (std::vector<std::string>{"callFigure", "callFigure", "cmdMonitor", "callFigure",
-                                                        "callFigure"}));
+    EXPECT_EQ(reached, (std::vector<std::string>{"callFigure", "callFigure", "cmdMonitor", "callFigure",
+                                                 "callFigure"}));
 
     // Without a current figure they reach nothing at all.
-    routes.seen.clear();
     const auto nobody = runLines(h, "DEBUG\nJUMPON _G LATER\n:LATER\n");
-    statements(h.world(), *nobody, {"WOBBLE", "JUMPON"});
-    EXPECT_TRUE(routes.seen.empty());
+    EXPECT_TRUE(statements(h.world(), *nobody, {"WOBBLE", "JUMPON"}).empty());
     EXPECT_EQ(h.world().unmodelled.size(), 1u);
 }
 
@@ -102,7 +107,7 @@ TEST(StatementDispatch, RowsAndTheirGuards) {
         {"ADDLOGENTRY QUESTS FOUND", {"cmdAddLogEntry"}},
         {"REMOVELOGENTRY QUESTS", {"callFigure"}},
         {"CAMERA 5", {"callFigure"}},
-        {"CAMERA HALL", {"cmdCamera", "setCamera"}},
+        {"CAMERA HALL", {"cmdCamera"}},  // the switch itself: InlineStatements.CameraRequests
         {"LOADLEVEL", {"callFigure"}},
         {"LOADLEVEL NOWHERE", {"cmdLoadLevel"}},  // no such level: the harness stays on TITLE
         {"KILL NOBODY", {"cmdKill"}},  // a plain KILL would remove HERO1
@@ -140,8 +145,8 @@ TEST(StatementDispatch, RowsAndTheirGuards) {
         {"SETVELOCITY CURFIG 1 2 3", {"cmdSetVelocity"}},
         {"LEAP CURFIG 5", {"callFigure"}},
         {"LEAP CURFIG 5 X", {"callFigure"}},
-        {"LEAP CURFIG 5 6", {"cmdLeap", "leap"}},
-        {"LEAP CURFIG GUARD 5 6", {"cmdLeap", "leap"}},
+        {"LEAP CURFIG 5 6", {"cmdLeap"}},  // the leap itself: InlineStatements.LeapDecodesItsArguments
+        {"LEAP CURFIG GUARD 5 6", {"cmdLeap"}},
         {"LINKMETOCAMERAS", {"callFigure"}},
         {"LINKMETOCAMERAS HALL", {"linkToCameras"}},
         {"DEFINEVIEWINGCAMS HALL", {"cmdDefineViewingCams"}},
@@ -155,50 +160,48 @@ TEST(StatementDispatch, RowsAndTheirGuards) {
         {"CAPTUREKEYBOARD", {"cmdCaptureKeyboard"}},
         {"RELEASEKEYBOARD", {"cmdReleaseKeyboard"}},
         {"APPLY", {"callFigure"}},
-        {"APPLY CURFIG SCAR", {"cmdApply", "applyDecal"}},
+        {"APPLY CURFIG SCAR", {"cmdApply"}},  // the decal itself: InlineStatements.ApplyResolvesTheFigure
         {"AI", {"callFigure"}},
-        {"AI ON", {"cmdAIWords", "cmdAI"}},
+        {"AI ON", {"cmdAIWords"}},  // the switch itself: InlineStatements.AIDecodesItsWords
         {"GO DOOR", {"callFigure", "cmdGo"}},
         // HERO1 is gone for good under its old name once renamed: late, so the rows above find it.
         {"INDIVIDUALIZE CURFIG NEWNAME", {"callFigure", "renameFigure"}},
         {"EXIT", {"exitRequested"}},
     };
     WorldHarness h;
-    Routes routes(h.world());
-    for (const Case& c : cases) {
-        routes.seen.clear();
-        runLines(h, std::string(c.line) + "\n", MiniGame::figure);
-        EXPECT_EQ(routes.names(), c.routines) << c.line;
-    }
+    const auto hero = runLines(h, "", MiniGame::figure);
+    for (const Case& c : cases) EXPECT_EQ(routeLine(h, *hero, c.line), c.routines) << c.line;
     EXPECT_TRUE(h.world().exitRequested);
     EXPECT_TRUE(h.world().unmodelled.empty());
 }
 
 TEST(StatementDispatch, RowsThatNeedTheirConditions) {
     WorldHarness h;
-    Routes routes(h.world());
     // GUARD has a viewing-camera list from the level; a figure made in place has none.
     h.place(MiniGame::sampleType, "LOOSE", {0, 0, 0}, 0);
-    runLines(h, "DEFINEVIEWINGCAMS HALL\nADDVIEWINGCAMS HALL\n", "LOOSE");
-    EXPECT_EQ(routes.names(), (std::vector<std::string>{"callFigure", "callFigure"}));
+    const auto loose = runLines(h, "", "LOOSE");
+    EXPECT_EQ(routeLine(h, *loose, "DEFINEVIEWINGCAMS HALL"), std::vector<std::string>{"callFigure"});
+    EXPECT_EQ(routeLine(h, *loose, "ADDVIEWINGCAMS HALL"), std::vector<std::string>{"callFigure"});
 
     // The sound rows need a VM: a world whose VM is gone lets them fall through.
-    routes.seen.clear();
     const auto p = runLines(h, "", MiniGame::figure);
     auto lone = std::make_shared<World>(h.resources, MiniGame::title, std::nullopt, std::nullopt);
-    Routes loneRoutes(*lone);
-    for (const char* name : {"STOPSOUND", "STOPALLSOUNDS", "STOPAMBIENT"}) lone->call(CallKind::stmt, name, {I(5)}, *p);
-    EXPECT_EQ(loneRoutes.names(), (std::vector<std::string>{"callFigure", "callFigure", "callFigure"}));
+    std::vector<std::string> reached;
+    for (const char* name : {"STOPSOUND", "STOPALLSOUNDS", "STOPAMBIENT"}) {
+        for (std::string& routine : routinesOf(*lone, *p, name, {I(5)})) reached.push_back(std::move(routine));
+        lone->call(CallKind::stmt, name, {I(5)}, *p);
+    }
+    EXPECT_EQ(reached, (std::vector<std::string>{"callFigure", "callFigure", "callFigure"}));
     EXPECT_EQ(lone->log()[0].tick, 0);
 }
 
 TEST(StatementDispatch, RemoveLogEntryTakesTheLastArgument) {
     WorldHarness h;
-    Routes routes(h.world());
+    World& world = h.world();
+    runLines(h, "ADDLOGENTRY quests a\nADDLOGENTRY quests b\nADDLOGENTRY 7 (1, 2)\nADDLOGENTRY 7 x\n");
     runLines(h, "REMOVELOGENTRY quests a b\nREMOVELOGENTRY 7 (1, 2)\n");
-    ASSERT_EQ(routes.seen.size(), 2u);
-    EXPECT_EQ(routes.seen[0], (std::pair<std::string, std::vector<ScriptValue>>{"removeLogEntry", {S("quests"), S("b")}}));
-    EXPECT_EQ(routes.seen[1].second, (std::vector<ScriptValue>{S("7"), S("[1, 2]")}));
+    EXPECT_EQ(world.logEntries.value("QUESTS"), std::vector<std::string>{"A"});
+    EXPECT_EQ(world.logEntries.value("7"), std::vector<std::string>{"X"});
 }
 
 TEST(StatementDispatch, EveryStatementButCreateFigureResolvesTheCurrentFigure) {

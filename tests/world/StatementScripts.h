@@ -2,38 +2,41 @@
 
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "script/ScriptValue.h"
+#include "support/ScriptMachine.h"
 #include "support/WorldHarness.h"
 #include "world/World.h"
 
 namespace quarvane::testing {
 
-// The routines the statements reached (through the world's route probe), with the arguments each
-// was given.
-struct Routes {
-    explicit Routes(World& world) {
-        world.routeProbe = [this](std::string_view routine, const std::vector<ScriptValue>& args) {
-            seen.emplace_back(std::string(routine), args);
-        };
-    }
-    std::vector<std::string> names() const {
-        std::vector<std::string> out;
-        for (const auto& [name, args] : seen) out.push_back(name);
-        return out;
-    }
-    // The arguments of the last call of the routine; none when it was not reached.
-    std::optional<std::vector<ScriptValue>> last(std::string_view routine) const {
-        for (auto it = seen.rbegin(); it != seen.rend(); ++it)
-            if (it->first == routine) return it->second;
-        return std::nullopt;
-    }
-    std::vector<std::pair<std::string, std::vector<ScriptValue>>> seen;
-};
+// The name and arguments a line of script hands its engine, as a machine without a world evaluates
+// them (a bare word as its text).
+inline RecordingEngine::Entry statementOf(const std::string& line) {
+    ScriptMachine machine;
+    machine.load("{ LINE\n" + line + "\n}\n");
+    machine.spawn("LINE");
+    for (const RecordingEngine::Entry& entry : machine.engine->log())
+        if (entry.kind == CallKind::stmt) return entry;
+    throw std::runtime_error("no statement in: " + line);
+}
+
+// The routines the world would hand the statement to now: the dispatch's, then, for a statement
+// left to the current figure, the routine the figure hands it to (if any).
+inline std::vector<std::string> routinesOf(World& world, ScriptProcess& process, const std::string& name,
+                                           const std::vector<ScriptValue>& args) {
+    std::vector<std::string> out;
+    const std::optional<std::string_view> routine = world.statementRoutine(name, args, process);
+    if (!routine) return out;
+    out.emplace_back(*routine);
+    if (*routine == "callFigure")
+        if (const std::optional<StatementRoute> next = world.figureRoute(name, args)) out.emplace_back(next->routine);
+    return out;
+}
 
 // Runs the statements as the body of a new block, at once, with that current figure; answers its
 // process.
@@ -43,6 +46,16 @@ inline std::shared_ptr<ScriptProcess> runLines(WorldHarness& h, const std::strin
     const std::string block = "STMTS" + std::to_string(++count);
     h.addScript("{ " + block + "\n" + lines + "}\n", block + ".scr");
     return h.run(block, curFig);
+}
+
+// Asks where the line's statement goes (through `asker`, a process with the line's current
+// figure), then runs the line; answers the routines. Asked just before the line runs, since a line
+// changes what the next ones find.
+inline std::vector<std::string> routeLine(WorldHarness& h, ScriptProcess& asker, const std::string& line) {
+    const RecordingEngine::Entry stmt = statementOf(line);
+    std::vector<std::string> routines = routinesOf(h.world(), asker, stmt.name, stmt.args);
+    runLines(h, line + "\n", asker.curFig);
+    return routines;
 }
 
 }  // namespace quarvane::testing

@@ -33,6 +33,7 @@
 #include "world/ScriptObject.h"
 #include "world/ScriptWords.h"
 #include "world/ShownPictureArt.h"
+#include "world/StatementRoute.h"
 #include "world/TargetPoint.h"
 #include "world/WordsAndNumbers.h"
 #include "world/WorldAudioState.h"
@@ -184,6 +185,12 @@ public:
     // A statement answers 0.
     ScriptValue call(CallKind kind, const std::string& name, const std::vector<ScriptValue>& args,
                      ScriptProcess& process) override;
+    // The routine `call` would hand this statement to now (the name of a row's routine, "cmdMonitor"
+    // for the monitor's names, "callFigure" for the current figure), by the same rows and guards;
+    // none when the statement would reach nothing. Carries nothing out (though, as for `call`, the
+    // current figure may be made from the level's definitions).
+    std::optional<std::string_view> statementRoutine(const std::string& name, const std::vector<ScriptValue>& args,
+                                                     ScriptProcess& process);
     // The VM leaves SETCURRENTITEM's current item to the world, which sets the key of the item it finds.
     bool isGameWorld() const override { return true; }
     // The 88 statement keywords the world models (JUMPON, DEBUG and DEBUGINFO accepted silently).
@@ -672,6 +679,9 @@ public:
     // facing, motions, damage); other names are ignored.
     void callFigure(const std::string& name, const std::vector<ScriptValue>& args, ScriptProcess& process,
                     Figure& figure);
+    // The routine callFigure hands this statement to, with the values it passes; none when the
+    // statement's guard fails or the figure carries it out itself (a flag, TURN, STOPMOTION).
+    std::optional<StatementRoute> figureRoute(const std::string& name, const std::vector<ScriptValue>& args);
 
     // --- Cameras (WorldCameras.cpp) ---
     // The chosen camera, else the default camera, else the level's first camera; none without any.

@@ -34,186 +34,91 @@ struct Stmt {
     std::size_t n() const { return args.size(); }
     bool isStr(std::size_t i) const { return i < args.size() && args[i].isStr(); }
     bool isInt(std::size_t i) const { return i < args.size() && args[i].isInt(); }
-    // Tells the route probe which routine the statement reaches, with the statement's arguments.
-    void route(std::string_view routine) const { route(routine, args); }
-    void route(std::string_view routine, const Args& passed) const {
-        if (world.routeProbe) world.routeProbe(routine, passed);
-    }
 };
 
-// A row carries the statement out and answers true, or answers false when its guard fails.
-using Row = bool (*)(const Stmt&);
+// A row of the list: the routine it hands the statement to (its name, as in World.h), the guard
+// that must hold for the row to take the statement, and the call of the routine.
+struct Row {
+    std::string_view routine;
+    bool (*guard)(const Stmt&);
+    void (*carry)(const Stmt&);
+};
+
+bool always(const Stmt&) { return true; }
 
 template <Inline routine>
-bool carry(const Stmt& s, std::string_view label) {
-    s.route(label);
+void carryInline(const Stmt& s) {
     (s.world.*routine)(s.process, s.args, s.fig);
-    return true;
 }
 
 // The row of a statement carried out by one of the dispatch's own routines, under a guard.
 #define QV_INLINE(routine, guard) \
-    [](const Stmt& s) { return (guard) && carry<&World::routine>(s, #routine); }
+    Row { #routine, [](const Stmt& s) -> bool { return (guard); }, carryInline<&World::routine> }
 
-bool toMonitor(const Stmt& s) {
-    s.route("cmdMonitor");
-    s.world.cmdMonitor(s.name, s.args, s.process);
-    return true;
-}
-
-bool audio(const Stmt& s) {
-    s.route("cmdAudio");
-    s.world.cmdAudio(s.name, s.args);
-    return true;
-}
-
-bool presentation(const Stmt& s) {
-    s.route("cmdPresentation");
-    s.world.cmdPresentation(s.name, s.args, s.process);
-    return true;
-}
-
-bool show(const Stmt& s) {
-    s.route("cmdShow");
-    s.world.cmdShow(s.name, s.args, s.process);
-    return true;
-}
+const Row toMonitor{"cmdMonitor", always, [](const Stmt& s) { s.world.cmdMonitor(s.name, s.args, s.process); }};
+const Row audio{"cmdAudio", always, [](const Stmt& s) { s.world.cmdAudio(s.name, s.args); }};
+const Row presentation{"cmdPresentation", always,
+                       [](const Stmt& s) { s.world.cmdPresentation(s.name, s.args, s.process); }};
+const Row show{"cmdShow", always, [](const Stmt& s) { s.world.cmdShow(s.name, s.args, s.process); }};
+// The last row: whatever no other row took goes to the current figure, when there is one.
+const Row toFigure{"callFigure", [](const Stmt& s) { return s.fig != nullptr; },
+                   [](const Stmt& s) { s.world.callFigure(s.name, s.args, s.process, *s.fig); }};
 
 std::unordered_map<std::string, Row> makeRows() {
     std::unordered_map<std::string, Row> rows{
         {"ADDENTRY", toMonitor},
         {"REMOVEENTRY", toMonitor},
-        {"EXIT",
-         [](const Stmt& s) {
-             s.route("exitRequested");
-             s.world.exitRequested = true;
-             return true;
-         }},
+        {"EXIT", {"exitRequested", always, [](const Stmt& s) { s.world.exitRequested = true; }}},
         {"ADDLOGENTRY", QV_INLINE(cmdAddLogEntry, s.n() >= 2)},
         {"REMOVELOGENTRY",
-         [](const Stmt& s) {
-             if (s.n() < 2) return false;
-             // The entry is the last argument, whatever stands between.
-             const std::string log = pyStr(s.args.front());
-             const std::string entry = pyStr(s.args.back());
-             if (s.world.routeProbe) s.route("removeLogEntry", {ScriptValue::ofStr(log), ScriptValue::ofStr(entry)});
-             s.world.removeLogEntry(log, entry);
-             return true;
-         }},
+         {"removeLogEntry", [](const Stmt& s) { return s.n() >= 2; },
+          [](const Stmt& s) {
+              // The entry is the last argument, whatever stands between.
+              s.world.removeLogEntry(pyStr(s.args.front()), pyStr(s.args.back()));
+          }}},
         {"CAMERA", QV_INLINE(cmdCamera, s.isStr(0))},
-        {"LOADLEVEL",
-         [](const Stmt& s) {
-             if (s.n() < 1) return false;
-             s.route("cmdLoadLevel");
-             s.world.cmdLoadLevel(s.args, s.process);
-             return true;
-         }},
-        {"KILL", QV_INLINE(cmdKill, true)},
+        {"LOADLEVEL", {"cmdLoadLevel", [](const Stmt& s) { return s.n() >= 1; },
+                       [](const Stmt& s) { s.world.cmdLoadLevel(s.args, s.process); }}},
+        {"KILL", {"cmdKill", always, carryInline<&World::cmdKill>}},
         {"CREATEFIGURE", QV_INLINE(cmdCreateFigure, s.n() >= 1)},
         {"CREATEITEM", QV_INLINE(cmdCreateItem, s.n() >= 1)},
         {"INDIVIDUALIZE",
          QV_INLINE(cmdIndividualizeItem, s.n() >= 2 && latin1UpperCased(pyStr(s.args[0])) == "CURITEM")},
         {"PLACEITEM", QV_INLINE(cmdPlaceItem, s.n() >= 1)},
         {"MAKEFLATOBJECT",
-         [](const Stmt& s) {
-             s.route("cmdMakeFlatObject");
-             s.world.cmdMakeFlatObject(s.process, s.args);
-             return true;
-         }},
-        {"EXPLODE",
-         [](const Stmt& s) {
-             s.route("cmdExplode");
-             s.world.cmdExplode(s.process, s.args);
-             return true;
-         }},
+         {"cmdMakeFlatObject", always, [](const Stmt& s) { s.world.cmdMakeFlatObject(s.process, s.args); }}},
+        {"EXPLODE", {"cmdExplode", always, [](const Stmt& s) { s.world.cmdExplode(s.process, s.args); }}},
         {"THROWCURITEM",
-         [](const Stmt& s) {
-             s.route("cmdThrowCurItem");
-             s.world.cmdThrowCurItem(s.process, s.args);
-             return true;
-         }},
+         {"cmdThrowCurItem", always, [](const Stmt& s) { s.world.cmdThrowCurItem(s.process, s.args); }}},
         {"SETFLOOROFPHYS",
-         [](const Stmt& s) {
-             s.route("cmdSetFloorOfPhys");
-             s.world.cmdSetFloorOfPhys(s.process, s.args);
-             return true;
-         }},
+         {"cmdSetFloorOfPhys", always, [](const Stmt& s) { s.world.cmdSetFloorOfPhys(s.process, s.args); }}},
         {"TELEPORTALLONPHYS",
-         [](const Stmt& s) {
-             s.route("cmdTeleportAllOnPhys");
-             s.world.cmdTeleportAllOnPhys(s.process, s.args);
-             return true;
-         }},
-        {"ANIMATE",
-         [](const Stmt& s) {
-             s.route("cmdAnimate");
-             s.world.cmdAnimate(s.process, s.args);
-             return true;
-         }},
+         {"cmdTeleportAllOnPhys", always, [](const Stmt& s) { s.world.cmdTeleportAllOnPhys(s.process, s.args); }}},
+        {"ANIMATE", {"cmdAnimate", always, [](const Stmt& s) { s.world.cmdAnimate(s.process, s.args); }}},
         {"SETREFERENT",
-         [](const Stmt& s) {
-             s.route("cmdSetReferent");
-             s.world.cmdSetReferent(s.process, s.args);
-             return true;
-         }},
+         {"cmdSetReferent", always, [](const Stmt& s) { s.world.cmdSetReferent(s.process, s.args); }}},
         {"INCVIRTUALSECONDS",
-         [](const Stmt& s) {
-             s.route("cmdIncVirtualSeconds");
-             s.world.cmdIncVirtualSeconds(s.args);
-             return true;
-         }},
-        {"FORCERELOAD",
-         [](const Stmt& s) {
-             s.route("cmdForceReload");
-             s.world.cmdForceReload(s.process);
-             return true;
-         }},
+         {"cmdIncVirtualSeconds", always, [](const Stmt& s) { s.world.cmdIncVirtualSeconds(s.args); }}},
+        {"FORCERELOAD", {"cmdForceReload", always, [](const Stmt& s) { s.world.cmdForceReload(s.process); }}},
         {"CHANGEMYFORM",
-         [](const Stmt& s) {
-             s.route("cmdChangeMyForm");
-             s.world.cmdChangeMyForm(s.process, s.args);
-             return true;
-         }},
+         {"cmdChangeMyForm", always, [](const Stmt& s) { s.world.cmdChangeMyForm(s.process, s.args); }}},
         {"GRABCRITTER",
-         [](const Stmt& s) {
-             s.route("cmdGrabCritter");
-             s.world.cmdGrabCritter(s.process, s.args);
-             return true;
-         }},
+         {"cmdGrabCritter", always, [](const Stmt& s) { s.world.cmdGrabCritter(s.process, s.args); }}},
         {"RELEASEFROMLIMB",
-         [](const Stmt& s) {
-             s.route("cmdReleaseFromLimb");
-             s.world.cmdReleaseFromLimb(s.process, s.args);
-             return true;
-         }},
-        {"FREEHAND",
-         [](const Stmt& s) {
-             s.route("cmdFreeHand");
-             s.world.cmdFreeHand(s.process, s.args);
-             return true;
-         }},
-        {"KILLCURITEM", QV_INLINE(cmdKillCurItem, true)},
+         {"cmdReleaseFromLimb", always, [](const Stmt& s) { s.world.cmdReleaseFromLimb(s.process, s.args); }}},
+        {"FREEHAND", {"cmdFreeHand", always, [](const Stmt& s) { s.world.cmdFreeHand(s.process, s.args); }}},
+        {"KILLCURITEM", {"cmdKillCurItem", always, carryInline<&World::cmdKillCurItem>}},
         {"CAMERAAUTOACTIVATE", QV_INLINE(cmdCameraAutoActivate, s.n() >= 2 && s.isStr(0))},
         {"CAMERAFOLLOW", QV_INLINE(cmdCameraFollow, s.n() >= 1)},
-        {"FINDFIRSTFIGURE",
-         [](const Stmt& s) {
-             s.route("findFigure");
-             s.world.findFigure(s.process, true);
-             return true;
-         }},
+        {"FINDFIRSTFIGURE", {"findFigure", always, [](const Stmt& s) { s.world.findFigure(s.process, true); }}},
         {"GRAVITY", QV_INLINE(cmdGravity, s.n() >= 1)},
         {"COLLISIONS", QV_INLINE(cmdCollisions, s.n() >= 1)},
         {"BOUNCINESS", QV_INLINE(cmdBounciness, s.n() >= 2)},
         {"STOPVELOCITY", QV_INLINE(cmdStopVelocity, s.n() >= 1)},
         {"SETVELOCITY", QV_INLINE(cmdSetVelocity, s.n() >= 4 && s.isInt(1) && s.isInt(2) && s.isInt(3))},
         {"LEAP", QV_INLINE(cmdLeap, s.n() >= 3 && s.isInt(s.n() - 2) && s.isInt(s.n() - 1))},
-        {"LINKMETOCAMERAS",
-         [](const Stmt& s) {
-             if (s.n() < 1) return false;
-             s.route("linkToCameras");
-             s.world.linkToCameras(s.process, s.args);
-             return true;
-         }},
+        {"LINKMETOCAMERAS", {"linkToCameras", [](const Stmt& s) { return s.n() >= 1; },
+                             [](const Stmt& s) { s.world.linkToCameras(s.process, s.args); }}},
         {"DEFINEVIEWINGCAMS", QV_INLINE(cmdDefineViewingCams, s.fig && s.fig->viewCams)},
         {"ADDVIEWINGCAMS", QV_INLINE(cmdAddViewingCams, s.fig && s.fig->viewCams)},
         {"STOPSOUND", QV_INLINE(cmdStopSound, s.n() >= 1 && s.world.vm())},
@@ -221,17 +126,8 @@ std::unordered_map<std::string, Row> makeRows() {
         {"STOPAMBIENT", QV_INLINE(cmdStopAmbient, s.n() >= 1 && s.world.vm())},
         {"MUSIC", QV_INLINE(cmdMusic, s.n() >= 1)},
         {"CAPTUREKEYBOARD",
-         [](const Stmt& s) {
-             s.route("cmdCaptureKeyboard");
-             s.world.cmdCaptureKeyboard(s.process, s.args);
-             return true;
-         }},
-        {"RELEASEKEYBOARD",
-         [](const Stmt& s) {
-             s.route("cmdReleaseKeyboard");
-             s.world.cmdReleaseKeyboard();
-             return true;
-         }},
+         {"cmdCaptureKeyboard", always, [](const Stmt& s) { s.world.cmdCaptureKeyboard(s.process, s.args); }}},
+        {"RELEASEKEYBOARD", {"cmdReleaseKeyboard", always, [](const Stmt& s) { s.world.cmdReleaseKeyboard(); }}},
         {"APPLY", QV_INLINE(cmdApply, s.n() >= 1)},
         {"AI", QV_INLINE(cmdAIWords, s.n() >= 1)},
     };
@@ -249,6 +145,20 @@ const std::unordered_map<std::string, Row>& statementRows() {
 }
 
 bool isMonitorName(const std::string& name) { return name.starts_with("MON_"); }
+
+// The current figure of the calling process, made from the level's definitions when needed; none
+// for CREATEFIGURE.
+std::shared_ptr<Figure> callerFigure(World& world, const std::string& name, const ScriptProcess& process) {
+    return name == "CREATEFIGURE" ? nullptr : world.figure(process.curFig);
+}
+
+// The row that takes the statement; none when no row does and there is no current figure.
+const Row* rowOf(const Stmt& s) {
+    if (isMonitorName(s.name)) return &toMonitor;
+    const auto& rows = statementRows();
+    if (const auto row = rows.find(s.name); row != rows.end() && row->second.guard(s)) return &row->second;
+    return toFigure.guard(s) ? &toFigure : nullptr;
+}
 
 }  // namespace
 
@@ -279,23 +189,20 @@ ScriptValue World::call(CallKind kind, const std::string& name, const std::vecto
         noteUnmodelled(name + ": unmodelled " + (function ? "function" : "statement") + " (ignored)");
 
     // Held for the whole call: a statement may take the figure out of the table.
-    std::shared_ptr<Figure> fig;
-    if (name != "CREATEFIGURE") fig = figure(process.curFig);
+    const std::shared_ptr<Figure> fig = callerFigure(*this, name, process);
 
     if (function) return ScriptValue::ofInt(callFunction(name, args, process, fig).value_or(0));
 
     const Stmt stmt{*this, name, args, process, fig};
-    if (isMonitorName(name)) {
-        toMonitor(stmt);
-        return ScriptValue::ofInt(0);
-    }
-    const auto& rows = statementRows();
-    if (const auto row = rows.find(name); row != rows.end() && row->second(stmt)) return ScriptValue::ofInt(0);
-    if (fig) {
-        stmt.route("callFigure");
-        callFigure(name, args, process, *fig);
-    }
+    if (const Row* row = rowOf(stmt)) row->carry(stmt);
     return ScriptValue::ofInt(0);
+}
+
+std::optional<std::string_view> World::statementRoutine(const std::string& name, const std::vector<ScriptValue>& args,
+                                                        ScriptProcess& process) {
+    const std::shared_ptr<Figure> fig = callerFigure(*this, name, process);
+    const Row* row = rowOf(Stmt{*this, name, args, process, fig});
+    return row ? std::optional<std::string_view>(row->routine) : std::nullopt;
 }
 
 void World::noteUnmodelled(const std::string& note) {

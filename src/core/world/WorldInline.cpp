@@ -84,7 +84,6 @@ void World::cmdCamera(ScriptProcess&, const Args& args, const std::shared_ptr<Fi
         scriptAuto = false;
         candidate.reset();
         const std::string reason = "script CAMERA (locked)";
-        if (routeProbe) routeProbe("setCamera", {ScriptValue::ofStr(s), ScriptValue::ofStr(reason)});
         setCamera(s, reason);
         return;
     }
@@ -248,11 +247,6 @@ void World::cmdLeap(ScriptProcess& process, const Args& args, const std::shared_
     const std::int64_t pitch = args[n - 2].asInt();
     const std::int64_t speed = args[n - 1].asInt();
     const std::optional<ScriptValue> target = n >= 4 ? std::optional<ScriptValue>(args[1]) : std::nullopt;
-    if (routeProbe) {
-        Args passed{ScriptValue::ofInt(pitch), ScriptValue::ofInt(speed)};
-        if (target) passed.push_back(*target);
-        routeProbe("leap", passed);
-    }
     leap(object, pitch, speed, target);
 }
 
@@ -289,12 +283,6 @@ void World::cmdMusic(ScriptProcess&, const Args& args, const std::shared_ptr<Fig
 void World::cmdApply(ScriptProcess&, const Args& args, const std::shared_ptr<Figure>& fig) {
     const std::shared_ptr<Figure> target =
         upper(args[0]) == "CURFIG" ? fig : figure(std::optional<std::string>(pyStr(args[0])));
-    if (routeProbe) {
-        // The figure's name first (empty for none), then the statement's arguments.
-        Args passed{ScriptValue::ofStr(target ? target->name : std::string())};
-        passed.insert(passed.end(), args.begin(), args.end());
-        routeProbe("applyDecal", passed);
-    }
     applyDecal(target.get(), args);
 }
 
@@ -309,8 +297,6 @@ void World::cmdAIWords(ScriptProcess& process, const Args& args, const std::shar
     }
     const bool on = words[0] == "ON";
     const bool stop = std::find(words.begin() + 1, words.end(), "NO_STOP_MOTION") == words.end();
-    if (routeProbe)
-        routeProbe("cmdAI", {ScriptValue::ofStr(target->name), ScriptValue::ofInt(on), ScriptValue::ofInt(stop)});
     cmdAI(*target, on, stop, &process);
 }
 

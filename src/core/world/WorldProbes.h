@@ -4,11 +4,9 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "formats/Vec3.h"
-#include "script/ScriptValue.h"
 
 namespace quarvane {
 
@@ -23,10 +21,6 @@ struct WorldProbes {
     std::function<void(Figure&, std::int64_t)> motionCueProbe;  // observer of motion cues
     std::optional<std::vector<Vec3d>> setPosTrace;  // placed positions, while tracing
     std::function<void(const std::string&, const std::string&)> blockProbe;  // observer of started blocks
-    // Observer of the routine each script statement is dispatched to (its name, as in World.h) and
-    // the arguments it is given; the routines a statement then goes on to report as well, with the
-    // values they are passed (a figure as its name, flags as 0 or 1).
-    std::function<void(std::string_view, const std::vector<ScriptValue>&)> routeProbe;
 };
 
 }  // namespace quarvane
