@@ -173,7 +173,7 @@ void World::spawnShrapnel(const Figure& figure) {
         for (std::size_t axis = 0; axis < 3; ++axis) piece->vel[axis] = shr(push[axis] * fragmentSpeed, 8);
         // Smaller pieces live longer.
         piece->end = wrapAdd(now, (largestPiece - size) * lifePerSize + rng.randbelow(lifePerSize));
-        for (std::size_t axis = 0; axis < 3; ++axis) piece->pos[axis] = roundHalfEven(centre[axis]);
+        piece->pos = rounded(centre);
         piece->area = figure.area;
         fragments.push_back(std::move(piece));
 
