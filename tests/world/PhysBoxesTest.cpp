@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <string>
 
 #include "script/ScriptVM.h"
 #include "world/Item.h"
@@ -197,6 +199,34 @@ TEST(PhysBoxes, EnteringAnotherAreaClearsTheTriggersOutsideIt) {
     w.updateArea(*figure, {500, 500, 500});
     EXPECT_EQ(figure->inTrig, (Bytes{1, 0, 1, 0}));
     EXPECT_EQ(figure->area, 0);
+}
+
+// Overlap tests count touching faces; the box two boxes share needs volume on every axis.
+TEST(PhysBoxes, BoxesOverlapWithTouchingFacesButShareOnlyVolume) {
+    const IntVec3 lo{0, 0, 0}, hi{100, 100, 100};
+    const struct {
+        IntVec3 lo, hi;
+        bool overlap, inPlan;
+        std::optional<Hull> shared;
+    } cases[] = {
+        {{50, 50, 50}, {150, 150, 150}, true, true, Hull{{50, 50, 50}, {100, 100, 100}}},
+        {{100, 0, 0}, {200, 100, 100}, true, true, std::nullopt},       // a shared face
+        {{100, 100, 100}, {200, 200, 200}, true, true, std::nullopt},   // a shared corner
+        {{101, 0, 0}, {200, 100, 100}, false, false, std::nullopt},     // apart in x
+        {{0, -50, 0}, {100, -1, 100}, false, false, std::nullopt},      // apart in y
+        {{0, 0, 101}, {100, 100, 200}, false, true, std::nullopt},      // above: apart in z only
+        {{20, 20, 20}, {30, 30, 30}, true, true, Hull{{20, 20, 20}, {30, 30, 30}}},  // inside
+    };
+    for (const auto& c : cases) {
+        const std::string at = ::testing::PrintToString(c.lo) + ".." + ::testing::PrintToString(c.hi);
+        EXPECT_EQ(boxesOverlap(lo, hi, c.lo, c.hi), c.overlap) << at;
+        EXPECT_EQ(boxesOverlap(c.lo, c.hi, lo, hi), c.overlap) << at;
+        EXPECT_EQ(boxesOverlap(lo, hi, c.lo, c.hi, 2), c.inPlan) << at;
+        EXPECT_EQ(sharedBox(lo, hi, c.lo, c.hi), c.shared) << at;
+    }
+    // Corners of doubles follow the same closed rule.
+    EXPECT_TRUE(boxesOverlap(Vec3d{0, 0, 0}, Vec3d{1, 1, 1}, Vec3d{1, 1, 1}, Vec3d{2, 2, 2}));
+    EXPECT_FALSE(boxesOverlap(Vec3d{0, 0, 0}, Vec3d{1, 1, 1}, Vec3d{1.5, 0, 0}, Vec3d{2, 1, 1}));
 }
 
 TEST(PhysBoxes, HullsFromTheExtentFootDepthRootHeightAndRoundedPosition) {

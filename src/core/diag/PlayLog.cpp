@@ -155,9 +155,8 @@ void PlayLog::observe(const World& world) {
     dead_ = h <= 0;
     if (t >= nextPosition_ && player->pos) {
         nextPosition_ = t + 300;
-        const Vec3d& p = *player->pos;
-        noteAt(fmt::format("at ({}, {}, {}) heading {}", truncToInt64(p[0]), truncToInt64(p[1]), truncToInt64(p[2]),
-                           truncToInt64(player->heading)));
+        const IntVec3 p = truncated(*player->pos);
+        noteAt(fmt::format("at ({}, {}, {}) heading {}", p[0], p[1], p[2], truncToInt64(player->heading)));
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "formats/Latin1Case.h"
 #include "formats/LevelObjects.h"
+#include "formats/Vec3.h"
 
 namespace quarvane {
 
@@ -18,10 +19,7 @@ Level::Level(std::string name_, ByteView data) : name(std::move(name_)) {
         if (object.tag != "FIGR") continue;
         std::string instance = latin1UpperCased(cString(object.raw, 33, 42));
         if (!seen.insert(instance).second) continue;
-        figures.push_back(LevelFigure{
-            std::move(instance),
-            latin1UpperCased(object.name),
-            {static_cast<double>(object.pos[0]), static_cast<double>(object.pos[1]), static_cast<double>(object.pos[2])}});
+        figures.push_back(LevelFigure{std::move(instance), latin1UpperCased(object.name), asDoubles(object.pos)});
     }
 }
 

@@ -15,9 +15,6 @@ namespace quarvane {
 // The small records that hang off a figure or an item. Kept apart from Figure.h and Item.h so that
 // code which only passes these around need not see the entities.
 
-// Three 64-bit integers (x, y, z): velocities, steps, extents and hull corners.
-using IntVec3 = std::array<std::int64_t, 3>;
-
 // The walk goal of a GO statement. Shared and never changed once made.
 struct Go {
     std::array<double, 2> target{};  // x, y

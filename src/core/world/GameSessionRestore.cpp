@@ -159,7 +159,7 @@ std::vector<std::pair<std::shared_ptr<Figure>, ObjRec>> GameSession::figures(con
         auto fig = std::make_shared<Figure>(
             name, type, std::move(assets), w.resources->figureProp(name, type, "MY_SPEED", defaultSpeed),
             w.resources->figureProp(name, type, "ELASTICITY", defaultElasticity),
-            Vec3d{static_cast<double>(p[0]), static_cast<double>(p[1]), static_cast<double>(p[2])}, heading);
+            asDoubles(p), heading);
         fig->setMotion("STAND", true, false, false, false);
         if (rec->tag() == "FIGR") {
             std::vector<std::string> cams;

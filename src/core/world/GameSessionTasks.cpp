@@ -277,7 +277,7 @@ std::shared_ptr<ScriptProcess> GameSession::missile(const Slot& slot, const Name
     auto m = std::make_shared<Missile>(*existing, latin1UpperCased(rec->name()));
     w.missileTypeProps(*m);
     const auto pos = rec->pos();
-    m->pos = Vec3d{static_cast<double>(pos[0]), static_cast<double>(pos[1]), static_cast<double>(pos[2])};
+    m->pos = asDoubles(pos);
     m->setRows(rec->matrix());
     const auto vel = rec->velocity();
     m->vel = IntVec3{vel[0], vel[1], vel[2]};

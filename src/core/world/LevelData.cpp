@@ -42,10 +42,6 @@ std::pair<std::array<std::int64_t, 3>, std::array<std::int64_t, 3>> corners(cons
     return {lo, hi};
 }
 
-Vec3d toDoubles(const std::array<std::int64_t, 3>& v) {
-    return {static_cast<double>(v[0]), static_cast<double>(v[1]), static_cast<double>(v[2])};
-}
-
 std::optional<ObjRec> makeRecord(const std::string& tag, const Bytes& raw) {
     try {
         return ObjRec(tag, raw);
@@ -109,7 +105,7 @@ LevelData LevelData::from(std::vector<LevelObject> objects) {
         const std::string name = latin1UpperCased(object.name);
         if (object.tag == "PHYS") {
             const auto [lo, hi] = corners(object);
-            data.phys.emplace_back(name, toDoubles(lo), toDoubles(hi), object.raw.empty() ? 0 : object.raw.back(), object.raw);
+            data.phys.emplace_back(name, asDoubles(lo), asDoubles(hi), object.raw.empty() ? 0 : object.raw.back(), object.raw);
         } else if (object.tag == "IMAG") {
             const auto [lo, hi] = corners(object);
             data.triggers.push_back(Trigger{name, lo, hi, (byteOrZero(object.raw, 21) & 1) != 0,
@@ -120,21 +116,21 @@ LevelData LevelData::from(std::vector<LevelObject> objects) {
                 data.cameras.insert_or_assign(name, std::move(*camera));
             }
         } else if (object.tag == "WAYP") {
-            data.waypoints.try_emplace(name, toDoubles(object.pos));
+            data.waypoints.try_emplace(name, asDoubles(object.pos));
         }
     }
 
     // Way points first, so that a way point wins over any other object of the same name.
     for (const LevelObject& object : data.objs)
-        if (object.tag == "WAYP") data.points.try_emplace(latin1UpperCased(object.name), toDoubles(object.pos));
+        if (object.tag == "WAYP") data.points.try_emplace(latin1UpperCased(object.name), asDoubles(object.pos));
     for (const LevelObject& object : data.objs)
-        if (object.tag != "WAYP") data.points.try_emplace(latin1UpperCased(object.name), toDoubles(object.pos));
+        if (object.tag != "WAYP") data.points.try_emplace(latin1UpperCased(object.name), asDoubles(object.pos));
 
     for (const LevelObject& object : data.objs) {
         if (object.tag != "FIGR") continue;
         const std::string instance = latin1UpperCased(cString(object.raw, 33, 42));
         if (!data.figDefs.count(instance)) {
-            data.figDefs.emplace(instance, FigureDef{latin1UpperCased(object.name), toDoubles(object.pos),
+            data.figDefs.emplace(instance, FigureDef{latin1UpperCased(object.name), asDoubles(object.pos),
                                                      figrViewCams(object.raw), byteOrZero(object.raw, 21),
                                                      figrAIName(object.raw), figrAIOff(object.raw)});
             data.figDefOrder.push_back(instance);

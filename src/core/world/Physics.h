@@ -1,6 +1,9 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,6 +52,21 @@ struct Hull {
     IntVec3 hi{};
     bool operator==(const Hull&) const = default;
 };
+
+// Two boxes, each given by its lowest and highest corner, overlap on the first `axes` axes (3: in
+// space; 2: in the plan, x and y), touching faces included. Works for integer and double corners
+// alike; a NaN corner does not keep boxes apart.
+template <class T>
+constexpr bool boxesOverlap(const std::array<T, 3>& aLo, const std::array<T, 3>& aHi, const std::array<T, 3>& bLo,
+                            const std::array<T, 3>& bHi, std::size_t axes = 3) {
+    for (std::size_t i = 0; i < axes && i < 3; ++i)
+        if (aLo[i] > bHi[i] || bLo[i] > aHi[i]) return false;
+    return true;
+}
+
+// The box two boxes share, when it has volume on every axis: unlike boxesOverlap, boxes that only
+// touch share nothing.
+std::optional<Hull> sharedBox(const IntVec3& aLo, const IntVec3& aHi, const IntVec3& bLo, const IntVec3& bHi);
 
 // A figure's hull with the floor height under it (`supt`); the bottom may have been raised onto it.
 struct QueryHull {

@@ -9,6 +9,7 @@
 #include "world/Figure.h"
 #include "world/Item.h"
 #include "world/ItemState.h"
+#include "world/WaitConditions.h"
 #include "world/World.h"
 #include "world/WorldAssets.h"
 
@@ -84,16 +85,12 @@ void World::startConfront(Figure& fig, ScriptProcess& process) {
     auto task = std::make_shared<ConfrontTask>();
     fig.confront = task;
 
-    std::weak_ptr<Figure> weak;
-    if (const auto* stored = figures.get(fig.name); stored && stored->get() == &fig) weak = *stored;
     // A newer task, the figure leaving the table (or its name passing to another figure) and the
     // world's end all release the waiter.
-    process.waitPred = [world = weak_from_this(), weak, mine = std::weak_ptr<ConfrontTask>(task)] {
-        const std::shared_ptr<World> self = world.lock();
+    process.waitPred = [world = weak_from_this(), weak = std::weak_ptr<Figure>(sharedFigure(*this, fig)),
+                        mine = std::weak_ptr<ConfrontTask>(task)] {
+        if (figureLeft(world, weak)) return true;
         const std::shared_ptr<Figure> held = weak.lock();
-        if (!self || !held) return true;
-        const auto* stored = self->figures.get(held->name);
-        if (!stored || stored->get() != held.get()) return true;
         const std::shared_ptr<ConfrontTask> task = mine.lock();
         return !task || held->confront != task;
     };

@@ -14,12 +14,6 @@ namespace quarvane {
 
 namespace {
 
-bool overlaps(const PhysBox& box, const IntVec3& lo, const IntVec3& hi) {
-    for (std::size_t i = 0; i < 3; ++i)
-        if (box.hi[i] < lo[i] || box.lo[i] > hi[i]) return false;
-    return true;
-}
-
 // The first area with that anchor, or null.
 const PhysArea* findArea(const std::vector<PhysArea>& areas, std::int64_t anchor) {
     const auto found = std::find_if(areas.begin(), areas.end(), [&](const PhysArea& a) { return a.anchor == anchor; });
@@ -30,7 +24,8 @@ const PhysArea* findArea(const std::vector<PhysArea>& areas, std::int64_t anchor
 // outside the list (areas kept from another box list) meets nothing.
 bool anchorMeets(const std::vector<PhysBox>& boxes, const PhysArea& area, const IntVec3& lo, const IntVec3& hi) {
     if (area.anchor < 0 || area.anchor >= static_cast<std::int64_t>(boxes.size())) return false;
-    return overlaps(boxes[static_cast<std::size_t>(area.anchor)], lo, hi);
+    const PhysBox& anchor = boxes[static_cast<std::size_t>(area.anchor)];
+    return boxesOverlap(anchor.lo, anchor.hi, lo, hi);
 }
 
 }  // namespace
@@ -59,12 +54,7 @@ std::vector<PhysBox> World::physBoxes() const {
     std::vector<PhysBox> list;
     list.reserve(data.phys.size());
     for (const Phys& phys : data.phys) {
-        PhysBox box{phys.name, physState(phys), {}, {}};
-        for (std::size_t i = 0; i < 3; ++i) {
-            box.lo[i] = truncToInt64(phys.lo[i]);
-            box.hi[i] = truncToInt64(phys.hi[i]);
-        }
-        list.push_back(std::move(box));
+        list.push_back(PhysBox{phys.name, physState(phys), truncated(phys.lo), truncated(phys.hi)});
     }
     return list;
 }
@@ -101,7 +91,7 @@ const std::vector<PhysArea>& World::areaList(std::vector<PhysArea>& scratch) {
             hi[i] = satAdd(list[a].hi[i], PhysArea::areaMargin);
         }
         for (std::size_t j = 0; j < list.size(); ++j)
-            if (overlaps(list[j], lo, hi)) area.members.push_back(static_cast<std::int64_t>(j));
+            if (boxesOverlap(list[j].lo, list[j].hi, lo, hi)) area.members.push_back(static_cast<std::int64_t>(j));
         areas.push_back(std::move(area));
     }
 

@@ -48,7 +48,7 @@ std::optional<Vec3d> World::listenerPos() const {
     const auto found = data.cameras.find(*name);
     if (found == data.cameras.end()) return std::nullopt;
     const auto& p = found->second.pos;
-    return Vec3d{static_cast<double>(p[0]), static_cast<double>(p[1]), static_cast<double>(p[2])};
+    return asDoubles(p);
 }
 
 std::optional<Vec3d> World::followedPos() const {

@@ -115,15 +115,9 @@ std::optional<CollisionBox> World::collider(Figure& fig) {
         if (index < 0 || index >= static_cast<std::int64_t>(list.size())) continue;
         const PhysBox& box = list[static_cast<std::size_t>(index)];
         if (box.state != solidState) continue;
-        IntVec3 lo{}, hi{};
-        bool shared = true;
-        for (std::size_t i = 0; i < 3; ++i) {
-            lo[i] = std::max(q.lo[i], box.lo[i]);
-            hi[i] = std::min(q.hi[i], box.hi[i]);
-            shared = shared && hi[i] > lo[i];
-        }
+        const std::optional<Hull> shared = sharedBox(q.lo, q.hi, box.lo, box.hi);
         if (!shared) continue;
-        const std::int64_t v = wrapAbs(boxVolume(lo, hi));
+        const std::int64_t v = wrapAbs(boxVolume(shared->lo, shared->hi));
         if (!best || v > bestVolume) {
             best = &box;
             bestIndex = index;

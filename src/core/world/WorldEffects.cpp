@@ -12,6 +12,7 @@
 #include "world/Figure.h"
 #include "world/Item.h"
 #include "world/GameResources.h"
+#include "world/WaitConditions.h"
 #include "world/World.h"
 #include "world/WorldAssets.h"
 
@@ -173,7 +174,7 @@ void World::spawnShrapnel(const Figure& figure) {
         for (std::size_t axis = 0; axis < 3; ++axis) piece->vel[axis] = shr(push[axis] * fragmentSpeed, 8);
         // Smaller pieces live longer.
         piece->end = wrapAdd(now, (largestPiece - size) * lifePerSize + rng.randbelow(lifePerSize));
-        for (std::size_t axis = 0; axis < 3; ++axis) piece->pos[axis] = roundHalfEven(centre[axis]);
+        piece->pos = rounded(centre);
         piece->area = figure.area;
         fragments.push_back(std::move(piece));
 
@@ -294,12 +295,7 @@ void World::cmdExplode(ScriptProcess& process, const std::vector<ScriptValue>& a
 
     const ScriptVM* machine = vm();
     if (!wait || !machine) return;
-    const std::int64_t until = wrapAdd(machine->tick, explodeWaitTicks);
-    process.waitPred = [self = weak_from_this(), until] {
-        const auto w = self.lock();
-        const ScriptVM* running = w ? w->vm() : nullptr;
-        return !running || running->tick >= until;
-    };
+    process.waitPred = untilTick(weak_from_this(), wrapAdd(machine->tick, explodeWaitTicks));
 }
 
 void World::cmdMakeFlatObject(ScriptProcess& process, const std::vector<ScriptValue>& args) {

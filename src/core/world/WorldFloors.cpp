@@ -23,8 +23,6 @@ Phys* physNamed(std::vector<Phys>& phys, const std::string& name) {
     return found == phys.end() ? nullptr : &*found;
 }
 
-IntVec3 truncated(const Vec3d& v) { return {truncToInt64(v[0]), truncToInt64(v[1]), truncToInt64(v[2])}; }
-
 }  // namespace
 
 PhysTeleport PhysTeleport::between(const IntVec3& sLo, const IntVec3& sHi, const IntVec3& dLo, const IntVec3& dHi) {

@@ -13,6 +13,7 @@
 #include "world/WorldAssets.h"
 
 #include "world/Figure.h"
+#include "world/WaitConditions.h"
 #include "world/World.h"
 
 namespace quarvane {
@@ -27,22 +28,6 @@ double headingToward(double dx, double dy) { return std::atan2(-dx, -dy) * degre
 std::int64_t clampFrame(const Figure& figure, std::int64_t frame) {
     if (!figure.frames || figure.frames->empty()) return 0;
     return std::clamp<std::int64_t>(frame, 0, static_cast<std::int64_t>(figure.frames->size()) - 1);
-}
-
-// True once the figure has left the world's figure table (or the world is gone): nothing it
-// waited for can happen any more.
-bool figureGone(const std::weak_ptr<World>& world, const std::weak_ptr<Figure>& figure) {
-    const std::shared_ptr<World> self = world.lock();
-    const std::shared_ptr<Figure> held = figure.lock();
-    if (!self || !held || !self->vm()) return true;
-    const auto* stored = self->figures.get(held->name);
-    return !stored || stored->get() != held.get();
-}
-
-std::shared_ptr<Figure> sharedFigure(World& world, Figure& figure) {
-    const auto* stored = world.figures.get(figure.name);
-    if (stored && stored->get() == &figure) return *stored;
-    return nullptr;
 }
 
 }  // namespace
@@ -161,7 +146,7 @@ void World::cmdGo(Figure& figure, const std::vector<ScriptValue>& args, ScriptPr
 
     process.waitPred = [world = weak_from_this(), weak = std::weak_ptr<Figure>(sharedFigure(*this, figure)),
                         goal = std::weak_ptr<const Go>(go)] {
-        if (figureGone(world, weak)) return true;
+        if (figureOrMachineGone(world, weak)) return true;
         const std::shared_ptr<Figure> held = weak.lock();
         const std::shared_ptr<const Go> mine = goal.lock();
         return !held->go || !mine || held->go != mine;
@@ -229,10 +214,9 @@ void World::cmdMotion(Figure& figure, const std::string& motionName, const std::
     // The token is held strongly: once the deferred motion starts, nothing else keeps it, and it
     // holds nothing itself.
     process.waitPred = [world = weak_from_this(), weak = std::weak_ptr<Figure>(sharedFigure(*this, figure)), token] {
-        if (figureGone(world, weak)) return true;
+        if (figureOrMachineGone(world, weak)) return true;
         const std::shared_ptr<Figure> held = weak.lock();
-        if (!token->id) return false;
-        return held->motId != *token->id || held->finished;
+        return token->id && motionOver(*held, *token->id);
     };
 }
 

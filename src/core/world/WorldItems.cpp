@@ -178,7 +178,7 @@ void World::loadFloorItems() {
             const ObjRec record("ITEM", object.raw);
             const auto pos = record.pos();
             const auto rows = record.matrix();
-            item->pos = Vec3d{static_cast<double>(pos[0]), static_cast<double>(pos[1]), static_cast<double>(pos[2])};
+            item->pos = asDoubles(pos);
             Mat3 matrix;
             for (std::size_t r = 0; r < 3; ++r)
                 for (std::size_t c = 0; c < 3; ++c) matrix.r[r][c] = static_cast<double>(rows[r][c]) / 256;

@@ -36,17 +36,6 @@ struct CarriedItem {
     Vec3d offset{};
 };
 
-// The two boxes overlap, faces included.
-bool boxesMeet(const Vec3d& aLo, const Vec3d& aHi, const Vec3d& bLo, const Vec3d& bHi) {
-    for (std::size_t i = 0; i < 3; ++i)
-        if (aHi[i] < bLo[i] || aLo[i] > bHi[i]) return false;
-    return true;
-}
-
-Vec3d toDoubles(const IntVec3& v) {
-    return {static_cast<double>(v[0]), static_cast<double>(v[1]), static_cast<double>(v[2])};
-}
-
 }  // namespace
 
 std::optional<std::pair<Vec3d, Vec3d>> World::levelVolume(const std::string& name) const {
@@ -132,7 +121,8 @@ void World::cmdLoadLevel(const std::vector<ScriptValue>& args, ScriptProcess& pr
             const std::shared_ptr<Figure> fig = *figures.get(key);
             if (fig == hero || !fig->pos) continue;
             const QueryHull q = queryHull(*fig);
-            if (boxesMeet(toDoubles(q.lo), toDoubles(q.hi), lo, hi)) travellers.push_back({key, fig, offsetOf(*fig->pos)});
+            if (boxesOverlap(asDoubles(q.lo), asDoubles(q.hi), lo, hi))
+                travellers.push_back({key, fig, offsetOf(*fig->pos)});
         }
         for (const std::shared_ptr<Item>& item : items.values()) {
             if (item->owner || dynamic_cast<Missile*>(item.get()) || !item->pos) continue;
@@ -142,7 +132,7 @@ void World::cmdLoadLevel(const std::vector<ScriptValue>& args, ScriptProcess& pr
                 itemLo[i] = (*item->pos)[i] - static_cast<double>(item->extent[i]);
                 itemHi[i] = (*item->pos)[i] + static_cast<double>(item->extent[i]);
             }
-            if (boxesMeet(itemLo, itemHi, lo, hi)) carried.push_back({item, offsetOf(*item->pos)});
+            if (boxesOverlap(itemLo, itemHi, lo, hi)) carried.push_back({item, offsetOf(*item->pos)});
         }
         if (hero && hero->pos) playerOffset = offsetOf(*hero->pos);
     }

@@ -9,6 +9,7 @@
 #include "world/GameResources.h"
 #include "world/Item.h"
 #include "world/ItemRules.h"
+#include "world/WaitConditions.h"
 #include "world/World.h"
 #include "world/WorldAssets.h"
 
@@ -100,12 +101,7 @@ void World::cmdFreeHand(ScriptProcess& process, const std::vector<ScriptValue>& 
     // gone, or no longer in the world's figure table, will never finish its motion, so it ends the
     // wait too.
     process.waitPred = [world = weak_from_this(), weak = std::weak_ptr<Figure>(fig), token] {
-        const std::shared_ptr<Figure> held = weak.lock();
-        const std::shared_ptr<World> self = world.lock();
-        if (!held || !self) return true;
-        const auto* stored = self->figures.get(held->name);
-        if (!stored || stored->get() != held.get()) return true;
-        return held->motId != token || held->finished;
+        return figureLeft(world, weak) || motionOver(*weak.lock(), token);
     };
 }
 

@@ -28,8 +28,6 @@ constexpr int pushOutSteps = 1000;
 // A script speed or length in world units: x 80 / 10, then 8 bits up (2048 for ordinary values).
 std::int64_t scriptScale(std::int64_t value) { return wrap32(shl(truncDiv(wrapMul(value, 80), 10), 8)); }
 
-IntVec3 rounded(const Vec3d& v) { return {roundHalfEven(v[0]), roundHalfEven(v[1]), roundHalfEven(v[2])}; }
-
 IntVec3 negated(const IntVec3& v) { return {wrapNeg(v[0]), wrapNeg(v[1]), wrapNeg(v[2])}; }
 
 bool isZero(const IntVec3& v) { return v == IntVec3{}; }
@@ -46,7 +44,7 @@ void World::moveMissile(Missile& missile) {
     IntVec3 target;
     for (std::size_t i = 0; i < 3; ++i) target[i] = wrap32(wrapAdd(p[i], missile.step[i]));
     if (missile.noCollide) {
-        missile.pos = Vec3d{static_cast<double>(target[0]), static_cast<double>(target[1]), static_cast<double>(target[2])};
+        missile.pos = asDoubles(target);
         return;
     }
     IntVec3 e;
@@ -78,7 +76,7 @@ void World::moveMissile(Missile& missile) {
         return;
     }
     missileTouch(missile, target);
-    missile.pos = Vec3d{static_cast<double>(target[0]), static_cast<double>(target[1]), static_cast<double>(target[2])};
+    missile.pos = asDoubles(target);
 }
 
 void World::missileTouch(Missile& missile, const IntVec3& at) {
@@ -90,10 +88,9 @@ void World::missileTouch(Missile& missile, const IntVec3& at) {
         std::optional<PhysArea> within = area(*fig);
         const std::int64_t sup = support(h.lo, h.hi, within ? &*within : nullptr);
         const std::int64_t rootZ = rootHeight(*fig);
-        if (box.lo[0] > h.hi[0] || box.lo[1] > h.hi[1] || box.lo[2] > h.hi[2]) continue;
         // The part of a hull sunk below its floor is not hit.
         if (h.lo[2] < sup && sup < h.hi[2] && h.lo[2] >= wrapAdd(sup, rootZ)) h.lo[2] = sup;
-        if (h.lo[0] <= box.hi[0] && h.lo[1] <= box.hi[1] && h.lo[2] <= box.hi[2]) {
+        if (boxesOverlap(box.lo, box.hi, h.lo, h.hi)) {
             missile.hit = fig;
             return;
         }
@@ -219,7 +216,7 @@ void World::detachCarried(Missile& missile) {
 
 IntVec3 World::ipos(const Item& item) {
     if (!item.pos) return {};
-    return {truncToInt64((*item.pos)[0]), truncToInt64((*item.pos)[1]), truncToInt64((*item.pos)[2])};
+    return truncated(*item.pos);
 }
 
 Hull World::missileBox(const Item& item, const IntVec3& at) {
@@ -399,7 +396,7 @@ std::shared_ptr<Missile> World::spawnMissile(const std::string& type, const IntV
     auto missile = std::make_shared<Missile>(name, type);
     addItem(missile);
     missileTypeProps(*missile);
-    missile->pos = Vec3d{static_cast<double>(start[0]), static_cast<double>(start[1]), static_cast<double>(start[2])};
+    missile->pos = asDoubles(start);
     missile->setRows(FixedMat3{negated(rows[0]), negated(rows[1]), rows[2]});
 
     const std::int64_t k = wrap32(truncDiv(shl(speed, 8), 7680));
@@ -414,11 +411,10 @@ std::shared_ptr<Missile> World::spawnMissile(const std::string& type, const IntV
             for (std::size_t i = 0; i < 3; ++i) p[i] = wrapAdd(p[i], rows[1][i]);
             ++steps;
             const Hull box = missileBox(*missile, p);
-            clear = !(box.lo[0] <= hull.hi[0] && hull.lo[0] <= box.hi[0] && box.lo[1] <= hull.hi[1] &&
-                      hull.lo[1] <= box.hi[1] && box.lo[2] <= hull.hi[2] && hull.lo[2] <= box.hi[2]);
+            clear = !boxesOverlap(box.lo, box.hi, hull.lo, hull.hi);
         }
         if (!clear) warn(type + ": could not push the missile out of " + owner->name);
-        missile->pos = Vec3d{static_cast<double>(p[0]), static_cast<double>(p[1]), static_cast<double>(p[2])};
+        missile->pos = asDoubles(p);
     }
 
     missile->dist = dist;

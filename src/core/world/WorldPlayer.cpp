@@ -182,9 +182,7 @@ std::vector<std::string> World::usableObjects(Figure& figure) {
     for (const std::int64_t index : areaTriggers(*figure.area)) {
         if (index < 0 || index >= static_cast<std::int64_t>(data.triggers.size())) continue;  // a stale cache entry
         const Trigger& trigger = data.triggers[static_cast<std::size_t>(index)];
-        bool touches = true;
-        for (std::size_t i = 0; i < 3; ++i) touches = touches && hull.lo[i] <= trigger.hi[i] && trigger.lo[i] <= hull.hi[i];
-        if (touches) names.push_back(trigger.name);
+        if (boxesOverlap(hull.lo, hull.hi, trigger.lo, trigger.hi)) names.push_back(trigger.name);
     }
     return names;
 }

@@ -15,6 +15,7 @@
 #include "world/GameResources.h"
 #include "world/Item.h"
 #include "game/Settings.h"
+#include "world/WaitConditions.h"
 #include "world/World.h"
 
 namespace quarvane {
@@ -216,12 +217,7 @@ void World::cmdMonitor(const std::string& name, const std::vector<ScriptValue>& 
         if (event.label) process.gotoLabel = event.label;
         if (event.wait <= 0) return;
         const ScriptVM* machine = vm();
-        const std::int64_t until = wrapAdd(machine ? machine->tick : 0, event.wait);
-        process.waitPred = [self = weak_from_this(), until] {
-            const auto w = self.lock();
-            const ScriptVM* running = w ? w->vm() : nullptr;
-            return !running || running->tick >= until;
-        };
+        process.waitPred = untilTick(weak_from_this(), wrapAdd(machine ? machine->tick : 0, event.wait));
     } else if (name == "MON_STOP") {
         setMonitor(nullptr);
     } else if (name == "MON_CODE") {

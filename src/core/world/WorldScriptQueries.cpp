@@ -30,17 +30,6 @@ std::int64_t scriptDistance(std::int64_t length) { return truncDiv(wrapAdd(wrapM
 
 std::string upper(const ScriptValue& value) { return latin1UpperCased(pyStr(value)); }
 
-// Closed overlap of two integer boxes on all three axes: touching faces count.
-bool overlaps(const IntVec3& aLo, const IntVec3& aHi, const IntVec3& bLo, const IntVec3& bHi) {
-    for (std::size_t i = 0; i < 3; ++i)
-        if (aLo[i] > bHi[i] || bLo[i] > aHi[i]) return false;
-    return true;
-}
-
-IntVec3 truncated(const Vec3d& v) { return {truncToInt64(v[0]), truncToInt64(v[1]), truncToInt64(v[2])}; }
-
-IntVec3 rounded(const Vec3d& v) { return {roundHalfEven(v[0]), roundHalfEven(v[1]), roundHalfEven(v[2])}; }
-
 }  // namespace
 
 std::shared_ptr<Figure> World::figureByType(const std::string& type) {
@@ -112,7 +101,7 @@ std::int64_t World::amInTrigger(ScriptProcess& process, const ScriptValue& objec
     if (!hull) return 0;
     // The stored name, exactly: the level keeps trigger names as they were loaded.
     for (const Trigger& trigger : data.triggers)
-        if (trigger.name == text) return overlaps(hull->lo, hull->hi, trigger.lo, trigger.hi) ? 1 : 0;
+        if (trigger.name == text) return boxesOverlap(hull->lo, hull->hi, trigger.lo, trigger.hi) ? 1 : 0;
     return 0;
 }
 
@@ -136,7 +125,7 @@ std::int64_t World::amInExtent(ScriptProcess& process, const ScriptValue& object
     }
     const std::optional<Hull> hull = objectHull(found.fig.get(), found.item.get());
     if (!hull) return 0;
-    return overlaps(hull->lo, hull->hi, truncated(extent->lo), truncated(extent->hi)) ? 1 : 0;
+    return boxesOverlap(hull->lo, hull->hi, truncated(extent->lo), truncated(extent->hi)) ? 1 : 0;
 }
 
 std::int64_t World::waypointQuery(ScriptProcess& process, const std::string& name, const ScriptValue& object,
@@ -161,7 +150,7 @@ std::int64_t World::waypointQuery(ScriptProcess& process, const std::string& nam
     const std::optional<Hull> hull = objectHull(found.fig.get(), found.item.get());
     if (!hull) return 0;
     const IntVec3 p = truncated(w);
-    return overlaps(hull->lo, hull->hi, p, p) ? 1 : 0;
+    return boxesOverlap(hull->lo, hull->hi, p, p) ? 1 : 0;
 }
 
 std::int64_t World::boxDistance(ScriptProcess& process, const std::string& name, const ScriptValue& object,

@@ -23,13 +23,9 @@ std::int64_t score(const std::vector<PhysBox>& list, const Hull& hull, const std
     std::int64_t total = boxVolume(hull.lo, hull.hi);
     const auto add = [&](const PhysBox& box) {
         if (box.state != freeSpaceState && box.state != solidState) return;
-        IntVec3 lo{}, hi{};
-        for (std::size_t i = 0; i < 3; ++i) {
-            lo[i] = std::max(hull.lo[i], box.lo[i]);
-            hi[i] = std::min(hull.hi[i], box.hi[i]);
-            if (hi[i] <= lo[i]) return;  // shared volumes are strict: touching faces share nothing
-        }
-        const std::int64_t shared = boxVolume(lo, hi);
+        const std::optional<Hull> common = sharedBox(hull.lo, hull.hi, box.lo, box.hi);
+        if (!common) return;
+        const std::int64_t shared = boxVolume(common->lo, common->hi);
         total = box.state == freeSpaceState ? wrapSub32(total, shared) : wrapAdd32(total, shared);
     };
     if (members) {
@@ -97,6 +93,16 @@ std::int64_t boxVolume(const IntVec3& a, const IntVec3& b) {
     return wrap32(wrapAbs(shr(wrapMul32(shr(wrapMul32(dx, dy), 8), dz), 8)));
 }
 
+std::optional<Hull> sharedBox(const IntVec3& aLo, const IntVec3& aHi, const IntVec3& bLo, const IntVec3& bHi) {
+    Hull shared;
+    for (std::size_t i = 0; i < 3; ++i) {
+        shared.lo[i] = std::max(aLo[i], bLo[i]);
+        shared.hi[i] = std::min(aHi[i], bHi[i]);
+        if (shared.hi[i] <= shared.lo[i]) return std::nullopt;
+    }
+    return shared;
+}
+
 std::int64_t World::collisionScore(const Hull& hull, const std::vector<std::int64_t>& members) const {
     std::vector<PhysBox> scratch;
     return score(boxList(scratch), hull, &members);
@@ -105,9 +111,7 @@ std::int64_t World::collisionScore(const Hull& hull, const std::vector<std::int6
 std::int64_t World::support(const IntVec3& lo, const IntVec3& hi, const PhysArea* area) const {
     std::vector<PhysBox> scratch;
     const std::vector<PhysBox>& list = boxList(scratch);
-    const auto inPlan = [&](const PhysBox& box) {
-        return box.lo[0] <= hi[0] && box.hi[0] >= lo[0] && box.lo[1] <= hi[1] && box.hi[1] >= lo[1];
-    };
+    const auto inPlan = [&](const PhysBox& box) { return boxesOverlap(box.lo, box.hi, lo, hi, 2); };
     // The hull lowered onto the box's bottom must fit among the same boxes.
     const auto fits = [&](const PhysBox& box) {
         const Hull lowered{{lo[0], lo[1], box.lo[2]}, {hi[0], hi[1], wrapAdd(hi[2], wrapSub(box.lo[2], lo[2]))}};
@@ -119,9 +123,8 @@ std::int64_t World::support(const IntVec3& lo, const IntVec3& hi, const PhysArea
 std::int64_t World::pointFloor(std::int64_t x, std::int64_t y, std::int64_t zLo, std::int64_t zHi,
                                const PhysArea* area) const {
     std::vector<PhysBox> scratch;
-    const auto inPlan = [&](const PhysBox& box) {
-        return box.lo[0] <= x && x <= box.hi[0] && box.lo[1] <= y && y <= box.hi[1];
-    };
+    const IntVec3 point{x, y, 0};
+    const auto inPlan = [&](const PhysBox& box) { return boxesOverlap(box.lo, box.hi, point, point, 2); };
     return floorUnder(boxList(scratch), area, zLo, zHi, inPlan, [](const PhysBox&) { return true; });
 }
 

@@ -28,10 +28,6 @@ constexpr std::int64_t gravityPerTick = 102;
 constexpr std::int64_t unitsPerMetre = 2048;
 constexpr std::int64_t centimetresPerMetre = 100;
 
-Vec3d asDoubles(const IntVec3& v) {
-    return {static_cast<double>(v[0]), static_cast<double>(v[1]), static_cast<double>(v[2])};
-}
-
 // v less its elasticity share: v - ((v x elasticity) >> 8), in 32 bits.
 std::int64_t damped(std::int64_t v, std::int64_t elasticity) {
     return wrap32(wrapSub(v, wrap32(shr(wrapMul(v, elasticity), 8))));
@@ -98,7 +94,7 @@ void World::cmdThrowCurItem(ScriptProcess& process, const std::vector<ScriptValu
     if (!pose) return;
     item.owner.reset();
     item.slot.reset();
-    item.pos = asDoubles({roundHalfEven(pose->pos[0]), roundHalfEven(pose->pos[1]), roundHalfEven(pose->pos[2])});
+    item.pos = asDoubles(rounded(pose->pos));
     item.matrix = pose->matrix;
     loadItemPhysics(item);
     FixedMat3 rows = orientation(*fig);

@@ -22,12 +22,6 @@ void fitFlags(Figure& figure, std::size_t count) {
     else if (figure.inTrig->size() != count) figure.inTrig->resize(count, 0);
 }
 
-bool overlaps(const Trigger& trigger, const QueryHull& q) {
-    for (std::size_t i = 0; i < 3; ++i)
-        if (trigger.hi[i] < q.lo[i] || trigger.lo[i] > q.hi[i]) return false;
-    return true;
-}
-
 }  // namespace
 
 std::string World::triggerBlock(const Trigger& trigger, const Figure& figure) const {
@@ -75,7 +69,7 @@ void World::updateTriggers(Figure& figure) {
         const Trigger trigger = data.triggers[at];
         fitFlags(figure, data.triggers.size());
         std::uint8_t& flag = (*figure.inTrig)[at];
-        if (overlaps(trigger, q)) {
+        if (boxesOverlap(trigger.lo, trigger.hi, q.lo, q.hi)) {
             if (!(trigger.once && flag == 1)) {
                 flag = 1;
                 fireTrigger(trigger, figure);
@@ -96,7 +90,8 @@ bool World::triggerStop(Figure& figure, const Vec3d& at) {
         const auto i = static_cast<std::size_t>(index);
         if (i >= data.triggers.size()) break;
         const Trigger& trigger = data.triggers[i];
-        if (overlaps(trigger, q) && (*figure.inTrig)[i] == 0 && triggerHasBlock(trigger)) return true;
+        if (boxesOverlap(trigger.lo, trigger.hi, q.lo, q.hi) && (*figure.inTrig)[i] == 0 && triggerHasBlock(trigger))
+            return true;
     }
     return false;
 }
@@ -105,18 +100,11 @@ std::vector<std::int64_t> World::areaTriggers(std::int64_t box) {
     if (const auto cached = areaTriggerCache.find(box); cached != areaTriggerCache.end()) return cached->second;
     if (box < 0 || box >= static_cast<std::int64_t>(data.phys.size())) return {};
     const Phys& phys = data.phys[static_cast<std::size_t>(box)];
-    std::array<std::int64_t, 3> lo{}, hi{};
-    for (std::size_t i = 0; i < 3; ++i) {
-        // Level corners are 32-bit integers read as doubles, so the truncation cannot overflow.
-        lo[i] = static_cast<std::int64_t>(phys.lo[i]);
-        hi[i] = static_cast<std::int64_t>(phys.hi[i]);
-    }
+    const IntVec3 lo = truncated(phys.lo), hi = truncated(phys.hi);
     std::vector<std::int64_t> found;
     for (std::size_t t = 0; t < data.triggers.size(); ++t) {
         const Trigger& trigger = data.triggers[t];
-        bool overlaps = true;
-        for (std::size_t i = 0; i < 3; ++i) overlaps = overlaps && trigger.hi[i] >= lo[i] && trigger.lo[i] <= hi[i];
-        if (overlaps) found.push_back(static_cast<std::int64_t>(t));
+        if (boxesOverlap(trigger.lo, trigger.hi, lo, hi)) found.push_back(static_cast<std::int64_t>(t));
     }
     areaTriggerCache[box] = found;
     return found;

@@ -36,8 +36,8 @@ std::vector<std::string> World::whereAmI() const {
                                     me->motion.value_or("none"), me->combat ? "true" : "false",
                                     truncToInt64(me->heading)));
         if (me->pos) {
-            const Vec3d& p = *me->pos;
-            lines.push_back(fmt::format("Position ({}, {}, {})", truncToInt64(p[0]), truncToInt64(p[1]), truncToInt64(p[2])));
+            const IntVec3 p = truncated(*me->pos);
+            lines.push_back(fmt::format("Position ({}, {}, {})", p[0], p[1], p[2]));
         }
         std::vector<std::string> carried;
         for (const std::shared_ptr<Item>& item : items.values()) {
