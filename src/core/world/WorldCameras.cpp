@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "formats/Angles.h"
 #include "formats/IntMath.h"
 #include "formats/Latin1Case.h"
 #include "script/ScriptFile.h"
@@ -66,9 +67,8 @@ std::pair<bool, double> World::accepts(const Camera& cam, const Vec3d& at) {
     if (cam.extra.size() < 6) return {false, score};
     const auto& e = cam.extra;
     if (score < static_cast<double>(e[3]) || score > static_cast<double>(e[2])) return {false, score};
-    constexpr double degrees = 57.29577951308232;
-    const double theta =
-        std::fmod(std::atan2(dy, dx) * degrees - std::atan2(cam.rows[1][1], cam.rows[1][0]) * degrees + 1080.0, 360.0);
+    const double theta = std::fmod(
+        std::atan2(dy, dx) * degreesPerRadian - std::atan2(cam.rows[1][1], cam.rows[1][0]) * degreesPerRadian + 1080.0, 360.0);
     const bool inside = theta < static_cast<double>(e[0] - e[5]) || theta > static_cast<double>(360 - e[0] + e[4]);
     return {inside, score};
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "formats/Angles.h"
 #include "formats/IntMath.h"
 #include "formats/Latin1Case.h"
 #include "formats/PlainText.h"
@@ -18,8 +19,6 @@
 namespace quarvane {
 
 namespace {
-
-constexpr double degreesPerRadian = 57.29577951308232;
 
 // The heading that faces the offset (dx, dy): heading h faces (-sin h, -cos h).
 double headingToward(double dx, double dy) { return std::atan2(-dx, -dy) * degreesPerRadian; }
@@ -75,7 +74,7 @@ void World::goSnap(Figure& figure, const Vec3d& p) {
 }
 
 double World::relAngle(const Figure& figure, const Vec3d& p) const {
-    const double h = figure.heading * 0.017453292519943295;
+    const double h = figure.heading * radiansPerDegree;
     const double dx = p[0] - (*figure.pos)[0];
     const double dy = p[1] - (*figure.pos)[1];
     return std::atan2(dx * std::cos(h) - dy * std::sin(h), -dx * std::sin(h) - dy * std::cos(h)) * degreesPerRadian;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "formats/Angles.h"
 #include "formats/IntMath.h"
 #include "formats/Latin1Case.h"
 #include "formats/Scene.h"
@@ -123,9 +124,8 @@ bool World::missileHit(Missile& missile) {
             isqrt(wrapAdd(wrapAdd(wrapMul(missile.vel[0], missile.vel[0]), wrapMul(missile.vel[1], missile.vel[1])),
                           wrapMul(missile.vel[2], missile.vel[2])));
         const IntVec3 f = MissileRules::unit24(IntVec3{missile.vel[0], missile.vel[1], 0});
-        constexpr double radians = 0.017453292519943295;
-        const double a = static_cast<double>(rng.randbelow(351) + 5) * radians;
-        const double b = static_cast<double>(rng.randbelow(41) - 20) * radians;
+        const double a = static_cast<double>(rng.randbelow(351) + 5) * radiansPerDegree;
+        const double b = static_cast<double>(rng.randbelow(41) - 20) * radiansPerDegree;
         const auto fx = static_cast<double>(f[0]);
         const auto fy = static_cast<double>(f[1]);
         const IntVec3 turned{roundHalfEven((std::cos(a) * fx - std::sin(a) * fy) * std::cos(b)),

@@ -5,6 +5,7 @@
 // exactly from the same state.
 #include <cmath>
 
+#include "formats/Angles.h"
 #include "formats/IntMath.h"
 #include "formats/Latin1Case.h"
 #include "script/ScriptProcess.h"
@@ -18,7 +19,6 @@ namespace quarvane {
 
 namespace {
 
-constexpr double degreesPerRadian = 57.29577951308232;
 // What COMPASS answers for a figure whose forward row is zero, and HEADING for no movement.
 constexpr std::int64_t noCompass = 720;
 constexpr std::int64_t noMovement = 666;
