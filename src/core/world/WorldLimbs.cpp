@@ -9,18 +9,13 @@
 #include "world/GameResources.h"
 #include "world/Item.h"
 #include "world/ItemRules.h"
+#include "world/ScriptArgs.h"
 #include "world/World.h"
 #include "world/WorldAssets.h"
 
 namespace quarvane {
 
 namespace {
-
-// The argument at `index` as upper-case text when it is a text; the empty text otherwise.
-std::string argWord(const std::vector<ScriptValue>& args, std::size_t index) {
-    if (index >= args.size() || !args[index].isStr()) return {};
-    return latin1UpperCased(args[index].asStr());
-}
 
 // The first limb of the figure's skeleton whose upper-cased name is `limb`.
 std::optional<std::size_t> limbIndex(const Figure& figure, const std::string& limb) {

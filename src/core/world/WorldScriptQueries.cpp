@@ -13,6 +13,7 @@
 #include "world/Item.h"
 #include "world/MotionMaths.h"
 #include "world/Physics.h"
+#include "world/ScriptArgs.h"
 #include "world/World.h"
 
 namespace quarvane {
@@ -27,8 +28,6 @@ constexpr std::int64_t defaultPersonalRadius = 45;
 
 // A world length as the scripts see it: 2048 units give 100.
 std::int64_t scriptDistance(std::int64_t length) { return truncDiv(wrapAdd(wrapMul(length, 100), 128), 2048); }
-
-std::string upper(const ScriptValue& value) { return latin1UpperCased(pyStr(value)); }
 
 // Closed overlap of two integer boxes on all three axes: touching faces count.
 bool overlaps(const IntVec3& aLo, const IntVec3& aHi, const IntVec3& bLo, const IntVec3& bHi) {
