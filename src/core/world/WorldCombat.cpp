@@ -13,6 +13,7 @@
 #include "script/ScriptVM.h"
 #include "world/Figure.h"
 #include "world/GameResources.h"
+#include "world/Physics.h"
 #include "world/World.h"
 #include "world/WorldAssets.h"
 
@@ -117,8 +118,7 @@ void World::updateHit(Figure& fig) {
     else return;
     fig.hitDone = true;
 
-    const std::int64_t foot = target->footOverride ? *target->footOverride : target->assets->footOffset;
-    const auto margin = static_cast<double>(truncDiv(wrapMul(foot, 4096), 25600));
+    const auto margin = static_cast<double>(truncDiv(wrapMul(footOffset(*target), 4096), 25600));
     const double z0 = struck.ends[0][2];
     const std::int64_t zone = height > z0 + margin ? 0 : height < z0 - margin ? 4 : 2;
     const double angle = relAngle(*target, *fig.pos);

@@ -11,6 +11,7 @@
 #include "script/ScriptProcess.h"
 #include "world/GameResources.h"
 #include "world/Item.h"
+#include "world/Physics.h"
 #include "world/WorldAssets.h"
 
 #include "world/Figure.h"
@@ -127,7 +128,7 @@ void World::cmdGo(Figure& figure, const std::vector<ScriptValue>& args, ScriptPr
         } else {
             const std::int64_t zi = truncToInt64(z);
             const std::int64_t floor = pointFloor(truncToInt64(xy[0]), truncToInt64(xy[1]), zi, zi);
-            const std::int64_t foot = figure.footOverride ? *figure.footOverride : (figure.assets ? figure.assets->footOffset : 0);
+            const std::int64_t foot = footOffset(figure);
             goalZ = static_cast<double>(floor + foot);
             if (coords && floor + foot <= foot - 819200) goalZ = z;
         }
@@ -252,10 +253,7 @@ void World::cmdSnapToPose(Figure& figure, const std::vector<ScriptValue>& args) 
 }
 
 std::int64_t World::modelRootZ(const Figure& figure) const {
-    if (figure.rootStart) return figure.appliedRootZ;
-    if (!figure.frames || figure.frames->empty()) return 0;
-    const auto last = static_cast<std::int64_t>(figure.frames->size()) - 1;
-    return (*figure.frames)[static_cast<std::size_t>(std::clamp<std::int64_t>(figure.idx, 0, last))].pos[2];
+    return figure.rootStart ? figure.appliedRootZ : rootHeight(figure);
 }
 
 void World::stopFigure(Figure& figure, bool tasks) {

@@ -16,6 +16,7 @@
 #include "world/ItemState.h"
 #include "world/Missile.h"
 #include "world/MotionMaths.h"
+#include "world/Physics.h"
 #include "world/World.h"
 #include "world/WorldAssets.h"
 
@@ -158,8 +159,7 @@ void World::dropItem(const Figure& figure, Item& item) {
     const Hull under = hull(figure, at);
     double floor = static_cast<double>(support(under.lo, under.hi));
     if (floor <= static_cast<double>(noFloorSupport)) {  // no floor under the figure
-        const std::int64_t foot = figure.footOverride ? *figure.footOverride : figure.assets ? figure.assets->footOffset : 0;
-        floor = at[2] - static_cast<double>(foot);
+        floor = at[2] - static_cast<double>(footOffset(figure));
     }
 
     double lowest = 0;
