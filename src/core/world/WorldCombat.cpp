@@ -14,6 +14,7 @@
 #include "world/Figure.h"
 #include "world/GameResources.h"
 #include "world/Physics.h"
+#include "world/ScriptArgs.h"
 #include "world/World.h"
 #include "world/WorldAssets.h"
 
@@ -166,12 +167,9 @@ std::int64_t World::prop(const Figure& figure, const std::string& name, std::int
 }
 
 std::optional<std::string> World::material(const Figure& figure) {
-    const FigurePropertyTable& table = resources->figureProps();
-    const auto block = table.find(latin1UpperCased(figure.type));
-    if (block == table.end()) return std::nullopt;
-    const auto values = block->second.find("MATERIAL");
-    if (values == block->second.end() || values->second.empty()) return std::nullopt;
-    return latin1UpperCased(pyStr(values->second.front()));
+    const std::vector<ScriptValue>* values = resources->propertyValues(latin1UpperCased(figure.type), "MATERIAL");
+    if (!values) return std::nullopt;
+    return upper(values->front());
 }
 
 std::int64_t World::local(const Figure& figure, std::size_t index) const {

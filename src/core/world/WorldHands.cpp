@@ -17,6 +17,7 @@
 #include "world/Missile.h"
 #include "world/MotionMaths.h"
 #include "world/Physics.h"
+#include "world/ScriptArgs.h"
 #include "world/World.h"
 #include "world/WorldAssets.h"
 
@@ -106,15 +107,9 @@ bool World::isCarryingItem(const Figure* figure, const std::string& slot, const 
 }
 
 std::optional<std::string> World::myHand(const Figure& figure) const {
-    const FigurePropertyTable& props = resources->figureProps();
-    for (const std::string& block : {latin1UpperCased(figure.name), latin1UpperCased(figure.type)}) {
-        const auto owner = props.find(block);
-        if (owner == props.end()) continue;
-        const auto hand = owner->second.find("MY_HAND");
-        if (hand == owner->second.end() || hand->second.empty()) continue;
-        return latin1UpperCased(pyStr(hand->second.front()));
-    }
-    return std::nullopt;
+    const std::vector<ScriptValue>* hand = resources->figurePropertyValues(figure.name, figure.type, "MY_HAND");
+    if (!hand) return std::nullopt;
+    return upper(hand->front());
 }
 
 std::string World::attachHand(const Figure& figure, const Item& item) const {

@@ -137,17 +137,11 @@ void World::placeLimbHeld() {
 }
 
 std::vector<std::string> World::figurePropTexts(const Figure& figure, const std::string& prop) const {
-    const FigurePropertyTable& props = resources->figureProps();
-    for (const std::string& block : {latin1UpperCased(figure.name), latin1UpperCased(figure.type)}) {
-        const auto owner = props.find(block);
-        if (owner == props.end()) continue;
-        const auto values = owner->second.find(prop);
-        if (values == owner->second.end() || values->second.empty()) continue;
-        std::vector<std::string> texts;
-        for (const ScriptValue& value : values->second) texts.push_back(pyStr(value));
-        return texts;
-    }
-    return {};
+    const std::vector<ScriptValue>* values = resources->figurePropertyValues(figure.name, figure.type, prop);
+    if (!values) return {};
+    std::vector<std::string> texts;
+    for (const ScriptValue& value : *values) texts.push_back(pyStr(value));
+    return texts;
 }
 
 std::optional<Vec3d> World::limbHeldPose(const Figure& holder, const Figure& held, const std::string& limb) const {
