@@ -87,7 +87,7 @@ bool World::placeItem(const Figure* figure, Item& item, const std::string& where
     }
     if (figure) item.owner = figure->name;
     item.slot = word;
-    if (word == "LTHAND" || word == "RTHAND" || word == "INVENTORY" || (figure && hasLimb(*figure, word))) item.pos.reset();
+    if (ItemRules::isHand(word) || word == "INVENTORY" || (figure && hasLimb(*figure, word))) item.pos.reset();
     return true;
 }
 
@@ -98,12 +98,7 @@ bool World::isCarryingItem(const Figure* figure, const std::string& slot, const 
         const std::shared_ptr<Item> item = findItem(figure, *name);
         return item && item->owner == figure->name && (where == "ANYWHERE" || item->slot == "INVENTORY");
     }
-    const std::string type = latin1UpperCased(*name);
-    for (const std::string& key : items.keys()) {
-        const Item& item = **items.get(key);
-        if (item.owner == figure->name && item.slot == where && item.type == type) return true;
-    }
-    return false;
+    return isCarrying(figure, where, latin1UpperCased(*name));
 }
 
 std::optional<std::string> World::myHand(const Figure& figure) const {
@@ -119,12 +114,17 @@ std::string World::attachHand(const Figure& figure, const Item& item) const {
     return myHand(figure).value_or(std::move(hand));
 }
 
+std::shared_ptr<Item> World::heldItem(const Figure& figure, const std::string& hand) const {
+    for (const std::string& key : items.keys()) {
+        const std::shared_ptr<Item>& item = *items.get(key);
+        if (item->owner == figure.name && item->slot == hand) return item;
+    }
+    return nullptr;
+}
+
 bool World::attachItem(const Figure& figure, Item& item) {
     const std::string hand = attachHand(figure, item);
-    for (const std::string& key : items.keys()) {
-        const Item& held = **items.get(key);
-        if (held.owner == figure.name && held.slot == hand) return false;
-    }
+    if (heldItem(figure, hand)) return false;
     item.owner = figure.name;
     item.slot = hand;
     item.pos.reset();

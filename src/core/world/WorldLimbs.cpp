@@ -104,16 +104,8 @@ void World::cmdFreeHand(ScriptProcess& process, const std::vector<ScriptValue>& 
     };
 }
 
-std::shared_ptr<Item> World::heldItem(const Figure& figure, const std::string& hand) const {
-    for (const std::string& key : items.keys()) {
-        const std::shared_ptr<Item>& item = *items.get(key);
-        if (item->owner == figure.name && item->slot == hand) return item;
-    }
-    return nullptr;
-}
-
 bool World::stowItem(const Figure& figure, Item& item) {
-    if (item.owner != figure.name || (item.slot != "LTHAND" && item.slot != "RTHAND")) return false;
+    if (item.owner != figure.name || !item.slot || !ItemRules::isHand(*item.slot)) return false;
     item.slot = "INVENTORY";
     item.pos.reset();
     return true;
