@@ -12,6 +12,7 @@
 #include "script/ScriptVM.h"
 #include "world/Figure.h"
 #include "world/MotionMaths.h"
+#include "world/ScriptArgs.h"
 #include "world/World.h"
 
 namespace quarvane {
@@ -220,7 +221,7 @@ void World::updateHidden(Figure& figure, const std::optional<std::string>& cam) 
 void World::linkToCameras(ScriptProcess& process, const std::vector<ScriptValue>& args) {
     const std::size_t count = std::min<std::size_t>(args.size(), 10);
     for (std::size_t i = 0; i < count; ++i) {
-        const std::string name = latin1UpperCased(pyStr(args[i]));
+        const std::string name = upper(args[i]);
         if (!data.cameras.contains(name)) {
             warn("LINKMETOCAMERAS " + name + ": unknown camera (error 0x1e)");
         } else if (process.cameras.size() >= 10) {

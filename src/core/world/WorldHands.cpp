@@ -75,7 +75,7 @@ bool World::placeItem(const Figure* figure, Item& item, const std::string& where
             for (std::size_t i = 0; i < 3; ++i) pos[i] = values[i].isInt() ? static_cast<double>(values[i].asInt()) * 256 : 0;
         } else {
             if (values.empty()) return false;
-            const auto point = arrivalPoint(latin1UpperCased(pyStr(values[0])));
+            const auto point = arrivalPoint(upper(values[0]));
             if (!point) return false;
             pos = point->point();
         }

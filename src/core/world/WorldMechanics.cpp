@@ -23,7 +23,7 @@ constexpr std::int64_t reloadOptionsMask = 2;
 }  // namespace
 
 World::ScriptObject World::scriptObject(const ScriptProcess& process, const ScriptValue& value) {
-    const std::string name = latin1UpperCased(pyStr(value));
+    const std::string name = upper(value);
     ScriptObject object;
     if (name == "CURITEM") {
         if (const auto* found = items.get(process.curItem.value_or(""))) object.item = *found;

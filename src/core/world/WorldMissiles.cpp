@@ -16,6 +16,7 @@
 #include "world/ItemRules.h"
 #include "world/Missile.h"
 #include "world/MotionMaths.h"
+#include "world/ScriptArgs.h"
 #include "world/World.h"
 #include "world/WorldAssets.h"
 
@@ -242,7 +243,7 @@ FixedMat3 World::aimRows(const Missile& missile) const {
 }
 
 std::optional<IntVec3> World::scriptPoint(const ScriptProcess& process, const ScriptValue& value) {
-    const std::string name = latin1UpperCased(pyStr(value));
+    const std::string name = upper(value);
     if (const auto way = data.waypoints.find(name); way != data.waypoints.end()) return rounded(way->second);
     for (const Phys& phys : data.phys) {
         if (latin1UpperCased(phys.name) != name) continue;
