@@ -6,6 +6,7 @@
 #include <cmath>
 #include <optional>
 
+#include "formats/Angles.h"
 #include "formats/IntMath.h"
 
 #include "save/ObjRec.h"
@@ -99,7 +100,7 @@ std::int64_t ObjRec::hp() const { return s32At(buf_, 106); }
 
 double ObjRec::heading() const {
     const auto m = matrix();
-    return std::atan2(static_cast<double>(m[1][0]), static_cast<double>(m[1][1])) * 57.29577951308232;
+    return std::atan2(static_cast<double>(m[1][0]), static_cast<double>(m[1][1])) * degreesPerRadian;
 }
 
 std::int64_t ObjRec::enemy() const { return u16Field(*this, "enemy"); }
@@ -188,7 +189,7 @@ void ObjRec::setFlags(std::int64_t value) { storeAt(buf_, 21, value, 1); }
 void ObjRec::setHolder(std::int64_t value) { storeAt(buf_, 22, value, 2); }
 
 void ObjRec::setHeading(double degrees) {
-    const double a = degrees * 0.017453292519943295;
+    const double a = degrees * radiansPerDegree;
     const std::int64_t c = roundHalfEven(std::cos(a) * 256);
     const std::int64_t s = roundHalfEven(std::sin(a) * 256);
     const std::array<std::int64_t, 9> rows{c, -s, 0, s, c, 0, 0, 0, 256};

@@ -225,18 +225,27 @@ void GameResources::noteScriptProblems(const ScriptFile& file) {
     if (file.endsInside) noteProblem(shown + ": the file ends inside the block " + *file.endsInside);
 }
 
-std::optional<std::int64_t> GameResources::propertyNumber(std::string_view block, std::string_view prop) {
-    const FigurePropertyTable* table = nullptr;
-    {
-        std::lock_guard guard(lock_);
-        table = &figureProps();
-    }
-    // The table never changes once built, so it is read after the lock is released.
-    const auto props = table->find(block);
-    if (props == table->end()) return std::nullopt;
+const std::vector<ScriptValue>* GameResources::propertyValues(std::string_view block, std::string_view prop) {
+    // figureProps builds the table under the lock; once built it never changes, so it is read
+    // without the lock.
+    const FigurePropertyTable& table = figureProps();
+    const auto props = table.find(block);
+    if (props == table.end()) return nullptr;
     const auto values = props->second.find(prop);
-    if (values == props->second.end() || values->second.empty()) return std::nullopt;
-    const ScriptValue& first = values->second.front();
+    if (values == props->second.end() || values->second.empty()) return nullptr;
+    return &values->second;
+}
+
+const std::vector<ScriptValue>* GameResources::figurePropertyValues(std::string_view name, std::string_view type,
+                                                                    std::string_view prop) {
+    if (const auto* values = propertyValues(latin1UpperCased(name), prop)) return values;
+    return propertyValues(latin1UpperCased(type), prop);
+}
+
+std::optional<std::int64_t> GameResources::propertyNumber(std::string_view block, std::string_view prop) {
+    const std::vector<ScriptValue>* values = propertyValues(block, prop);
+    if (!values) return std::nullopt;
+    const ScriptValue& first = values->front();
     if (first.isInt()) return first.asInt();
     if (first.isStr()) return parseDecimal(first.asStr(), true);
     return std::nullopt;

@@ -90,6 +90,13 @@ public:
     // block, when it is an integer or a text that reads as a decimal integer; else `fallback`.
     // Names and types are upper-cased; the property name is used as passed.
     std::int64_t figureProp(std::string_view name, std::string_view type, std::string_view prop, std::int64_t fallback);
+    // The values of the property under the block (the block's and the property's names as passed);
+    // null when the block, or the property in it, is missing or has no values.
+    const std::vector<ScriptValue>* propertyValues(std::string_view block, std::string_view prop);
+    // The property's values under the figure's own block (its name) when it has values there, else
+    // under its type's block; names and types are upper-cased, the property name is used as passed.
+    const std::vector<ScriptValue>* figurePropertyValues(std::string_view name, std::string_view type,
+                                                         std::string_view prop);
 
 private:
     std::optional<std::int64_t> propertyNumber(std::string_view block, std::string_view prop);

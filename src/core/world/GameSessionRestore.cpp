@@ -4,6 +4,7 @@
 #include <cmath>
 #include <deque>
 
+#include "formats/Angles.h"
 #include "formats/Bytes.h"
 #include "formats/Latin1Case.h"
 #include "save/SaveState.h"
@@ -19,7 +20,6 @@ namespace quarvane {
 
 namespace {
 
-constexpr double degreesPerRadian = 57.29577951308232;
 constexpr std::int64_t defaultSpeed = 512;
 constexpr std::int64_t defaultElasticity = 200;
 constexpr std::int64_t motionTaskClass = 0x46F5;

@@ -22,6 +22,8 @@ const std::set<std::string, std::less<>>& itemMotions();
 
 // The hands a figure carries items in, left first.
 inline constexpr std::array<std::string_view, 2> hands{"LTHAND", "RTHAND"};
+// Whether the slot is one of the hands.
+constexpr bool isHand(std::string_view slot) { return slot == hands[0] || slot == hands[1]; }
 
 // Reads number words: a bare number (named I, J and K at positions 0, 1 and 2; ignored further on)
 // or a number followed by a name of upper-case letters (90, -5Y, 30LENGTH). Words are upper-cased

@@ -2,15 +2,10 @@
 
 #include <cmath>
 
+#include "formats/Angles.h"
 #include "formats/IntMath.h"
 
 namespace quarvane {
-
-namespace {
-
-constexpr double radiansPerDegree = 0.017453292519943295;
-
-}  // namespace
 
 Missile::Missile(std::string name_, std::string missileType) : Item(std::move(name_), std::move(missileType), std::nullopt) {
     gravity = false;

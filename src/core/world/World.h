@@ -1089,8 +1089,6 @@ public:
     // FREEHAND hand: the left hand's item goes to the inventory at once; the right hand starts
     // PUT_DOWN_RTHAND and the process waits until that motion ends, is replaced or the figure is gone.
     void cmdFreeHand(ScriptProcess& process, const std::vector<ScriptValue>& args);
-    // The first item in table order that the figure holds in that slot; null for none.
-    std::shared_ptr<Item> heldItem(const Figure& figure, const std::string& hand) const;
     // An item in the figure's LTHAND or RTHAND goes to its inventory (losing its position): true;
     // any other item: false, nothing changed.
     bool stowItem(const Figure& figure, Item& item);
@@ -1223,6 +1221,8 @@ public:
     std::optional<std::string> myHand(const Figure& figure) const;
     // The hand the figure takes the item in.
     std::string attachHand(const Figure& figure, const Item& item) const;
+    // The first item in table order that the figure holds in that slot; null for none.
+    std::shared_ptr<Item> heldItem(const Figure& figure, const std::string& hand) const;
     // Puts the item into that hand; false, changing nothing, when the hand holds an item already.
     bool attachItem(const Figure& figure, Item& item);
     // Lays the item on the floor below the figure's hand, its lowest turned vertex on the floor.

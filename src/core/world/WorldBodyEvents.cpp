@@ -157,14 +157,7 @@ void World::dropEvent(Figure& fig, std::uint8_t code) {
         hands = {code == dropRight ? "RTHAND" : "LTHAND"};
     }
     for (const std::string& hand : hands) {
-        std::shared_ptr<Item> held;
-        for (const std::string& key : items.keys()) {
-            const std::shared_ptr<Item>& item = *items.get(key);
-            if (item->owner == fig.name && item->slot == hand) {
-                held = item;
-                break;
-            }
-        }
+        const std::shared_ptr<Item> held = heldItem(fig, hand);
         if (!held) continue;
         dropItem(fig, *held);
         spawnItemBlock(fig, *held, "DROP");
@@ -196,13 +189,10 @@ void World::grabEvent(Figure& fig) {
 }
 
 void World::fireEventItem(Figure& fig) {
-    std::shared_ptr<Item> weapon;
-    for (const std::string& key : items.keys()) {
-        const std::shared_ptr<Item>& item = *items.get(key);
-        if (item->owner != fig.name || item->slot != "RTHAND") continue;
-        const auto isWeapon = itemProp(item->type, "IS_WEAPON");
-        if (isWeapon && !isWeapon->empty() && !isWeapon->front().empty() && isWeapon->front() != "0") weapon = item;
-        break;
+    std::shared_ptr<Item> weapon = heldItem(fig, "RTHAND");
+    if (weapon) {
+        const auto isWeapon = itemProp(weapon->type, "IS_WEAPON");
+        if (!isWeapon || isWeapon->empty() || isWeapon->front().empty() || isWeapon->front() == "0") weapon.reset();
     }
     const std::string block = (weapon ? weapon->name : fig.name) + "_FIRE";
     const std::int64_t tick = vm() ? vm()->tick : 0;

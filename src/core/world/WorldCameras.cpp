@@ -5,12 +5,14 @@
 #include <cmath>
 #include <cstdio>
 
+#include "formats/Angles.h"
 #include "formats/IntMath.h"
 #include "formats/Latin1Case.h"
 #include "script/ScriptFile.h"
 #include "script/ScriptVM.h"
 #include "world/Figure.h"
 #include "world/MotionMaths.h"
+#include "world/ScriptArgs.h"
 #include "world/World.h"
 
 namespace quarvane {
@@ -66,9 +68,8 @@ std::pair<bool, double> World::accepts(const Camera& cam, const Vec3d& at) {
     if (cam.extra.size() < 6) return {false, score};
     const auto& e = cam.extra;
     if (score < static_cast<double>(e[3]) || score > static_cast<double>(e[2])) return {false, score};
-    constexpr double degrees = 57.29577951308232;
-    const double theta =
-        std::fmod(std::atan2(dy, dx) * degrees - std::atan2(cam.rows[1][1], cam.rows[1][0]) * degrees + 1080.0, 360.0);
+    const double theta = std::fmod(
+        std::atan2(dy, dx) * degreesPerRadian - std::atan2(cam.rows[1][1], cam.rows[1][0]) * degreesPerRadian + 1080.0, 360.0);
     const bool inside = theta < static_cast<double>(e[0] - e[5]) || theta > static_cast<double>(360 - e[0] + e[4]);
     return {inside, score};
 }
@@ -220,7 +221,7 @@ void World::updateHidden(Figure& figure, const std::optional<std::string>& cam) 
 void World::linkToCameras(ScriptProcess& process, const std::vector<ScriptValue>& args) {
     const std::size_t count = std::min<std::size_t>(args.size(), 10);
     for (std::size_t i = 0; i < count; ++i) {
-        const std::string name = latin1UpperCased(pyStr(args[i]));
+        const std::string name = upper(args[i]);
         if (!data.cameras.contains(name)) {
             warn("LINKMETOCAMERAS " + name + ": unknown camera (error 0x1e)");
         } else if (process.cameras.size() >= 10) {

@@ -13,6 +13,8 @@
 #include "script/ScriptVM.h"
 #include "world/Figure.h"
 #include "world/GameResources.h"
+#include "world/Physics.h"
+#include "world/ScriptArgs.h"
 #include "world/World.h"
 #include "world/WorldAssets.h"
 
@@ -117,8 +119,7 @@ void World::updateHit(Figure& fig) {
     else return;
     fig.hitDone = true;
 
-    const std::int64_t foot = target->footOverride ? *target->footOverride : target->assets->footOffset;
-    const auto margin = static_cast<double>(truncDiv(wrapMul(foot, 4096), 25600));
+    const auto margin = static_cast<double>(truncDiv(wrapMul(footOffset(*target), 4096), 25600));
     const double z0 = struck.ends[0][2];
     const std::int64_t zone = height > z0 + margin ? 0 : height < z0 - margin ? 4 : 2;
     const double angle = relAngle(*target, *fig.pos);
@@ -166,12 +167,9 @@ std::int64_t World::prop(const Figure& figure, const std::string& name, std::int
 }
 
 std::optional<std::string> World::material(const Figure& figure) {
-    const FigurePropertyTable& table = resources->figureProps();
-    const auto block = table.find(latin1UpperCased(figure.type));
-    if (block == table.end()) return std::nullopt;
-    const auto values = block->second.find("MATERIAL");
-    if (values == block->second.end() || values->second.empty()) return std::nullopt;
-    return latin1UpperCased(pyStr(values->second.front()));
+    const std::vector<ScriptValue>* values = resources->propertyValues(latin1UpperCased(figure.type), "MATERIAL");
+    if (!values) return std::nullopt;
+    return upper(values->front());
 }
 
 std::int64_t World::local(const Figure& figure, std::size_t index) const {

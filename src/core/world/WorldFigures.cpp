@@ -2,6 +2,7 @@
 // the figures' script locals.
 #include <cmath>
 
+#include "formats/Angles.h"
 #include "formats/Latin1Case.h"
 #include "script/ScriptVM.h"
 #include "world/Figure.h"
@@ -12,7 +13,6 @@
 namespace quarvane {
 
 namespace {
-constexpr double degreesPerRadian = 57.29577951308232;
 constexpr std::int64_t defaultSpeed = 512;
 constexpr std::int64_t defaultElasticity = 200;
 }  // namespace

@@ -16,6 +16,7 @@
 #include "world/Figure.h"
 #include "world/Item.h"
 #include "world/Missile.h"
+#include "world/ScriptArgs.h"
 #include "world/World.h"
 #include "world/WorldAssets.h"
 
@@ -141,8 +142,6 @@ const std::unordered_map<std::string, Fn>& functionList() {
 constexpr std::int64_t dummySoundTicks = 90;
 
 std::int64_t dummySoundHandle(ScriptVM& machine) { return machine.timedHandle(dummySoundTicks, "level"); }
-
-std::string upper(const ScriptValue& value) { return latin1UpperCased(pyStr(value)); }
 
 // The number of set bits of v at the positions lo to hi, a position of 64 or more reading the sign
 // bit and a negative one reading 0. The count of sign-bit positions may exceed the signed range

@@ -4,12 +4,14 @@
 #include <cmath>
 #include <string_view>
 
+#include "formats/Angles.h"
 #include "formats/IntMath.h"
 #include "formats/Latin1Case.h"
 #include "formats/PlainText.h"
 #include "script/ScriptProcess.h"
 #include "world/GameResources.h"
 #include "world/Item.h"
+#include "world/Physics.h"
 #include "world/WorldAssets.h"
 
 #include "world/Figure.h"
@@ -19,8 +21,6 @@
 namespace quarvane {
 
 namespace {
-
-constexpr double degreesPerRadian = 57.29577951308232;
 
 // The heading that faces the offset (dx, dy): heading h faces (-sin h, -cos h).
 double headingToward(double dx, double dy) { return std::atan2(-dx, -dy) * degreesPerRadian; }
@@ -60,7 +60,7 @@ void World::goSnap(Figure& figure, const Vec3d& p) {
 }
 
 double World::relAngle(const Figure& figure, const Vec3d& p) const {
-    const double h = figure.heading * 0.017453292519943295;
+    const double h = figure.heading * radiansPerDegree;
     const double dx = p[0] - (*figure.pos)[0];
     const double dy = p[1] - (*figure.pos)[1];
     return std::atan2(dx * std::cos(h) - dy * std::sin(h), -dx * std::sin(h) - dy * std::cos(h)) * degreesPerRadian;
@@ -113,7 +113,7 @@ void World::cmdGo(Figure& figure, const std::vector<ScriptValue>& args, ScriptPr
         } else {
             const std::int64_t zi = truncToInt64(z);
             const std::int64_t floor = pointFloor(truncToInt64(xy[0]), truncToInt64(xy[1]), zi, zi);
-            const std::int64_t foot = figure.footOverride ? *figure.footOverride : (figure.assets ? figure.assets->footOffset : 0);
+            const std::int64_t foot = footOffset(figure);
             goalZ = static_cast<double>(floor + foot);
             if (coords && floor + foot <= foot - 819200) goalZ = z;
         }
@@ -237,10 +237,7 @@ void World::cmdSnapToPose(Figure& figure, const std::vector<ScriptValue>& args) 
 }
 
 std::int64_t World::modelRootZ(const Figure& figure) const {
-    if (figure.rootStart) return figure.appliedRootZ;
-    if (!figure.frames || figure.frames->empty()) return 0;
-    const auto last = static_cast<std::int64_t>(figure.frames->size()) - 1;
-    return (*figure.frames)[static_cast<std::size_t>(std::clamp<std::int64_t>(figure.idx, 0, last))].pos[2];
+    return figure.rootStart ? figure.appliedRootZ : rootHeight(figure);
 }
 
 void World::stopFigure(Figure& figure, bool tasks) {

@@ -16,6 +16,8 @@
 #include "world/ItemState.h"
 #include "world/Missile.h"
 #include "world/MotionMaths.h"
+#include "world/Physics.h"
+#include "world/ScriptArgs.h"
 #include "world/World.h"
 #include "world/WorldAssets.h"
 
@@ -73,7 +75,7 @@ bool World::placeItem(const Figure* figure, Item& item, const std::string& where
             for (std::size_t i = 0; i < 3; ++i) pos[i] = values[i].isInt() ? static_cast<double>(values[i].asInt()) * 256 : 0;
         } else {
             if (values.empty()) return false;
-            const auto point = arrivalPoint(latin1UpperCased(pyStr(values[0])));
+            const auto point = arrivalPoint(upper(values[0]));
             if (!point) return false;
             pos = point->point();
         }
@@ -85,7 +87,7 @@ bool World::placeItem(const Figure* figure, Item& item, const std::string& where
     }
     if (figure) item.owner = figure->name;
     item.slot = word;
-    if (word == "LTHAND" || word == "RTHAND" || word == "INVENTORY" || (figure && hasLimb(*figure, word))) item.pos.reset();
+    if (ItemRules::isHand(word) || word == "INVENTORY" || (figure && hasLimb(*figure, word))) item.pos.reset();
     return true;
 }
 
@@ -96,24 +98,13 @@ bool World::isCarryingItem(const Figure* figure, const std::string& slot, const 
         const std::shared_ptr<Item> item = findItem(figure, *name);
         return item && item->owner == figure->name && (where == "ANYWHERE" || item->slot == "INVENTORY");
     }
-    const std::string type = latin1UpperCased(*name);
-    for (const std::string& key : items.keys()) {
-        const Item& item = **items.get(key);
-        if (item.owner == figure->name && item.slot == where && item.type == type) return true;
-    }
-    return false;
+    return isCarrying(figure, where, latin1UpperCased(*name));
 }
 
 std::optional<std::string> World::myHand(const Figure& figure) const {
-    const FigurePropertyTable& props = resources->figureProps();
-    for (const std::string& block : {latin1UpperCased(figure.name), latin1UpperCased(figure.type)}) {
-        const auto owner = props.find(block);
-        if (owner == props.end()) continue;
-        const auto hand = owner->second.find("MY_HAND");
-        if (hand == owner->second.end() || hand->second.empty()) continue;
-        return latin1UpperCased(pyStr(hand->second.front()));
-    }
-    return std::nullopt;
+    const std::vector<ScriptValue>* hand = resources->figurePropertyValues(figure.name, figure.type, "MY_HAND");
+    if (!hand) return std::nullopt;
+    return upper(hand->front());
 }
 
 std::string World::attachHand(const Figure& figure, const Item& item) const {
@@ -123,12 +114,17 @@ std::string World::attachHand(const Figure& figure, const Item& item) const {
     return myHand(figure).value_or(std::move(hand));
 }
 
+std::shared_ptr<Item> World::heldItem(const Figure& figure, const std::string& hand) const {
+    for (const std::string& key : items.keys()) {
+        const std::shared_ptr<Item>& item = *items.get(key);
+        if (item->owner == figure.name && item->slot == hand) return item;
+    }
+    return nullptr;
+}
+
 bool World::attachItem(const Figure& figure, Item& item) {
     const std::string hand = attachHand(figure, item);
-    for (const std::string& key : items.keys()) {
-        const Item& held = **items.get(key);
-        if (held.owner == figure.name && held.slot == hand) return false;
-    }
+    if (heldItem(figure, hand)) return false;
     item.owner = figure.name;
     item.slot = hand;
     item.pos.reset();
@@ -158,8 +154,7 @@ void World::dropItem(const Figure& figure, Item& item) {
     const Hull under = hull(figure, at);
     double floor = static_cast<double>(support(under.lo, under.hi));
     if (floor <= static_cast<double>(noFloorSupport)) {  // no floor under the figure
-        const std::int64_t foot = figure.footOverride ? *figure.footOverride : figure.assets ? figure.assets->footOffset : 0;
-        floor = at[2] - static_cast<double>(foot);
+        floor = at[2] - static_cast<double>(footOffset(figure));
     }
 
     double lowest = 0;

@@ -12,6 +12,7 @@
 #include "world/Figure.h"
 #include "world/GameResources.h"
 #include "world/Item.h"
+#include "world/ScriptArgs.h"
 #include "world/World.h"
 
 namespace quarvane {
@@ -19,8 +20,6 @@ namespace quarvane {
 namespace {
 
 using Args = std::vector<ScriptValue>;
-
-std::string upper(const ScriptValue& value) { return latin1UpperCased(pyStr(value)); }
 
 // The texts of the values joined by single blanks.
 std::string joined(const std::vector<std::string>& words) {

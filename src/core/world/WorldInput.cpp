@@ -71,14 +71,7 @@ void World::keyDown(std::int64_t scan, std::int64_t mods) {
         case KeyAction::Kind::pimm: {
             if (hero) {
                 // A PIMM key first puts away what the left hand holds.
-                std::shared_ptr<Item> held;
-                for (const std::shared_ptr<Item>& item : items.values()) {
-                    if (item->owner == hero->name && item->slot == "LTHAND") {
-                        held = item;
-                        break;
-                    }
-                }
-                if (held)
+                if (const std::shared_ptr<Item> held = heldItem(*hero, "LTHAND"))
                     stowItem(*hero, *held);
                 else
                     spawnFor(*hero, action->text().empty() ? "PIMM" : "PIMM_" + action->text());

@@ -3,6 +3,7 @@
 
 #include "world/Figure.h"
 #include "world/Item.h"
+#include "world/ItemRules.h"
 #include "world/World.h"
 
 namespace quarvane {
@@ -27,7 +28,7 @@ std::vector<DrawFigure> World::itemCels(const std::string& cameraName, const Cam
             const auto* holder = figures.get(*item.owner);
             if (!holder || !(*holder)->pos) continue;
             const Figure& figure = **holder;
-            if (item.slot != "LTHAND" && item.slot != "RTHAND") continue;
+            if (!item.slot || !ItemRules::isHand(*item.slot)) continue;
             if (figure.viewCams &&
                 std::find(figure.viewCams->begin(), figure.viewCams->end(), cameraName) == figure.viewCams->end())
                 continue;

@@ -9,6 +9,7 @@
 #include "world/Figure.h"
 #include "world/GameResources.h"
 #include "world/Item.h"
+#include "world/ItemRules.h"
 #include "world/ItemState.h"
 #include "world/MotionMaths.h"
 #include "world/World.h"
@@ -54,14 +55,7 @@ std::shared_ptr<Item> World::itemByType(const std::string& type) const {
 
 std::shared_ptr<Item> World::findItem(const Figure* figure, const std::string& name) const {
     const std::string wanted = latin1UpperCased(name);
-    if (wanted == "LTHAND" || wanted == "RTHAND") {
-        if (!figure) return nullptr;
-        for (const std::string& key : items.keys()) {
-            const std::shared_ptr<Item>& item = *items.get(key);
-            if (item->owner == figure->name && item->slot == wanted) return item;
-        }
-        return nullptr;
-    }
+    if (ItemRules::isHand(wanted)) return figure ? heldItem(*figure, wanted) : nullptr;
 
     const std::shared_ptr<Figure> me = player();
     std::shared_ptr<Item> best;

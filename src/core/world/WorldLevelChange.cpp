@@ -15,6 +15,7 @@
 #include "world/GameResources.h"
 #include "world/Item.h"
 #include "world/Missile.h"
+#include "world/ScriptArgs.h"
 #include "world/World.h"
 
 namespace quarvane {
@@ -56,7 +57,7 @@ std::optional<std::pair<Vec3d, Vec3d>> World::levelVolume(const std::string& nam
 void World::cmdLoadLevel(const std::vector<ScriptValue>& args, ScriptProcess& process) {
     ScriptVM* machine = vm();
     if (!machine || args.empty()) return;
-    const std::string target = latin1UpperCased(pyStr(args[0]));
+    const std::string target = upper(args[0]);
     if (!levelFile(target)) {
         warn("LOADLEVEL " + target + ": no such level");
         return;

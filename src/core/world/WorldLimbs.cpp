@@ -9,6 +9,7 @@
 #include "world/GameResources.h"
 #include "world/Item.h"
 #include "world/ItemRules.h"
+#include "world/ScriptArgs.h"
 #include "world/WaitConditions.h"
 #include "world/World.h"
 #include "world/WorldAssets.h"
@@ -16,12 +17,6 @@
 namespace quarvane {
 
 namespace {
-
-// The argument at `index` as upper-case text when it is a text; the empty text otherwise.
-std::string argWord(const std::vector<ScriptValue>& args, std::size_t index) {
-    if (index >= args.size() || !args[index].isStr()) return {};
-    return latin1UpperCased(args[index].asStr());
-}
 
 // The first limb of the figure's skeleton whose upper-cased name is `limb`.
 std::optional<std::size_t> limbIndex(const Figure& figure, const std::string& limb) {
@@ -105,16 +100,8 @@ void World::cmdFreeHand(ScriptProcess& process, const std::vector<ScriptValue>& 
     };
 }
 
-std::shared_ptr<Item> World::heldItem(const Figure& figure, const std::string& hand) const {
-    for (const std::string& key : items.keys()) {
-        const std::shared_ptr<Item>& item = *items.get(key);
-        if (item->owner == figure.name && item->slot == hand) return item;
-    }
-    return nullptr;
-}
-
 bool World::stowItem(const Figure& figure, Item& item) {
-    if (item.owner != figure.name || (item.slot != "LTHAND" && item.slot != "RTHAND")) return false;
+    if (item.owner != figure.name || !item.slot || !ItemRules::isHand(*item.slot)) return false;
     item.slot = "INVENTORY";
     item.pos.reset();
     return true;
@@ -138,17 +125,11 @@ void World::placeLimbHeld() {
 }
 
 std::vector<std::string> World::figurePropTexts(const Figure& figure, const std::string& prop) const {
-    const FigurePropertyTable& props = resources->figureProps();
-    for (const std::string& block : {latin1UpperCased(figure.name), latin1UpperCased(figure.type)}) {
-        const auto owner = props.find(block);
-        if (owner == props.end()) continue;
-        const auto values = owner->second.find(prop);
-        if (values == owner->second.end() || values->second.empty()) continue;
-        std::vector<std::string> texts;
-        for (const ScriptValue& value : values->second) texts.push_back(pyStr(value));
-        return texts;
-    }
-    return {};
+    const std::vector<ScriptValue>* values = resources->figurePropertyValues(figure.name, figure.type, prop);
+    if (!values) return {};
+    std::vector<std::string> texts;
+    for (const ScriptValue& value : *values) texts.push_back(pyStr(value));
+    return texts;
 }
 
 std::optional<Vec3d> World::limbHeldPose(const Figure& holder, const Figure& held, const std::string& limb) const {

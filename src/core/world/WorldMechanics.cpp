@@ -8,6 +8,7 @@
 #include "world/Figure.h"
 #include "world/GameResources.h"
 #include "world/Item.h"
+#include "world/ScriptArgs.h"
 #include "world/WorldAssets.h"
 #include "world/World.h"
 
@@ -19,16 +20,10 @@ constexpr std::int64_t maxSpeedFactor = 20;
 // The options screen's request mask of a forced reload.
 constexpr std::int64_t reloadOptionsMask = 2;
 
-// The argument at `index` as upper-case text when it is a text; else (also past the end) "".
-std::string word(const std::vector<ScriptValue>& args, std::size_t index) {
-    if (index >= args.size() || !args[index].isStr()) return {};
-    return latin1UpperCased(args[index].asStr());
-}
-
 }  // namespace
 
 ScriptObject World::scriptObject(const ScriptProcess& process, const ScriptValue& value) {
-    const std::string name = latin1UpperCased(pyStr(value));
+    const std::string name = upper(value);
     ScriptObject object;
     if (name == "CURITEM") {
         if (const auto* found = items.get(process.curItem.value_or(""))) object.item = *found;
@@ -45,7 +40,7 @@ void World::cmdChangeMyForm(const ScriptProcess& process, const std::vector<Scri
         warn("CHANGEMYFORM: no current figure (error 0x4d)");
         return;
     }
-    const std::string name = word(args, 0);
+    const std::string name = argWord(args, 0);
     if (name.empty()) {
         warn("CHANGEMYFORM: needs a form name (error 0x64)");
         return;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "formats/Angles.h"
 #include "formats/IntMath.h"
 #include "formats/Latin1Case.h"
 #include "formats/Scene.h"
@@ -15,6 +16,7 @@
 #include "world/ItemRules.h"
 #include "world/Missile.h"
 #include "world/MotionMaths.h"
+#include "world/ScriptArgs.h"
 #include "world/World.h"
 #include "world/WorldAssets.h"
 
@@ -120,9 +122,8 @@ bool World::missileHit(Missile& missile) {
             isqrt(wrapAdd(wrapAdd(wrapMul(missile.vel[0], missile.vel[0]), wrapMul(missile.vel[1], missile.vel[1])),
                           wrapMul(missile.vel[2], missile.vel[2])));
         const IntVec3 f = MissileRules::unit24(IntVec3{missile.vel[0], missile.vel[1], 0});
-        constexpr double radians = 0.017453292519943295;
-        const double a = static_cast<double>(rng.randbelow(351) + 5) * radians;
-        const double b = static_cast<double>(rng.randbelow(41) - 20) * radians;
+        const double a = static_cast<double>(rng.randbelow(351) + 5) * radiansPerDegree;
+        const double b = static_cast<double>(rng.randbelow(41) - 20) * radiansPerDegree;
         const auto fx = static_cast<double>(f[0]);
         const auto fy = static_cast<double>(f[1]);
         const IntVec3 turned{roundHalfEven((std::cos(a) * fx - std::sin(a) * fy) * std::cos(b)),
@@ -239,7 +240,7 @@ FixedMat3 World::aimRows(const Missile& missile) const {
 }
 
 std::optional<IntVec3> World::scriptPoint(const ScriptProcess& process, const ScriptValue& value) {
-    const std::string name = latin1UpperCased(pyStr(value));
+    const std::string name = upper(value);
     if (const auto way = data.waypoints.find(name); way != data.waypoints.end()) return rounded(way->second);
     for (const Phys& phys : data.phys) {
         if (latin1UpperCased(phys.name) != name) continue;

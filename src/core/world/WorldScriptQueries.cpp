@@ -5,6 +5,7 @@
 // exactly from the same state.
 #include <cmath>
 
+#include "formats/Angles.h"
 #include "formats/IntMath.h"
 #include "formats/Latin1Case.h"
 #include "script/ScriptProcess.h"
@@ -12,13 +13,13 @@
 #include "world/Item.h"
 #include "world/MotionMaths.h"
 #include "world/Physics.h"
+#include "world/ScriptArgs.h"
 #include "world/World.h"
 
 namespace quarvane {
 
 namespace {
 
-constexpr double degreesPerRadian = 57.29577951308232;
 // What COMPASS answers for a figure whose forward row is zero, and HEADING for no movement.
 constexpr std::int64_t noCompass = 720;
 constexpr std::int64_t noMovement = 666;
@@ -27,8 +28,6 @@ constexpr std::int64_t defaultPersonalRadius = 45;
 
 // A world length as the scripts see it: 2048 units give 100.
 std::int64_t scriptDistance(std::int64_t length) { return truncDiv(wrapAdd(wrapMul(length, 100), 128), 2048); }
-
-std::string upper(const ScriptValue& value) { return latin1UpperCased(pyStr(value)); }
 
 }  // namespace
 

@@ -11,6 +11,7 @@
 #include "world/Figure.h"
 #include "world/GameResources.h"
 #include "world/Item.h"
+#include "world/ScriptArgs.h"
 #include "world/VelocityObject.h"
 #include "world/World.h"
 
@@ -32,8 +33,6 @@ FixedMat3 itemRows(const Item& item) {
         for (int c = 0; c < 3; ++c) rows[r][c] = roundHalfEven(item.matrix->r[r][c] * 256);
     return rows;
 }
-
-std::string upper(const ScriptValue& value) { return latin1UpperCased(pyStr(value)); }
 
 }  // namespace
 
