@@ -14,6 +14,7 @@
 #include "script/ScriptFile.h"
 #include "script/ScriptVM.h"
 #include "world/Figure.h"
+#include "world/ScriptArgs.h"
 #include "world/World.h"
 
 namespace quarvane {
@@ -83,7 +84,7 @@ std::unordered_map<std::string, Row> makeRows() {
         {"CREATEFIGURE", QV_INLINE(cmdCreateFigure, s.n() >= 1)},
         {"CREATEITEM", QV_INLINE(cmdCreateItem, s.n() >= 1)},
         {"INDIVIDUALIZE",
-         QV_INLINE(cmdIndividualizeItem, s.n() >= 2 && latin1UpperCased(pyStr(s.args[0])) == "CURITEM")},
+         QV_INLINE(cmdIndividualizeItem, s.n() >= 2 && upper(s.args[0]) == "CURITEM")},
         {"PLACEITEM", QV_INLINE(cmdPlaceItem, s.n() >= 1)},
         {"MAKEFLATOBJECT",
          {"cmdMakeFlatObject", always, [](const Stmt& s) { s.world.cmdMakeFlatObject(s.process, s.args); }}},

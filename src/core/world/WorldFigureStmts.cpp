@@ -7,6 +7,7 @@
 #include "formats/Latin1Case.h"
 #include "script/ScriptVM.h"
 #include "world/Figure.h"
+#include "world/ScriptArgs.h"
 #include "world/World.h"
 
 namespace quarvane {
@@ -50,8 +51,8 @@ const std::unordered_map<std::string, FigureRow>& figureRows() {
         {"INDIVIDUALIZE",
          {"renameFigure",
           [](const World&, const Args& args) -> std::optional<Args> {
-              if (args.size() < 2 || latin1UpperCased(pyStr(args[0])) != "CURFIG") return std::nullopt;
-              return Args{ScriptValue::ofStr(latin1UpperCased(pyStr(args[1])))};
+              if (args.size() < 2 || upper(args[0]) != "CURFIG") return std::nullopt;
+              return Args{ScriptValue::ofStr(upper(args[1]))};
           },
           [](World& w, Figure& fig, const Args& passed, ScriptProcess& process) {
               w.renameFigure(fig, passed[0].asStr(), process);
@@ -121,7 +122,7 @@ const std::unordered_map<std::string, FigureRow>& figureRows() {
               // The motion as given, then its words upper-cased.
               Args passed{ScriptValue::ofStr(pyStr(args[0]))};
               for (std::size_t i = 1; i < args.size(); ++i)
-                  passed.push_back(ScriptValue::ofStr(latin1UpperCased(pyStr(args[i]))));
+                  passed.push_back(ScriptValue::ofStr(upper(args[i])));
               return passed;
           },
           [](World& w, Figure& fig, const Args& passed, ScriptProcess& process) {
@@ -155,7 +156,7 @@ void World::callFigure(const std::string& name, const std::vector<ScriptValue>& 
     }
     const std::size_t n = args.size();
     const std::optional<std::string> w =
-        n > 0 ? std::optional<std::string>(latin1UpperCased(pyStr(args[0]))) : std::nullopt;
+        n > 0 ? std::optional<std::string>(upper(args[0])) : std::nullopt;
     if (name == "SETAI") {
         if (n >= 1) fig.aiType = w;
     } else if (name == "DEFINEENEMY") {

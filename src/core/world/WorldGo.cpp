@@ -12,6 +12,7 @@
 #include "world/GameResources.h"
 #include "world/Item.h"
 #include "world/Physics.h"
+#include "world/ScriptArgs.h"
 #include "world/WorldAssets.h"
 
 #include "world/Figure.h"
@@ -102,7 +103,7 @@ void World::cmdGo(Figure& figure, const std::vector<ScriptValue>& args, ScriptPr
 
     std::optional<std::string> motion;
     for (std::size_t i = 1; i < args.size() && !motion; ++i) {
-        const std::string word = latin1UpperCased(pyStr(args[i]));
+        const std::string word = upper(args[i]);
         if (word == "WALK" || word == "RUN") motion = word;
     }
 
@@ -223,7 +224,7 @@ void World::cmdMotion(Figure& figure, const std::string& motionName, const std::
 void World::cmdSnapToPose(Figure& figure, const std::vector<ScriptValue>& args) {
     figure.manualControl = false;
     if (args.empty()) return;
-    const std::string name = latin1UpperCased(pyStr(args[0]));
+    const std::string name = upper(args[0]);
     if (!figure.assets || !figure.assets->motion(name)) {
         warn(figure.type + " has no motion " + name);
         return;
@@ -232,7 +233,7 @@ void World::cmdSnapToPose(Figure& figure, const std::vector<ScriptValue>& args) 
     figure.go.reset();
     figure.dropDeferred();
     bool freeze = false;
-    for (std::size_t i = 2; i < args.size(); ++i) freeze = freeze || latin1UpperCased(pyStr(args[i])) == "FREEZE";
+    for (std::size_t i = 2; i < args.size(); ++i) freeze = freeze || upper(args[i]) == "FREEZE";
     if (figure.setMotion(name, false, freeze, false, false)) figure.idx = clampFrame(figure, frame);
 }
 
