@@ -221,7 +221,7 @@ TEST(PhysBoxes, BoxesOverlapWithTouchingFacesButShareOnlyVolume) {
         const std::string at = ::testing::PrintToString(c.lo) + ".." + ::testing::PrintToString(c.hi);
         EXPECT_EQ(boxesOverlap(lo, hi, c.lo, c.hi), c.overlap) << at;
         EXPECT_EQ(boxesOverlap(c.lo, c.hi, lo, hi), c.overlap) << at;
-        EXPECT_EQ(boxesOverlap(lo, hi, c.lo, c.hi, 2), c.inPlan) << at;
+        EXPECT_EQ(boxesOverlap<2>(lo, hi, c.lo, c.hi), c.inPlan) << at;
         EXPECT_EQ(sharedBox(lo, hi, c.lo, c.hi), c.shared) << at;
     }
     // Corners of doubles follow the same closed rule.

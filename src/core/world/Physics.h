@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -55,18 +56,29 @@ struct Hull {
 
 // Two boxes, each given by its lowest and highest corner, overlap on the first `axes` axes (3: in
 // space; 2: in the plan, x and y), touching faces included. Works for integer and double corners
-// alike; a NaN corner does not keep boxes apart.
-template <class T>
+// alike; a NaN corner does not keep boxes apart. The axes are a template argument so that the
+// comparisons, made for every box of an area, unroll.
+template <std::size_t axes = 3, class T>
 constexpr bool boxesOverlap(const std::array<T, 3>& aLo, const std::array<T, 3>& aHi, const std::array<T, 3>& bLo,
-                            const std::array<T, 3>& bHi, std::size_t axes = 3) {
-    for (std::size_t i = 0; i < axes && i < 3; ++i)
+                            const std::array<T, 3>& bHi) {
+    static_assert(axes >= 1 && axes <= 3);
+    for (std::size_t i = 0; i < axes; ++i)
         if (aLo[i] > bHi[i] || bLo[i] > aHi[i]) return false;
     return true;
 }
 
 // The box two boxes share, when it has volume on every axis: unlike boxesOverlap, boxes that only
 // touch share nothing.
-std::optional<Hull> sharedBox(const IntVec3& aLo, const IntVec3& aHi, const IntVec3& bLo, const IntVec3& bHi);
+// Inline: the collision and support scores call it for every box of a figure's area, each tick.
+inline std::optional<Hull> sharedBox(const IntVec3& aLo, const IntVec3& aHi, const IntVec3& bLo, const IntVec3& bHi) {
+    Hull shared;
+    for (std::size_t i = 0; i < 3; ++i) {
+        shared.lo[i] = std::max(aLo[i], bLo[i]);
+        shared.hi[i] = std::min(aHi[i], bHi[i]);
+        if (shared.hi[i] <= shared.lo[i]) return std::nullopt;
+    }
+    return shared;
+}
 
 // A figure's hull with the floor height under it (`supt`); the bottom may have been raised onto it.
 struct QueryHull {

@@ -93,16 +93,6 @@ std::int64_t boxVolume(const IntVec3& a, const IntVec3& b) {
     return wrap32(wrapAbs(shr(wrapMul32(shr(wrapMul32(dx, dy), 8), dz), 8)));
 }
 
-std::optional<Hull> sharedBox(const IntVec3& aLo, const IntVec3& aHi, const IntVec3& bLo, const IntVec3& bHi) {
-    Hull shared;
-    for (std::size_t i = 0; i < 3; ++i) {
-        shared.lo[i] = std::max(aLo[i], bLo[i]);
-        shared.hi[i] = std::min(aHi[i], bHi[i]);
-        if (shared.hi[i] <= shared.lo[i]) return std::nullopt;
-    }
-    return shared;
-}
-
 std::int64_t World::collisionScore(const Hull& hull, const std::vector<std::int64_t>& members) const {
     std::vector<PhysBox> scratch;
     return score(boxList(scratch), hull, &members);
@@ -111,7 +101,7 @@ std::int64_t World::collisionScore(const Hull& hull, const std::vector<std::int6
 std::int64_t World::support(const IntVec3& lo, const IntVec3& hi, const PhysArea* area) const {
     std::vector<PhysBox> scratch;
     const std::vector<PhysBox>& list = boxList(scratch);
-    const auto inPlan = [&](const PhysBox& box) { return boxesOverlap(box.lo, box.hi, lo, hi, 2); };
+    const auto inPlan = [&](const PhysBox& box) { return boxesOverlap<2>(box.lo, box.hi, lo, hi); };
     // The hull lowered onto the box's bottom must fit among the same boxes.
     const auto fits = [&](const PhysBox& box) {
         const Hull lowered{{lo[0], lo[1], box.lo[2]}, {hi[0], hi[1], wrapAdd(hi[2], wrapSub(box.lo[2], lo[2]))}};
@@ -124,7 +114,7 @@ std::int64_t World::pointFloor(std::int64_t x, std::int64_t y, std::int64_t zLo,
                                const PhysArea* area) const {
     std::vector<PhysBox> scratch;
     const IntVec3 point{x, y, 0};
-    const auto inPlan = [&](const PhysBox& box) { return boxesOverlap(box.lo, box.hi, point, point, 2); };
+    const auto inPlan = [&](const PhysBox& box) { return boxesOverlap<2>(box.lo, box.hi, point, point); };
     return floorUnder(boxList(scratch), area, zLo, zHi, inPlan, [](const PhysBox&) { return true; });
 }
 
