@@ -22,7 +22,7 @@ void appendUtf8(std::string& out, char32_t c) {
     }
 }
 
-std::optional<char32_t> nextWellFormedUtf8(std::string_view utf8, std::size_t& i) {
+std::optional<char32_t> nextMultiByteUtf8(std::string_view utf8, std::size_t& i) {
     const auto lead = static_cast<unsigned char>(utf8[i]);
     int extra = 0;
     char32_t c = 0;
@@ -53,8 +53,6 @@ std::optional<char32_t> nextWellFormedUtf8(std::string_view utf8, std::size_t& i
     i += static_cast<std::size_t>(extra) + 1;
     return c;
 }
-
-char32_t nextUtf8Scalar(std::string_view utf8, std::size_t& i) { return nextWellFormedUtf8(utf8, i).value_or(U'\uFFFD'); }
 
 bool isValidUtf8(std::string_view text) {
     for (std::size_t i = 0; i < text.size();)
