@@ -86,15 +86,13 @@ ArtBuild::State ArtBuild::state() {
 }
 
 bool ArtBuild::requestStop() {
-    std::shared_ptr<Upscaler> running;
-    bool first = false;
-    {
-        const std::lock_guard guard(lock);
-        first = !stop;
-        stop = true;
-        running = upscaler_;
-    }
-    if (running) running->cancel();
+    // Cancelled under the lock, without taking a share: a copy held here could be the last one if
+    // the build ended meanwhile, and the upscaler (a runtime session) would then go on this thread
+    // instead of the build thread. A cancel only raises a flag, so the lock is held briefly.
+    const std::lock_guard guard(lock);
+    const bool first = !stop;
+    stop = true;
+    if (upscaler_) upscaler_->cancel();
     return first;
 }
 

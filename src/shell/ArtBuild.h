@@ -27,7 +27,7 @@ struct ArtBuildLimits {
 
 // One background build of the art pack of one scale: what the build thread and the main thread
 // share. The five fields below `done` are read and written only under `lock`, and the lock is held
-// for nothing else. The thread signals `done` once, as its last act.
+// for nothing else but a stop's cancel of the upscaler, which only raises its flag. The thread signals `done` once, as its last act.
 //
 // The build thread holds this record, the pack reader and the upscaler through shared pointers, so
 // nothing it uses can go away under it; the shell joins every thread it starts before it lets go

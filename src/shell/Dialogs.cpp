@@ -7,6 +7,7 @@
 #include "shell/SDLLog.h"
 
 #include <algorithm>
+#include <clocale>
 #include <cstdlib>
 #include <cstring>
 
@@ -103,6 +104,10 @@ void Dialogs::useUTF8Locale() {
             return utf8;
         });
     if (setting) ::setenv(setting->first.c_str(), setting->second.c_str(), 1);
+    // The process starts in the "C" locale whatever the environment says, and in it Xlib cannot
+    // convert the window title's "—", so the window manager never sees a new title. Only the
+    // character type follows the environment: numbers keep the "C" rules everywhere.
+    std::setlocale(LC_CTYPE, "");
 #endif
 }
 

@@ -36,7 +36,10 @@ struct Dialogs {
     // SDL's X11 box draws its UTF-8 text in the character set of the locale the environment names
     // (LC_ALL, else LC_CTYPE, else LANG), so a C locale shows "…" and "’" wrongly. When that
     // locale is not a UTF-8 one, sets the variable that decides it to the UTF-8 form of the same
-    // locale, or to C.UTF-8. Changes the environment: call it before any other thread starts.
+    // locale, or to C.UTF-8. Then sets the process's LC_CTYPE (and nothing else) from the
+    // environment, so that SDL's X11 window title, converted through Xlib's locale-dependent text
+    // functions, reaches the window manager. Changes the environment and the C locale: call it
+    // before any other thread starts.
     static void useUTF8Locale();
     // The variable and value useUTF8Locale sets, for the environment `variable` reads and the
     // test whether a locale name (the empty name: the environment's) is a UTF-8 one that exists;

@@ -64,7 +64,8 @@ SDLShell::UpscalerFactory SDLApp::upscalerFactory(const HostPaths::Environment& 
 }
 
 int SDLApp::run() {
-    // Before any thread starts: it may set a locale variable for SDL's message boxes.
+    // Before any thread starts: it may set a locale variable for SDL's message boxes, and it sets
+    // the character locale the X11 window title is converted in.
     Dialogs::useUTF8Locale();
     const HostPaths::Environment environment = environmentCopy();
     auto log = std::make_shared<SDLLog>();

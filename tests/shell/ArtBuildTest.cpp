@@ -10,6 +10,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <mutex>
 #include <thread>
@@ -80,6 +81,10 @@ struct Probe {
     std::atomic<int> holdOn = 0;
     std::atomic<bool> holding = false;
     std::atomic<int> gaveUp = 0;
+    // Run by a cancel after it has raised its flag, on the thread that cancels.
+    std::function<void()> onCancel;
+    // The thread the last upscaler was destroyed on; read after the build thread is joined.
+    std::thread::id destroyedOn;
 };
 
 // The stub upscaler behind an optional gate (at every call) and an optional pause per call.
@@ -90,7 +95,10 @@ public:
         : probe_(std::move(probe)), gate_(std::move(gate)), pause_(pause), stub_(failOn) {
         ++probe_->alive;
     }
-    ~ProbedUpscaler() override { --probe_->alive; }
+    ~ProbedUpscaler() override {
+        probe_->destroyedOn = std::this_thread::get_id();
+        --probe_->alive;
+    }
 
     std::vector<float> upscale(ByteView rgb, int width, int height) override {
 #if defined(__linux__)
@@ -122,9 +130,12 @@ public:
     }
 
     void cancel() override {
-        const std::lock_guard hold(lock_);
-        cancelled_ = true;
-        changed_.notify_all();
+        {
+            const std::lock_guard hold(lock_);
+            cancelled_ = true;
+            changed_.notify_all();
+        }
+        if (probe_->onCancel) probe_->onCancel();
     }
 
 private:
@@ -500,6 +511,25 @@ TEST(ArtBuild, ShutdownDoesNotWaitForThePictureBeingUpscaled) {
     shell.shutdown();
     EXPECT_EQ(factory.probe->gaveUp, 1);
     EXPECT_EQ(factory.probe->alive, 0);
+}
+
+TEST(ArtBuild, AStopLeavesTheUpscalerToGoOnTheBuildThreadEvenWhenTheBuildEndsMeanwhile) {
+    Factory factory;
+    factory.probe->holdOn = 1;
+    ArtShell art(factory);
+    SDLShell& shell = art.start();
+    shell.startArtBuild(2);
+    ASSERT_TRUE(eventually([&] { return factory.probe->holding.load(); }));
+    // The cancel lets the build end, if it can while the stop is being asked, before it returns.
+    const std::shared_ptr<ArtBuild> build = shell.artBuild;
+    factory.probe->onCancel = [&build] {
+        if (build->done.try_acquire_for(1s)) build->done.release();
+    };
+    EXPECT_TRUE(build->requestStop());
+    ASSERT_TRUE(art.pollUntilEnded());
+    EXPECT_EQ(factory.probe->gaveUp, 1);
+    EXPECT_EQ(factory.probe->alive, 0);
+    EXPECT_NE(factory.probe->destroyedOn, std::this_thread::get_id());
 }
 
 TEST(ArtBuild, AFailedBuildGivesOneWarningBoxOneLogLineAndOneNote) {

@@ -114,13 +114,18 @@ TEST(Dialogs, TheBoxesGetAUTF8LocaleWhereTheEnvironmentNamesAnother) {
     }
 
 #if !defined(_WIN32) && !defined(__APPLE__)
-    // On this system: a C locale becomes one whose characters are UTF-8, as SDL's X11 box needs.
+    // On this system: a C locale becomes one whose characters are UTF-8, as SDL's X11 box needs,
+    // and the process's own character type follows it (Xlib converts the window title in it);
+    // numbers keep the C rules.
     testing::ScopedVariable all("LC_ALL", std::nullopt), type("LC_CTYPE", std::nullopt), lang("LANG", "C");
+    const testing::ScopedCharacterLocale restored;
     Dialogs::useUTF8Locale();
     const locale_t locale = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
     ASSERT_NE(locale, static_cast<locale_t>(nullptr));
     EXPECT_STREQ(nl_langinfo_l(CODESET, locale), "UTF-8");
     freelocale(locale);
+    EXPECT_STREQ(nl_langinfo(CODESET), "UTF-8");
+    EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
 #endif
 }
 

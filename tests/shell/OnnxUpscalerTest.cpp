@@ -225,10 +225,14 @@ TEST(OnnxUpscaler, RefusesModelsOfOtherValuesThanFloats) {
         {"f16out.onnx", "its output “upscaled” holds float16 values, not 32-bit floats"},
         {"f16in.onnx", "its input “image” holds float16 values, not 32-bit floats"},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
+        // Refused when loaded, before any picture: a build that makes its upscaler first and has
+        // nothing to upscale must not count as a success.
+        EXPECT_EQ(failure([&] { upscaler(c.model); }), displayPath(models / c.model) + ": " + c.refusal) << c.model;
         EXPECT_EQ(failure([&] { upscaler(c.model)->upscale(picture(4, 4, 0), 4, 4); }),
                   displayPath(models / c.model) + ": " + c.refusal)
             << c.model;
+    }
 }
 
 TEST(OnnxUpscaler, CancelEndsTheRunAndEveryLaterOne) {

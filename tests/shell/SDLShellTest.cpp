@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "diag/PlayLog.h"
+#include "shell/Dialogs.h"
 #include "shell/SDLApp.h"
 #include "shell/SDLAudio.h"
 #include "shell/ShellFixture.h"
@@ -154,6 +155,45 @@ TEST(SDLShell, TitleNamesTheCameraAndIsSetOnlyWhenItChanges) {
     shell.updateTitle(world);
     EXPECT_EQ(std::string(SDL_GetWindowTitle(shell.window)), "Quarvane — " + *camera);
 }
+
+#if !defined(_WIN32) && !defined(__APPLE__)
+// The title an X11 window manager reads for the window (its _NET_WM_NAME), asked of the X server
+// by xprop; none when xprop fails.
+std::optional<std::string> windowManagerTitle(SDL_Window* window) {
+    const Sint64 number = SDL_GetNumberProperty(SDL_GetWindowProperties(window), SDL_PROP_WINDOW_X11_WINDOW_NUMBER, 0);
+    // In a UTF-8 locale xprop prints the title's bytes as they are.
+    const auto output =
+        testing::commandOutput("LC_ALL=C.UTF-8 xprop -notype -id " + std::to_string(number) + " _NET_WM_NAME");
+    if (!output) return std::nullopt;
+    const std::size_t first = output->find('"');
+    const std::size_t last = output->rfind('"');
+    if (first == std::string::npos || last == first) return std::nullopt;
+    return output->substr(first + 1, last - first - 1);
+}
+
+TEST(SDLShell, OnX11TheWindowManagerSeesTheTitleWithTheCamera) {
+    const char* driver = std::getenv("QUARVANE_TEST_VIDEO_DRIVER");
+    if (driver == nullptr || std::string_view(driver) != "x11") GTEST_SKIP() << "needs the X11 driver on an X server";
+    // As the program starts, in a UTF-8 environment: the locale first, then SDL.
+    testing::ScopedVariable all("LC_ALL", std::nullopt), type("LC_CTYPE", std::nullopt), lang("LANG", "C.UTF-8");
+    const testing::ScopedCharacterLocale restored;
+    Dialogs::useUTF8Locale();
+    ShellFixture sdl;
+    ASSERT_TRUE(sdl.ok) << SDL_GetError();
+    SDLShell& shell = sdl.start();
+    ASSERT_NE(shell.window, nullptr);
+    testing::WorldHarness game;
+    shell.updateTitle(game.world());
+    SDL_SyncWindow(shell.window);
+    const std::string expected = "Quarvane — " + *game.world().currentCamera();
+    std::optional<std::string> seen;
+    for (int attempt = 0; attempt < 50 && seen != expected; ++attempt) {
+        if (attempt > 0) SDL_Delay(20);
+        seen = windowManagerTitle(shell.window);
+    }
+    EXPECT_EQ(seen, expected);
+}
+#endif
 
 TEST(SDLShell, RedrawShowsTheRunningGameAndTitlesTheWindow) {
     ShellFixture sdl;

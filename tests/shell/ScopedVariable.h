@@ -1,5 +1,6 @@
 #pragma once
 
+#include <clocale>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -24,6 +25,20 @@ public:
 private:
     const char* name_;
     std::optional<std::string> old_;
+};
+
+// The C library's character-type locale, put back as it was at the end of the object's life.
+class ScopedCharacterLocale {
+public:
+    ScopedCharacterLocale() {
+        if (const char* now = std::setlocale(LC_CTYPE, nullptr)) old_ = now;
+    }
+    ~ScopedCharacterLocale() { std::setlocale(LC_CTYPE, old_.c_str()); }
+    ScopedCharacterLocale(const ScopedCharacterLocale&) = delete;
+    ScopedCharacterLocale& operator=(const ScopedCharacterLocale&) = delete;
+
+private:
+    std::string old_ = "C";
 };
 
 }  // namespace quarvane::testing

@@ -17,8 +17,9 @@ public:
     virtual std::vector<float> upscale(ByteView rgb, int width, int height) = 0;
 
     // Asks an upscale in progress, and every later one, to give up as soon as it can; they then
-    // fail. Called from another thread than the one upscaling, to stop an art build quickly. An
-    // upscaler that cannot be interrupted does nothing: its current picture then runs to its end.
+    // fail. Called from another thread than the one upscaling, to stop an art build quickly, and
+    // under the build's lock, so it only raises a flag and returns. An upscaler that cannot be
+    // interrupted does nothing: its current picture then runs to its end.
     virtual void cancel() {}
 };
 
