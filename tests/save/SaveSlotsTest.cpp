@@ -15,6 +15,7 @@
 #include "save/SaveFiles.h"
 #include "save/SaveState.h"
 #include "save/SaveWrite.h"
+#include "save/StagedSaveFolder.h"
 #include "script/ScriptVM.h"
 #include "script/ScriptValue.h"
 #include "support/Errors.h"
@@ -252,6 +253,56 @@ TEST(SaveSlots, ARefusedLoadLeavesTheRunningGamesFolderForItsNextSave) {
     const std::optional<fs::path> after = w.saveNative(8);
     ASSERT_TRUE(after) << w.warnings().back();
     EXPECT_EQ(fileBytes(*after), expected);
+}
+
+TEST(SaveSlots, ALoadPutsBackWhatALoadKilledPartWayTookOutOfTheSlotsFolder) {
+    // What a commit killed part-way leaves beside GAME1.d: the old folder (the old save and the
+    // player's KEEP) standing or set aside, and the fresh folder (the new save with the player's SUB
+    // and LINK.TXT carried out of the old folder). A leftover of regular files only is always there.
+    struct Cut {
+        const char* what;
+        bool stands, setAside, fresh;
+        const char* carriedTo;             // where SUB and LINK.TXT are after the next load
+        std::set<std::string> leftovers;  // what is still beside GAME1.d
+    };
+    const Cut cuts[] = {
+        {"between setting the old folder aside and moving the new one in", false, true, true, "GAME1.d", {}},
+        {"while carrying out the old folder's entries", true, false, true, "GAME1.d", {}},
+        {"before the set-aside old folder was removed", true, true, false, "", {}},
+        {"with nothing to put back", false, false, true, ".GAME1.d.654321.tmp", {".GAME1.d.654321.tmp", ".GAME1.d.777.tmp"}},
+    };
+    for (const Cut& cut : cuts) {
+        SCOPED_TRACE(cut.what);
+        testing::TempGameFolder saves;
+        const fs::path target = saves.writeBeside("TARGET.TXT", Bytes{4});
+        const fs::path folder = saves.path() / "GAME1.d";
+        if (cut.stands) {
+            saves.write("GAME1.d/MISC.DAT", Bytes{1});
+            saves.write("GAME1.d/KEEP/NOTE.TXT", Bytes{5});
+        }
+        if (cut.setAside) saves.write(".GAME1.d.123456.tmp/GAME1.d/MISC.DAT", Bytes{1});
+        if (cut.fresh) {
+            saves.write(".GAME1.d.654321.tmp/MISC.DAT", Bytes{2});
+            saves.write(".GAME1.d.654321.tmp/SUB/NOTE.TXT", Bytes{6});
+            fs::create_symlink(target, saves.path() / ".GAME1.d.654321.tmp" / "LINK.TXT");
+        }
+        saves.write(".GAME1.d.777.tmp/CELLAR.IFF", Bytes{7});
+
+        StagedSaveFolder staged(Im1::pack({{"MISC.DAT", Bytes{3}}}, std::nullopt), folder);
+        staged.commit();
+        EXPECT_EQ(fileBytes(folder / "MISC.DAT"), Bytes{3});
+        if (cut.stands) EXPECT_EQ(fileBytes(folder / "KEEP" / "NOTE.TXT"), Bytes{5});
+        if (cut.fresh) {
+            const fs::path carried = saves.path() / cut.carriedTo;
+            EXPECT_EQ(fileBytes(carried / "SUB" / "NOTE.TXT"), Bytes{6});
+            EXPECT_TRUE(fs::is_symlink(carried / "LINK.TXT"));
+        }
+        EXPECT_FALSE(fs::exists(folder / "GAME1.d"));  // an old folder is never put inside the new one
+        std::set<std::string> names = cut.leftovers;
+        names.insert("GAME1.d");
+        EXPECT_EQ(namesIn(saves.path()), names);
+        EXPECT_EQ(fileBytes(target), Bytes{4});
+    }
 }
 
 // A save folder for CHAOS written beside the game.

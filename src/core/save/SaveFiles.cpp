@@ -144,8 +144,8 @@ fs::path makeTemporaryFolderBeside(const fs::path& path) {
     }
 }
 
-void removeTemporaryLeftovers(const fs::path& folder, fs::file_type type,
-                              const std::function<bool(std::string_view base)>& ours) {
+std::vector<fs::path> temporaryLeftovers(const fs::path& folder, fs::file_type type,
+                                        const std::function<bool(std::string_view base)>& ours) {
     std::error_code ec;
     std::vector<fs::path> leftovers;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
@@ -153,7 +153,12 @@ void removeTemporaryLeftovers(const fs::path& folder, fs::file_type type,
         std::error_code kind;
         if (base && ours(*base) && it->symlink_status(kind).type() == type) leftovers.push_back(it->path());
     }
-    for (const fs::path& leftover : leftovers) {
+    return leftovers;
+}
+
+void removeTemporaryLeftovers(const fs::path& folder, fs::file_type type,
+                              const std::function<bool(std::string_view base)>& ours) {
+    for (const fs::path& leftover : temporaryLeftovers(folder, type, ours)) {
         std::error_code ignored;
         if (type == fs::file_type::directory) fs::remove_all(leftover, ignored);
         else fs::remove(leftover, ignored);

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "formats/Bytes.h"
 
@@ -34,10 +35,14 @@ std::optional<std::string> temporaryNameBase(std::string_view name);
 // entry of that name). Throws std::filesystem::filesystem_error when it cannot be made.
 std::filesystem::path makeTemporaryFolderBeside(const std::filesystem::path& path);
 
-// Removes what writes killed part-way left in `folder`: the entries of the given type (regular
-// files, or folders with everything in them; links are never followed or removed) whose names
-// are temporary names of a B for which `ours` holds. Failures are ignored; a leftover that stays
-// is tried again the next time.
+// What writes killed part-way left in `folder`: the entries of the given type (by their own type,
+// so a link is never taken for what it points to) whose names are temporary names of a B for which
+// `ours` holds. None when the folder cannot be read.
+std::vector<std::filesystem::path> temporaryLeftovers(const std::filesystem::path& folder, std::filesystem::file_type type,
+                                                      const std::function<bool(std::string_view base)>& ours);
+
+// Removes those leftovers (regular files, or folders with everything in them; links are never
+// followed or removed). Failures are ignored; a leftover that stays is tried again the next time.
 void removeTemporaryLeftovers(const std::filesystem::path& folder, std::filesystem::file_type type,
                               const std::function<bool(std::string_view base)>& ours);
 
