@@ -19,9 +19,10 @@ public:
     // other entries a commit had carried out of it go back into it where their names are free.
     // Only while `folder` stands are leftovers removed, and only those holding nothing but regular
     // files (a set-aside old folder beside the new one counts by what it holds); what could not go
-    // back stays beside it. Then unpacks the archive into a fresh folder beside it. Throws FormatError for a faulty archive or a member name that is not a plain file name,
-    // and the file system's error when a set-aside old folder cannot go back, something that is not
-    // a folder stands at `folder` or a write fails; nothing of this load stays behind.
+    // back stays beside it. Then unpacks the archive into a fresh folder beside it. Throws
+    // FormatError for a faulty archive or a member name that is not a plain file name, and the
+    // file system's error when a set-aside old folder cannot go back, something that is not a
+    // folder stands at `folder` or a write fails; nothing of this load stays behind.
     StagedSaveFolder(ByteView archive, std::filesystem::path folder);
     // Removes the fresh folder unless it was committed.
     ~StagedSaveFolder();
