@@ -1,5 +1,6 @@
 # Run by quarvane_add_test_suites after a link: lists the suites of TEST_EXECUTABLE and writes the
-# ctest entries for them to OUTPUT. ENVIRONMENT is a |-separated list of NAME=VALUE pairs for every entry.
+# ctest entries for them to OUTPUT. ENVIRONMENT is a |-separated list of NAME=VALUE pairs for every
+# entry; TIMEOUT is every entry's limit in seconds.
 execute_process(COMMAND "${TEST_EXECUTABLE}" --gtest_list_tests
   OUTPUT_VARIABLE listing ERROR_VARIABLE errors RESULT_VARIABLE status TIMEOUT 120)
 if(NOT status EQUAL 0)
@@ -20,7 +21,8 @@ foreach(line IN LISTS lines)
     endif()
     string(APPEND content
       "add_test([==[${suite}.*]==] [==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${suite}.*]==])\n"
-      "set_tests_properties([==[${suite}.*]==] PROPERTIES ENVIRONMENT [==[${environment_text}]==])\n")
+      "set_tests_properties([==[${suite}.*]==] PROPERTIES ENVIRONMENT [==[${environment_text}]==]\n"
+      "  TIMEOUT ${TIMEOUT})\n")
     math(EXPR count "${count} + 1")
   endif()
 endforeach()

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "formats/GameFolder.h"
+#include "support/ScopedVariable.h"
 #include "support/TempGameFolder.h"
 
 namespace quarvane {
@@ -10,6 +11,17 @@ namespace {
 
 using testing::TempGameFolder;
 namespace fs = std::filesystem;
+
+// The working directory for the span of a test, then put back: a test that failed in its
+// temporary folder must not leave the tests after it there.
+struct WorkingDirectory {
+    explicit WorkingDirectory(const fs::path& folder) { fs::current_path(folder); }
+    ~WorkingDirectory() { fs::current_path(saved); }
+    WorkingDirectory(const WorkingDirectory&) = delete;
+    WorkingDirectory& operator=(const WorkingDirectory&) = delete;
+
+    const fs::path saved = fs::current_path();
+};
 
 TEST(GameFolder, ResolvesIgnoringCaseAndKeepsDiskCase) {
     TempGameFolder t;
@@ -101,14 +113,14 @@ TEST(GameFolder, GamedatLiesBesideTheGameFolder) {
     EXPECT_EQ(GameFolder(t.path().string() + "/").gamedat(), t.root() / "GameDat");
 
     // A relative game folder is found from the working directory, as resolve finds it.
-    const fs::path saved = fs::current_path();
-    fs::current_path(t.root());
-    const auto relative = GameFolder(t.path().filename()).gamedat();
-    fs::current_path(t.path());
-    const auto here = GameFolder(".").gamedat();
-    fs::current_path(saved);
-    EXPECT_EQ(relative, t.root() / "GameDat");
-    EXPECT_EQ(here, t.root() / "GameDat");
+    {
+        const WorkingDirectory inRoot(t.root());
+        EXPECT_EQ(GameFolder(t.path().filename()).gamedat(), t.root() / "GameDat");
+    }
+    {
+        const WorkingDirectory inGame(t.path());
+        EXPECT_EQ(GameFolder(".").gamedat(), t.root() / "GameDat");
+    }
 }
 
 TEST(GameFolder, UnreadableEntriesThrowFileReadError) {
@@ -129,9 +141,7 @@ TEST(GameFolder, UnreadableEntriesThrowFileReadError) {
 }
 
 TEST(GameFolder, FromEnvironment) {
-    const char* saved = std::getenv("QUARVANE_DATA");
-    std::string restore = saved ? saved : "";
-    ::setenv("QUARVANE_DATA", "", 1);
+    const testing::ScopedVariable data("QUARVANE_DATA", "");
     EXPECT_FALSE(GameFolder::fromEnvironment());
     ::setenv("QUARVANE_DATA", "/no/such/quarvane/folder", 1);
     auto g = GameFolder::fromEnvironment();
@@ -142,7 +152,6 @@ TEST(GameFolder, FromEnvironment) {
     EXPECT_EQ(GameFolder::fromEnvironment()->url(), fs::current_path() / "relative/data");
     ::unsetenv("QUARVANE_DATA");
     EXPECT_FALSE(GameFolder::fromEnvironment());
-    if (saved) ::setenv("QUARVANE_DATA", restore.c_str(), 1);
 }
 
 TEST(GameFolder, NamesCompareIgnoringLatin1Case) {

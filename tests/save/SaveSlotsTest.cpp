@@ -455,6 +455,9 @@ TEST(SaveSlots, AFailedSaveKeepsTheSlotsArchive) {
     w.setLocal(*g.figure(MiniGame::figure), 2, 77);  // the next save would differ
 
     const std::error_code full = std::make_error_code(std::errc::no_space_on_device);
+    struct HookGuard {
+        ~HookGuard() { afterTemporaryFileWritten = nullptr; }
+    } guard;
     afterTemporaryFileWritten = [&](const fs::path& temporary) { throw fs::filesystem_error("write", temporary, full); };
     const std::optional<fs::path> failed = w.saveNative(1);
     afterTemporaryFileWritten = nullptr;

@@ -4,6 +4,7 @@
 
 #include <SDL3/SDL.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -12,8 +13,8 @@
 #include <string>
 
 #include "shell/SDLLog.h"
-#include "shell/ScopedVariable.h"
 #include "support/Command.h"
+#include "support/ScopedVariable.h"
 
 #ifndef _WIN32
 #include <langinfo.h>
@@ -25,23 +26,45 @@ namespace quarvane {
 
 namespace {
 
-// Runs `body` with standard error sent to a file and answers what was written.
+// Runs `body` with standard error sent to a file and answers what was written; standard error is
+// put back even when `body` throws.
 template <typename Body>
 std::string capturedStandardError(Body body) {
     const auto file = std::filesystem::temp_directory_path() / ("quarvane-stderr-" + std::to_string(::getpid()));
     std::fflush(stderr);
-    const int saved = ::dup(STDERR_FILENO);
-    std::FILE* sink = std::fopen(file.c_str(), "wb");
-    ::dup2(::fileno(sink), STDERR_FILENO);
-    body();
-    std::fflush(stderr);
-    ::dup2(saved, STDERR_FILENO);
-    ::close(saved);
-    std::fclose(sink);
+    struct Redirect {
+        explicit Redirect(const std::filesystem::path& file)
+            : saved(::dup(STDERR_FILENO)), sink(std::fopen(file.c_str(), "wb")) {
+            ::dup2(::fileno(sink), STDERR_FILENO);
+        }
+        ~Redirect() {
+            std::fflush(stderr);
+            ::dup2(saved, STDERR_FILENO);
+            ::close(saved);
+            std::fclose(sink);
+        }
+        const int saved;
+        std::FILE* const sink;
+    };
+    {
+        const Redirect redirect(file);
+        body();
+    }
     const Bytes bytes = testing::readFile(file);
     std::filesystem::remove(file);
     return std::string(bytes.begin(), bytes.end());
 }
+
+// SDL quit whole at the end of a test and the shell's folder event put back, whatever the test
+// started or registered: SDL keeps the copy of the environment it took when it started until
+// SDL_Quit, and a later test's SDL would not see that test's drivers.
+struct SDLAtEnd {
+    ~SDLAtEnd() {
+        SDL_Quit();
+        Dialogs::folderChosenEvent = folderEvent;
+    }
+    const std::uint32_t folderEvent = Dialogs::folderChosenEvent.load();
+};
 
 }  // namespace
 
@@ -132,13 +155,14 @@ TEST(Dialogs, TheBoxesGetAUTF8LocaleWhereTheEnvironmentNamesAnother) {
 TEST(Dialogs, BoxAnswersMinusOneWithoutADisplay) {
     testing::ScopedVariable driver("SDL_VIDEO_DRIVER", "dummy"), display("DISPLAY", std::nullopt),
         wayland("WAYLAND_DISPLAY", std::nullopt);
+    const SDLAtEnd sdl;
     EXPECT_EQ(Dialogs::box("Message", "Info", {"OK"}, nullptr, false), -1);
     EXPECT_EQ(Dialogs::box("Message", "", {"Choose Folder…", "Quit"}, nullptr, true), -1);
-    SDL_Quit();
 }
 
 TEST(Dialogs, FolderPickerAnswersArriveAsEventsOnTheQueue) {
     testing::ScopedVariable driver("SDL_VIDEO_DRIVER", "dummy");
+    const SDLAtEnd sdl;
     ASSERT_TRUE(SDL_InitSubSystem(SDL_INIT_EVENTS)) << SDL_GetError();
     Dialogs::folderChosenEvent = SDL_RegisterEvents(1);
     SDL_FlushEvents(SDL_EVENT_FIRST, SDL_EVENT_LAST);
@@ -154,7 +178,6 @@ TEST(Dialogs, FolderPickerAnswersArriveAsEventsOnTheQueue) {
     SDL_Event event;
     while (SDL_PollEvent(&event))
         if (event.type == Dialogs::folderChosenEvent) answers.push_back(Dialogs::takeFolderAnswer(event));
-    SDL_Quit();
 
     ASSERT_EQ(answers.size(), 3u);
     EXPECT_EQ(answers[0].path, "/games/Quarvane");

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "shell/DummyAudio.h"
 #include "support/AudioProbes.h"
 #include "support/Command.h"
 #include "support/SF2Writer.h"
@@ -218,15 +219,12 @@ TEST_F(GMStream, ManyMessagesCompactTheQueue) {
 }
 
 TEST_F(GMStream, RendersAfterSDLAudioStarts) {
-    setenv("SDL_AUDIO_DRIVER", "dummy", 1);
-    ASSERT_TRUE(SDL_Init(SDL_INIT_AUDIO)) << SDL_GetError();
-    {
-        Stream stream;
-        ASSERT_TRUE(stream.load(soundFont()).has_value());
-        send(stream, {0x90, 60, 127});
-        EXPECT_GT(peak(render(stream, 4096), 0, 4096), 0.01f);
-    }
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    const testing::DummyAudio sdl;
+    ASSERT_TRUE(sdl.ok) << SDL_GetError();
+    Stream stream;
+    ASSERT_TRUE(stream.load(soundFont()).has_value());
+    send(stream, {0x90, 60, 127});
+    EXPECT_GT(peak(render(stream, 4096), 0, 4096), 0.01f);
 }
 
 #endif

@@ -17,6 +17,7 @@
 #include "audio/SoundMixer.h"
 #include "host/HostPaths.h"
 #include "host/MemoryStore.h"
+#include "shell/DummyAudio.h"
 #include "shell/GMStream.h"
 #include "shell/SDLApp.h"
 #include "support/AudioProbes.h"
@@ -30,21 +31,9 @@ namespace quarvane {
 
 namespace {
 
+using testing::DummyAudio;
 using testing::RecordingLog;
 using testing::WorldHarness;
-
-// SDL's audio under the dummy driver, which opens a device that plays nowhere but runs its audio
-// thread in real time.
-struct DummyAudio {
-    DummyAudio() {
-        setenv("SDL_AUDIO_DRIVER", "dummy", 1);
-        ok = SDL_InitSubSystem(SDL_INIT_AUDIO);
-    }
-    ~DummyAudio() {
-        if (ok) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    }
-    bool ok = false;
-};
 
 // A back end with a recording log and the notes it passes on.
 struct Backend {

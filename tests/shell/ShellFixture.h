@@ -2,6 +2,7 @@
 
 #include <SDL3/SDL.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -11,9 +12,10 @@
 
 #include "host/HostPaths.h"
 #include "host/MemoryStore.h"
+#include "shell/Dialogs.h"
 #include "shell/SDLShell.h"
-#include "shell/ScopedVariable.h"
 #include "support/RecordingLog.h"
+#include "support/ScopedVariable.h"
 #include "support/TempGameFolder.h"
 
 namespace quarvane::testing {
@@ -21,6 +23,8 @@ namespace quarvane::testing {
 // SDL with video and audio for the shell's tests: the dummy drivers and the software renderer,
 // or the video driver named by QUARVANE_TEST_VIDEO_DRIVER (x11 under xvfb-run), and a shell on
 // a memory store whose folders lie in a temporary folder. `start()` opens the window.
+// At its end the fixture leaves the process as it found it: SDL quit whole, the variables and the
+// shell's folder event put back.
 struct ShellFixture {
     ShellFixture()
         : video("SDL_VIDEO_DRIVER", std::getenv("QUARVANE_TEST_VIDEO_DRIVER") ? std::getenv("QUARVANE_TEST_VIDEO_DRIVER")
@@ -34,7 +38,10 @@ struct ShellFixture {
     ~ShellFixture() {
         if (shell) shell->shutdown();
         shell.reset();
-        if (ok) SDL_Quit();
+        // Also after a failed start: SDL keeps the copy of the environment it took when it
+        // started until SDL_Quit, and a later test's SDL would not see that test's drivers.
+        SDL_Quit();
+        Dialogs::folderChosenEvent = folderEvent;
     }
     ShellFixture(const ShellFixture&) = delete;
     ShellFixture& operator=(const ShellFixture&) = delete;
@@ -73,6 +80,7 @@ struct ShellFixture {
     ScopedVariable video;
     ScopedVariable audioDriver;
     ScopedVariable render;
+    const std::uint32_t folderEvent = Dialogs::folderChosenEvent.load();
     bool ok = false;
     TempGameFolder home;
     std::shared_ptr<MemoryStore> store;
